@@ -1,0 +1,337 @@
+#include "core/GameGPS.h"
+
+#include "core/AES.h"
+#include "core/B64X.h"
+#include "core/FloatText.h"
+#include "core/Tutorial.h"
+#include "items/Inventory.h"
+#include "online/PlayerDataModel.h"
+
+#include "Log.h"
+#include "Platform.h"
+#include "ProcessState.h"
+#include "Settings.h"
+#include "Time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const bool registered = ProcessState::Register("GameGPS", [] { GameGPS::Reset(); });
+
+// The plaintext carries its zero fill up to the block size; the text ends at the first of the
+// trailing U+0000 characters.
+std::string_view StripFill(std::string_view text)
+{
+    while (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    return text;
+}
+}
+
+void GameGPS::Reset()
+{
+    isInit = false;
+    enableSavedGames = false;
+    complete = nullptr;
+    iAchievement = nullptr;
+    achievements.clear();
+    data = DataState {};
+    index.clear();
+}
+
+void GameGPS::Initialize(bool platformSavedGames, CompleteCallback callbackComplete,
+    AchievementCallback callbackAchievement)
+{
+    if (isInit)
+        return;
+    enableSavedGames = platformSavedGames;
+    complete = std::move(callbackComplete);
+    iAchievement = std::move(callbackAchievement);
+    Authenticated();
+    if (complete)
+        complete("Запуск без подключения к сети.");
+    isInit = true;
+}
+
+void GameGPS::Authenticated()
+{
+    std::string blob = Platform::Prefs().GetString(ProfileKey);
+    if (blob.empty())
+        return;
+    DataState loaded;
+    std::string error;
+    if (!ReadBlob(blob, loaded, error)) {
+        KeepCorruptProfile(blob);
+        Log::Error("GameGPS: the profile cannot be read ({}); it is kept as \"{}\" and the game starts with an "
+                   "empty store",
+            error, CorruptKey);
+        SetData(DataState {});
+        return;
+    }
+    SetData(std::move(loaded));
+}
+
+void GameGPS::KeepCorruptProfile(const std::string& blob)
+{
+    // A copy kept aside earlier is never replaced: a second unreadable profile goes to the next
+    // free name ("profileCorrupt1", ...). The same blob seen again is already safe.
+    auto& prefs = Platform::Prefs();
+    for (int n = 0;; ++n) {
+        std::string name = n == 0 ? std::string(CorruptKey) : CorruptKey + std::to_string(n);
+        auto kept = prefs.Get(name);
+        if (!kept) {
+            prefs.Set(name, blob);
+            return;
+        }
+        if (*kept == blob)
+            return;
+    }
+}
+
+void GameGPS::SetData(DataState state)
+{
+    data.realtimeSinceStartup = state.realtimeSinceStartup;
+    data.items.clear();
+    index.clear();
+    data.items.reserve(state.items.size());
+    for (auto& item : state.items) {
+        if (item.Key.empty()) {
+            Log::Warn("GameGPS: an entry without a key is dropped");
+            continue;
+        }
+        if (index.count(item.Key)) {
+            // Lookups always found the first entry of a key, so the later ones were never seen.
+            Log::Warn("GameGPS: a second entry of key \"{}\" is dropped", item.Key);
+            continue;
+        }
+        index.emplace(item.Key, data.items.size());
+        data.items.push_back({ std::move(item.Key), B64X::Encode(item.Value) });
+    }
+}
+
+const SaveData* GameGPS::Find(const std::string& name)
+{
+    auto found = index.find(name);
+    return found == index.end() ? nullptr : &data.items[found->second];
+}
+
+void GameGPS::ReplaceItem(const std::string& name, const std::string& item)
+{
+    auto found = index.find(name);
+    if (found != index.end()) {
+        data.items[found->second].Value = B64X::Encode(item);
+        return;
+    }
+    index.emplace(name, data.items.size());
+    data.items.push_back({ name, B64X::Encode(item) });
+}
+
+bool GameGPS::HasKey(const std::string& name) { return !name.empty() && Find(name) != nullptr; }
+
+void GameGPS::DeleteKey(const std::string& name)
+{
+    if (name.empty())
+        return;
+    auto found = index.find(name);
+    if (found == index.end())
+        return;
+    size_t position = found->second;
+    index.erase(found);
+    data.items.erase(data.items.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [key, at] : index)
+        if (at > position)
+            --at;
+}
+
+void GameGPS::SetInt(const std::string& name, int val)
+{
+    if (!name.empty())
+        ReplaceItem(name, FloatText::FormatInt(val));
+}
+
+void GameGPS::SetFloat(const std::string& name, float val)
+{
+    if (!name.empty())
+        ReplaceItem(name, FloatText::Format(val));
+}
+
+void GameGPS::SetBool(const std::string& name, bool val)
+{
+    if (!name.empty())
+        ReplaceItem(name, val ? "1" : "0");
+}
+
+void GameGPS::SetString(const std::string& name, const std::string& val)
+{
+    if (!name.empty())
+        ReplaceItem(name, val);
+}
+
+int GameGPS::GetInt(const std::string& name, int defaultValue)
+{
+    if (name.empty())
+        return defaultValue;
+    const SaveData* item = Find(name);
+    return item ? intParse(B64X::Decode(item->Value)) : defaultValue;
+}
+
+float GameGPS::GetFloat(const std::string& name, float defaultValue)
+{
+    if (name.empty())
+        return defaultValue;
+    const SaveData* item = Find(name);
+    return item ? floatParse(B64X::Decode(item->Value)) : defaultValue;
+}
+
+bool GameGPS::GetBool(const std::string& name, bool defaultValue)
+{
+    if (name.empty())
+        return defaultValue;
+    const SaveData* item = Find(name);
+    return item ? B64X::Decode(item->Value) == "1" : defaultValue;
+}
+
+std::string GameGPS::GetString(const std::string& name, const std::string& defaultValue)
+{
+    if (name.empty())
+        return defaultValue;
+    const SaveData* item = Find(name);
+    return item ? B64X::Decode(item->Value) : defaultValue;
+}
+
+int GameGPS::intParse(std::string_view val) { return FloatText::ParseInt(val).value_or(0); }
+
+float GameGPS::floatParse(std::string_view val) { return FloatText::Parse(val).value_or(0.0f); }
+
+void GameGPS::Save()
+{
+    if (!Tutorial::isOverTut)
+        return;
+    // The stamp is the copy's version: the whole time since start is added at every save, so it
+    // only grows and a newer copy always carries the larger stamp.
+    data.realtimeSinceStartup += Time::realtimeSinceStartup();
+    std::string blob = BuildBlob(data);
+    if (blob.empty() && !data.items.empty()) {
+        Log::Error("GameGPS: the profile was not written: it could not be enciphered");
+        return;
+    }
+    Platform::Prefs().Set(ProfileKey, blob);
+    Inventory::SaveInternal();
+}
+
+void GameGPS::CloudSaveRead(const std::string& json)
+{
+    if (json.empty())
+        return;
+    DataState copy;
+    std::string error;
+    if (!ReadBlob(json, copy, error)) {
+        Log::Error("GameGPS: the cloud copy cannot be read ({}); the local store is kept", error);
+        return;
+    }
+    if (copy.realtimeSinceStartup > data.realtimeSinceStartup)
+        SetData(std::move(copy));
+}
+
+void GameGPS::CloudSaveWrite(std::function<void()> cb)
+{
+    auto& model = PlayerDataModel::GetInstance();
+    if (model.userID.empty() || model.userToken.empty()) {
+        if (cb)
+            cb();
+        return;
+    }
+    data.realtimeSinceStartup += Time::realtimeSinceStartup();
+    std::string blob = BuildBlob(data);
+    model.SetData(model.userID, model.userToken, blob, [cb = std::move(cb)] {
+        if (cb)
+            cb();
+    });
+}
+
+std::string GameGPS::ToJson(const DataState& state)
+{
+    nlohmann::ordered_json root;
+    root["realtimeSinceStartup"] = static_cast<double>(state.realtimeSinceStartup);
+    auto& items = root["items"] = nlohmann::ordered_json::array();
+    for (const auto& item : state.items) {
+        nlohmann::ordered_json entry;
+        entry["Key"] = item.Key;
+        entry["Value"] = B64X::Decode(item.Value);
+        items.push_back(std::move(entry));
+    }
+    // A value is whatever a caller stored; text that is not UTF-8 is written with U+FFFD
+    // rather than failing the whole save.
+    return root.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error)
+{
+    auto root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        error = "not JSON text";
+        return false;
+    }
+    if (!root.is_object()) {
+        error = "the JSON root is not an object";
+        return false;
+    }
+    DataState state;
+    if (auto stamp = root.find("realtimeSinceStartup"); stamp != root.end()) {
+        if (!stamp->is_number()) {
+            error = "\"realtimeSinceStartup\" is not a number";
+            return false;
+        }
+        double value = stamp->get<double>();
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max())) {
+            error = "\"realtimeSinceStartup\" is out of range";
+            return false;
+        }
+        state.realtimeSinceStartup = static_cast<float>(value);
+    }
+    if (auto items = root.find("items"); items != root.end() && !items->is_null()) {
+        if (!items->is_array()) {
+            error = "\"items\" is not a list";
+            return false;
+        }
+        state.items.reserve(items->size());
+        for (const auto& entry : *items) {
+            if (!entry.is_object()) {
+                error = "an entry of \"items\" is not an object";
+                return false;
+            }
+            SaveData item;
+            for (auto [member, target] : { std::pair { "Key", &item.Key }, std::pair { "Value", &item.Value } }) {
+                auto field = entry.find(member);
+                if (field == entry.end() || field->is_null())
+                    continue;
+                if (!field->is_string()) {
+                    error = std::string("an entry's \"") + member + "\" is not a string";
+                    return false;
+                }
+                *target = field->get<std::string>();
+            }
+            state.items.push_back(std::move(item));
+        }
+    }
+    out = std::move(state);
+    return true;
+}
+
+std::string GameGPS::BuildBlob(const DataState& state)
+{
+    return AES::Encrypt(ToJson(state), Settings::Current().cipherPassword);
+}
+
+bool GameGPS::ReadBlob(std::string_view blob, DataState& out, std::string& error)
+{
+    auto plain = AES::Decrypt(blob, Settings::Current().cipherPassword);
+    if (!plain.ok) {
+        error = plain.error;
+        return false;
+    }
+    return FromJson(StripFill(plain.text), out, error);
+}

@@ -1,0 +1,457 @@
+#include "dungeon/Dungeon.h"
+
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+using Dungeon = DungeonBuilder::Dungeon;
+
+namespace {
+const bool registered = ProcessState::Register("DungeonBuilder::Dungeon", [] { Dungeon::Reset(); });
+
+// Index into directions, or the marker that asks for a fresh label.
+constexpr int kLabelSet = -1;
+constexpr int kLabelUp = 0; // "x"
+constexpr int kLabelRight = 1; // "y"
+constexpr int kLabelLeft = 2; // "-y"
+constexpr int kLabelDown = 3; // "-x"
+
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+uint64_t CellKey(int x, int y)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+bool IsCentre(const std::shared_ptr<Room>& room, int x, int y)
+{
+    return room && x == room->CentreX() && y == room->CentreY();
+}
+}
+
+Dungeon::Dungeon()
+    : draw([](int a, int b) { return Random::Range(a, b); })
+{
+}
+
+void Dungeon::Reset()
+{
+    map.clear();
+    rooms.clear();
+    startRoom.reset();
+    goalRoom.reset();
+}
+
+MapTile Dungeon::createTile(int type, int x, int y, std::shared_ptr<Room> room) const
+{
+    MapTile tile;
+    tile.type = type;
+    tile.x = x;
+    tile.y = y;
+    tile.room = std::move(room);
+    return tile;
+}
+
+bool Dungeon::DoesCollide(const Room& r) const
+{
+    for (const auto& p : rooms) {
+        if (r.x + r.w >= p->x && r.x <= p->x + p->w && r.y + r.h >= p->y && r.y <= p->y + p->h)
+            return true;
+    }
+    return false;
+}
+
+bool Dungeon::CheckParameters() const
+{
+    if (maximumRoomCount < 1 || maximumRoomCount > kMaxRoomCount) {
+        Log::Error("Dungeon: maximumRoomCount {} is outside 1..{}, no layout generated", maximumRoomCount,
+            kMaxRoomCount);
+        return false;
+    }
+    if (min_size < 1 || max_size < 1 || min_size > kMaxRoomSide || max_size > kMaxRoomSide) {
+        Log::Error("Dungeon: room size bounds {}..{} are outside 1..{}, no layout generated", min_size,
+            max_size, kMaxRoomSide);
+        return false;
+    }
+    if (std::abs(minimumRoomMargin) > kMaxMargin || std::abs(roomMargin) > kMaxMargin) {
+        Log::Error("Dungeon: room margins {} and {} are outside -{}..{}, no layout generated",
+            minimumRoomMargin, roomMargin, kMaxMargin, kMaxMargin);
+        return false;
+    }
+    return true;
+}
+
+bool Dungeon::Generate()
+{
+    if (!CheckParameters())
+        return false;
+    Reset();
+    PlaceRooms();
+    startRoom = rooms.front();
+    goalRoom = rooms.back();
+    BuildRoomTiles();
+    DigCorridors();
+    Log::Debug("Dungeon: {} rooms, {} tiles", rooms.size(), map.size());
+    return true;
+}
+
+int Dungeon::OddSize()
+{
+    int n = draw(min_size, max_size);
+    if (n % 2 == 0)
+        n += 1;
+    return n;
+}
+
+void Dungeon::PlaceRooms()
+{
+    int label = kLabelSet;
+    int previous = kLabelSet;
+    // Deliberately not reset when a room is placed: failures pile up across placements until
+    // one of them marks a dead end.
+    int collisions = 0;
+    int i = 0;
+    while (i < maximumRoomCount) {
+        auto room = std::make_shared<Room>();
+        if (rooms.empty()) {
+            room->w = OddSize();
+            room->h = OddSize();
+        } else {
+            std::shared_ptr<Room> anchor;
+            for (auto it = rooms.rbegin(); it != rooms.rend(); ++it) {
+                if (!(*it)->dead_end) {
+                    anchor = *it;
+                    break;
+                }
+            }
+            if (!anchor) {
+                Log::Warn("Dungeon: every placed room is a dead end, keeping {} of {} rooms", rooms.size(),
+                    maximumRoomCount);
+                break;
+            }
+            if (label == kLabelSet) {
+                do {
+                    label = draw(0, static_cast<int>(directions.size()));
+                } while (label == previous);
+            }
+            roomMarginTemp = draw(0, roomMargin - 1);
+            room->w = OddSize();
+            room->h = OddSize();
+            const int gap = roomMarginTemp + minimumRoomMargin + 2;
+            switch (label) {
+            case kLabelRight:
+                room->x = anchor->x + anchor->w + gap;
+                room->y = anchor->y;
+                break;
+            case kLabelLeft:
+                room->x = anchor->x - room->w - gap;
+                room->y = anchor->y;
+                break;
+            case kLabelUp:
+                room->x = anchor->x;
+                room->y = anchor->y + anchor->h + gap;
+                break;
+            default:
+                room->x = anchor->x;
+                room->y = anchor->y - room->h - gap;
+                break;
+            }
+            room->connectedTo = anchor;
+            if (DoesCollide(*room)) {
+                if (++collisions < kCollisionsForDeadEnd) {
+                    previous = label;
+                    label = kLabelSet;
+                } else {
+                    // The label is kept on purpose: the same side is tried from the next anchor.
+                    anchor->dead_end = true;
+                    collisions = 0;
+                }
+                continue;
+            }
+        }
+        room->room_id = i;
+        rooms.push_back(std::move(room));
+        previous = label;
+        label = kLabelSet;
+        ++i;
+    }
+}
+
+void Dungeon::BuildRoomTiles()
+{
+    for (const auto& r : rooms) {
+        const int right = r->x + r->w - 1;
+        const int top = r->y + r->h - 1;
+        for (int l = r->x; l <= right; ++l) {
+            for (int k = r->y; k <= top; ++k) {
+                MapTile floor = createTile(MapTile::kFloor, l, k, r);
+                // Later marks win, so a corner cell of the floor reads "w" or "e".
+                if (k == top)
+                    floor.edgeLocation = "n";
+                if (k == r->y)
+                    floor.edgeLocation = "s";
+                if (l == r->x)
+                    floor.edgeLocation = "w";
+                if (l == right)
+                    floor.edgeLocation = "e";
+                floor.isEdge = !floor.edgeLocation.empty();
+
+                if (l == r->x && k == r->y)
+                    map.push_back(createTile(MapTile::kCornerLowerLeft, l - 1, k - 1, r));
+                if (l == r->x && k == top)
+                    map.push_back(createTile(MapTile::kCornerUpperLeft, l - 1, r->y + r->h, r));
+                if (l == right && k == r->y)
+                    map.push_back(createTile(MapTile::kCornerLowerRight, r->x + r->w, k - 1, r));
+                if (l == right && k == top)
+                    map.push_back(createTile(MapTile::kCornerUpperRight, r->x + r->w, r->y + r->h, r));
+                map.push_back(std::move(floor));
+            }
+        }
+        for (int k = r->y; k <= top; ++k)
+            map.push_back(createTile(MapTile::kWallLeft, r->x - 1, k, r));
+        for (int l = r->x; l <= right; ++l)
+            map.push_back(createTile(MapTile::kWallBottom, l, r->y - 1, r));
+        for (int k = r->y; k <= top; ++k)
+            map.push_back(createTile(MapTile::kWallRight, r->x + r->w, k, r));
+        for (int l = r->x; l <= right; ++l)
+            map.push_back(createTile(MapTile::kWallTop, l, r->y + r->h, r));
+    }
+}
+
+void Dungeon::DigCorridors()
+{
+    // The tile list stays the layout, but looking each corridor cell up in it would be a scan
+    // of the whole list per cell. An index of cell to tile positions (in list order) answers
+    // "the first tile of this kind here" the same way, and removed walls are only marked until
+    // the corridors are done, so that positions stay valid while tiles are appended.
+    std::unordered_map<uint64_t, std::vector<size_t>> cells;
+    cells.reserve(map.size() * 2);
+    std::vector<bool> removed(map.size(), false);
+    for (size_t i = 0; i < map.size(); ++i)
+        cells[CellKey(map[i].x, map[i].y)].push_back(i);
+
+    auto append = [&](MapTile tile) {
+        const size_t at = map.size();
+        cells[CellKey(tile.x, tile.y)].push_back(at);
+        map.push_back(std::move(tile));
+        removed.push_back(false);
+        return at;
+    };
+    auto firstAt = [&](int x, int y, auto&& accept) {
+        auto it = cells.find(CellKey(x, y));
+        if (it == cells.end())
+            return kNone;
+        for (size_t i : it->second) {
+            if (!removed[i] && accept(map[i]))
+                return i;
+        }
+        return kNone;
+    };
+    auto roomWall = [](const MapTile& t) { return t.isWall(); };
+    auto roomFloor = [](const MapTile& t) { return t.type == MapTile::kFloor; };
+
+    for (const auto& r : rooms) {
+        const auto& a = r->connectedTo;
+        if (!a)
+            continue;
+        Room p;
+        p.x = r->CentreX();
+        p.y = r->CentreY();
+        Room q;
+        q.x = a->CentreX();
+        q.y = a->CentreY();
+        // The corridor runs along the centre line of the smaller room, which lies inside the
+        // bigger one too, so it is always straight.
+        const bool horizontal = std::abs(p.x - q.x) > std::abs(p.y - q.y);
+        if (horizontal) {
+            if (r->h > a->h)
+                p.y = q.y;
+            else
+                q.y = p.y;
+        } else {
+            if (r->w > a->w)
+                p.x = q.x;
+            else
+                q.x = p.x;
+        }
+
+        size_t remembered = kNone;
+        bool pendingDoor = false;
+        while (q.x != p.x || q.y != p.y) {
+            int move;
+            if (q.x != p.x) {
+                const int dx = Sign(p.x - q.x);
+                q.x += dx;
+                move = dx > 0 ? MapTile::kMoveRight : MapTile::kMoveLeft;
+            } else {
+                const int dy = Sign(p.y - q.y);
+                q.y += dy;
+                move = dy > 0 ? MapTile::kMoveUp : MapTile::kMoveDown;
+            }
+
+            const size_t wall = firstAt(q.x, q.y, roomWall);
+            if (wall != kNone) {
+                for (size_t i : cells[CellKey(q.x, q.y)]) {
+                    if (map[i].isWall())
+                        removed[i] = true;
+                }
+            }
+            if (remembered != kNone && wall != kNone)
+                map[remembered].byCorridor = true;
+
+            const size_t floor = firstAt(q.x, q.y, roomFloor);
+            if (floor != kNone) {
+                if (pendingDoor) {
+                    map[floor].byCorridor = true;
+                    pendingDoor = false;
+                }
+                remembered = floor;
+                continue;
+            }
+
+            MapTile corridor = createTile(MapTile::kCorridorFloor, q.x, q.y, nullptr);
+            if (wall != kNone) {
+                corridor.isDoor = true;
+                corridor.doorDirection = move;
+                pendingDoor = true;
+            }
+            append(std::move(corridor));
+
+            // Only room walls count as standing walls here: a corridor crossing another one
+            // may leave two corridor walls, or a wall on the other's floor.
+            if (horizontal) {
+                if (firstAt(q.x, q.y + 1, roomWall) == kNone)
+                    append(createTile(MapTile::kCorridorWallTop, q.x, q.y + 1, nullptr));
+                const size_t below = firstAt(q.x, q.y - 1, roomWall);
+                if (below != kNone) {
+                    remembered = below;
+                } else {
+                    append(createTile(MapTile::kCorridorWallBottom, q.x, q.y - 1, nullptr));
+                    remembered = kNone;
+                }
+            } else {
+                if (firstAt(q.x + 1, q.y, roomWall) == kNone)
+                    append(createTile(MapTile::kCorridorWallRight, q.x + 1, q.y, nullptr));
+                const size_t left = firstAt(q.x - 1, q.y, roomWall);
+                if (left != kNone) {
+                    remembered = left;
+                } else {
+                    append(createTile(MapTile::kCorridorWallLeft, q.x - 1, q.y, nullptr));
+                    remembered = kNone;
+                }
+            }
+        }
+    }
+
+    size_t kept = 0;
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (!removed[i]) {
+            if (kept != i)
+                map[kept] = std::move(map[i]);
+            ++kept;
+        }
+    }
+    map.resize(kept);
+}
+
+std::vector<SpawnList> Dungeon::MakeSpawnList()
+{
+    std::vector<SpawnList> slots;
+    slots.reserve(map.size());
+    for (const MapTile& t : map) {
+        if (t.type == MapTile::kFloor) {
+            // The centres stay free: the start marker stands in one and the portal opens in
+            // the other.
+            if (IsCentre(startRoom, t.x, t.y) || IsCentre(goalRoom, t.x, t.y))
+                continue;
+            SpawnList s;
+            s.x = t.x;
+            s.y = t.y;
+            s.byWall = t.isEdge;
+            s.wallLocation = t.edgeLocation;
+            s.byCorridor = t.byCorridor;
+            s.room = t.room;
+            s.inTheMiddle = t.room && t.x == t.room->CentreX() + 1 && t.y == t.room->CentreY() + 1;
+            slots.push_back(std::move(s));
+        } else if (t.type == MapTile::kCorridorFloor && t.isDoor) {
+            SpawnList s;
+            s.x = t.x;
+            s.y = t.y;
+            s.byCorridor = true;
+            s.asDoor = t.doorDirection;
+            s.room = t.room;
+            slots.push_back(std::move(s));
+        }
+    }
+    const int count = static_cast<int>(slots.size());
+    for (int i = 0; i < count; ++i)
+        std::swap(slots[i], slots[draw(i, count)]);
+    return slots;
+}
+
+bool Dungeon::IsEligible(const SpawnOption& option, const SpawnList& slot)
+{
+    if (slot.spawnedObject || slot.byCorridor)
+        return false;
+    if (option.spawnRoom != 0)
+        return slot.room && slot.room->room_id == option.spawnRoom && (!option.spawnByWall || slot.byWall);
+    if (option.spawnByWall)
+        return slot.byWall;
+    if (option.spawmInTheMiddle)
+        return slot.inTheMiddle;
+    return true;
+}
+
+SpawnList* Dungeon::ChooseSlot(SpawnOption& option, std::vector<SpawnList>& slots, int roomCount) const
+{
+    if (option.spawnRoom > roomCount)
+        option.spawnRoom = 0;
+    for (SpawnList& slot : slots) {
+        if (IsEligible(option, slot))
+            return &slot;
+    }
+    return nullptr;
+}
+
+int Dungeon::ServeOption(
+    SpawnOption& option, std::vector<SpawnList>& slots, int roomCount, const SlotAction& create)
+{
+    int placed = 0;
+    for (int n = draw(option.minSpawnCount, option.maxSpawnCount); n >= 1; --n) {
+        SpawnList* slot = ChooseSlot(option, slots, roomCount);
+        // Nothing frees a slot while an option is served, so once none is eligible the rest
+        // of the count would find none either.
+        if (!slot)
+            break;
+        if (create)
+            create(*slot);
+        slot->spawnedObject = true;
+        ++placed;
+    }
+    return placed;
+}
+
+int Dungeon::ServeDoors(std::vector<SpawnList>& slots, const SlotAction& create)
+{
+    int placed = 0;
+    for (SpawnList& slot : slots) {
+        if (slot.asDoor < 1)
+            continue;
+        if (create)
+            create(slot);
+        slot.spawnedObject = true;
+        ++placed;
+    }
+    return placed;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "Component.h"
+#include "Transform.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// A named, tagged object of the world with a transform, children and components. Objects are
+// created through the world (GameObject::Create, Instantiate) and owned by it; Destroy takes
+// effect at the end of the frame.
+class GameObject : public std::enable_shared_from_this<GameObject> {
+public:
+    // Creates an empty, active object in the current scene, optionally under a parent.
+    static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
+
+    // Lookups over active objects of the world, as a scene's code finds its objects.
+    static GameObject* Find(const std::string& name);
+    static GameObject* FindWithTag(const std::string& tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+    template <typename T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <typename T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+    explicit GameObject(std::string objectName);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag { "Untagged" };
+    int layer { 0 };
+
+    Transform& transform() { return ownTransform; }
+    const Transform& transform() const { return ownTransform; }
+
+    bool activeSelf() const { return isActive; }
+    bool activeInHierarchy() const { return inHierarchy; }
+    void SetActive(bool value);
+    bool CompareTag(const std::string& t) const { return tag == t; }
+
+    GameObject* parent() const { return parentObject; }
+    const std::vector<GameObject*>& children() const { return childObjects; }
+    size_t childCount() const { return childObjects.size(); }
+    GameObject* GetChild(size_t index) const { return index < childObjects.size() ? childObjects[index] : nullptr; }
+    // Moves the object under a new parent (null: the scene root), keeping its world position
+    // when worldPositionStays.
+    void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    // A child by name, or a path of names separated by "/", like "Panel/Close".
+    GameObject* FindChild(const std::string& path) const;
+    // The sibling order decides drawing order of UI: later siblings are on top.
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    size_t GetSiblingIndex() const;
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args);
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    std::vector<T*> GetComponents() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+    const std::vector<std::shared_ptr<Component>>& components() const { return componentList; }
+
+    bool destroyed() const { return isDestroyed; }
+    bool persistent() const { return keepOnLoad; }
+    uint64_t id() const { return objectId; }
+
+private:
+    friend class World;
+    friend class Component;
+    void AttachComponent(std::shared_ptr<Component> c);
+    void RefreshHierarchy(bool parentActive);
+
+    Transform ownTransform { this };
+    GameObject* parentObject { nullptr };
+    std::vector<GameObject*> childObjects;
+    std::vector<std::shared_ptr<Component>> componentList;
+    bool isActive { true };
+    bool inHierarchy { true };
+    bool isDestroyed { false };
+    bool keepOnLoad { false };
+    uint64_t objectId { 0 };
+};
+
+// Unity-style free functions for the world's objects.
+void Destroy(GameObject* object, float delay = 0);
+void Destroy(Component* component);
+void DontDestroyOnLoad(GameObject* object);
+
+// ---- templates ----
+
+template <typename T, typename... Args>
+T* GameObject::AddComponent(Args&&... args)
+{
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component");
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+}
+
+template <typename T>
+T* GameObject::GetComponent() const
+{
+    for (const auto& c : componentList)
+        if (!c->isDestroyed)
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponents() const
+{
+    std::vector<T*> out;
+    for (const auto& c : componentList)
+        if (!c->isDestroyed)
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
+    return out;
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const
+{
+    if (!includeInactive && !inHierarchy)
+        return nullptr;
+    if (auto* t = GetComponent<T>())
+        return t;
+    for (auto* child : childObjects)
+        if (auto* t = child->GetComponentInChildren<T>(includeInactive))
+            return t;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
+{
+    std::vector<T*> out;
+    if (!includeInactive && !inHierarchy)
+        return out;
+    for (auto* t : GetComponents<T>())
+        out.push_back(t);
+    for (auto* child : childObjects)
+        for (auto* t : child->GetComponentsInChildren<T>(includeInactive))
+            out.push_back(t);
+    return out;
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const
+{
+    for (const GameObject* o = this; o; o = o->parentObject)
+        if (auto* t = o->GetComponent<T>())
+            return t;
+    return nullptr;
+}
+
+template <typename T>
+T* Component::GetComponent() const
+{
+    return owner ? owner->GetComponent<T>() : nullptr;
+}
+
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const
+{
+    return owner ? owner->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+template <typename T>
+T* Component::GetComponentInParent() const
+{
+    return owner ? owner->GetComponentInParent<T>() : nullptr;
+}

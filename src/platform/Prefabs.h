@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Math.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class GameObject;
+
+// Object templates by name ("Prefab/" + id for items, "Enemy/Goblin", ...): each is code that
+// builds the object with its components and the values the scene sets on them.
+class Prefabs {
+public:
+    using Builder = std::function<void(GameObject& root)>;
+
+    static void Register(const std::string& name, Builder builder);
+    static bool Has(const std::string& name);
+    static std::vector<std::string> Names(const std::string& prefix = "");
+
+    // Creates the template's object at a position (and z-rotation), optionally under a parent;
+    // null (and a log line) when no template has that name.
+    static GameObject* Instantiate(const std::string& name, Vector3 position = {}, float rotation = 0,
+        GameObject* parent = nullptr);
+};
+
+// A template reference held by a scene object (the scene sets it, like a player template).
+struct PrefabRef {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    GameObject* Instantiate(Vector3 position = {}, float rotation = 0, GameObject* parent = nullptr) const
+    {
+        return Prefabs::Instantiate(name, position, rotation, parent);
+    }
+};

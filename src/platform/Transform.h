@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Math.h"
+
+class GameObject;
+
+// Position (z is the drawing depth: smaller is in front), rotation about z in degrees and scale,
+// relative to the parent object. World values are computed through the parent chain.
+class Transform {
+public:
+    explicit Transform(GameObject* ownerObject)
+        : owner(ownerObject)
+    {
+    }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    void SetPosition(Vector2 world) { SetPosition(Vector3 { world.x, world.y, position().z }); }
+    Vector3 localPosition() const { return local; }
+    void SetLocalPosition(Vector3 p) { local = p; }
+
+    // World rotation about z, in degrees.
+    float rotation() const;
+    void SetRotation(float degrees);
+    float localRotation() const { return localRot; }
+    void SetLocalRotation(float degrees) { localRot = degrees; }
+
+    Vector3 localScale() const { return scale; }
+    void SetLocalScale(Vector3 s) { scale = s; }
+    Vector3 lossyScale() const;
+
+    void Translate(Vector3 delta) { SetPosition(position() + delta); }
+
+    // Local point of this transform to world and back.
+    Vector3 TransformPoint(Vector3 p) const;
+    Vector3 InverseTransformPoint(Vector3 p) const;
+
+    GameObject* gameObject() const { return owner; }
+    GameObject* parent() const;
+
+private:
+    GameObject* owner;
+    Vector3 local {};
+    float localRot { 0 };
+    Vector3 scale { 1, 1, 1 };
+};

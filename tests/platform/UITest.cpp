@@ -1,0 +1,95 @@
+#include "EngineTest.h"
+#include "GameObject.h"
+#include "UI.h"
+
+namespace {
+GameObject* Widget(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size)
+{
+    GameObject* o = GameObject::Create(name, parent);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return o;
+}
+
+class UITest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<RectTransform>()->Stretch();
+    }
+    GameObject* canvas { nullptr };
+};
+}
+
+TEST_F(UITest, LayoutFollowsAnchorsAndScalesWithScreen)
+{
+    GameObject* bar = Widget("bar", canvas, { 0, -50 }, { 0, 100 });
+    auto* rt = bar->GetComponent<RectTransform>();
+    rt->anchorMin = { 0, 1 };
+    rt->anchorMax = { 1, 1 };
+    rt->pivot = { 0.5f, 0.5f };
+    Screen::SetSize(1280, 720);
+    // 720 px high screen, 1080 reference: the canvas is 1920 x 1080 units.
+    EXPECT_EQ(rt->CanvasRect(), (Rect { 0, 980, 1920, 100 }));
+    Screen::SetSize(2560, 1080);
+    EXPECT_EQ(rt->CanvasRect(), (Rect { 0, 980, 2560, 100 })) << "a wider window widens the top bar";
+}
+
+TEST_F(UITest, TapReachesTopmostPressableWidget)
+{
+    GameObject* button = Widget("button", canvas, { 0, 0 }, { 200, 100 });
+    button->AddComponent<Image>();
+    int clicks = 0;
+    button->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+    EXPECT_TRUE(EventSystem::Tap(button));
+    EXPECT_EQ(clicks, 1);
+
+    button->GetComponent<Button>()->interactable = false;
+    EventSystem::Tap(button);
+    EXPECT_EQ(clicks, 1) << "a disabled button ignores taps";
+    button->GetComponent<Button>()->interactable = true;
+
+    GameObject* overlay = Widget("overlay", canvas, { 0, 0 }, { 400, 400 });
+    overlay->AddComponent<Image>();
+    EXPECT_FALSE(EventSystem::Tap(button)) << "a panel on top takes the tap";
+    EXPECT_EQ(clicks, 1);
+    overlay->SetActive(false);
+    EXPECT_TRUE(EventSystem::Tap(button));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UITest, DragAwayIsNoClick)
+{
+    GameObject* button = Widget("button", canvas, { 0, 0 }, { 200, 100 });
+    button->AddComponent<Image>();
+    int clicks = 0;
+    button->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    Vector2 c = EventSystem::ScreenCenter(button);
+    EventSystem::Pointer(0, c, true);
+    EventSystem::Pointer(0, c + Vector2 { 300, 0 }, true);
+    EventSystem::Pointer(0, c + Vector2 { 300, 0 }, false);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UITest, WidgetsValues)
+{
+    GameObject* o = Widget("w", canvas, {}, { 10, 10 });
+    auto* slider = o->AddComponent<Slider>();
+    float seen = -1;
+    slider->onValueChanged.AddListener([&](float v) { seen = v; });
+    slider->SetValue(3);
+    EXPECT_FLOAT_EQ(slider->value(), 1);
+    EXPECT_FLOAT_EQ(seen, 1);
+
+    auto* field = Widget("f", canvas, {}, { 10, 10 })->AddComponent<InputField>();
+    field->contentType = InputField::ContentType::Password;
+    field->SetText("secret");
+    EXPECT_EQ(field->DisplayText(), "******");
+
+    EXPECT_EQ(Text::StripTags("<color=green>Rare</color> <b>sword</b> 1<2"), "Rare sword 1<2");
+}

@@ -19,7 +19,7 @@ function(runedeep_game_tests folder)
   if(NOT sources)
     return()
   endif()
-  runedeep_test(NAME test_${folder} SOURCES ${sources} LIBS runedeep_game runedeep_testsupport ${ARGN})
+  runedeep_test(NAME test_${folder} SOURCES ${sources} LIBS runedeep_game_whole runedeep_testsupport ${ARGN})
 endfunction()
 
 # runedeep_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program in build/bin.

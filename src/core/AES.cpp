@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -27,41 +28,51 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-// Runs AES-128-CBC over whole blocks with the fill left to the caller.
+// Runs AES-128-CBC over whole blocks with the fill left to the caller: `in` is followed by
+// `tail` (at most one block, already filled), so the plaintext is never copied whole.
 bool RunCipher(bool encrypt, const std::vector<uint8_t>& key, const std::string& iv, const uint8_t* in, size_t size,
-    std::vector<uint8_t>& out, std::string& error)
+    const uint8_t* tail, size_t tailSize, std::vector<uint8_t>& out, std::string& error)
 {
     if (iv.size() != BlockSize) {
         error = "the cipher IV setting must be 16 bytes, it has " + std::to_string(iv.size());
         return false;
     }
-    out.assign(size, 0);
-    if (size == 0)
+    out.assign(size + tailSize, 0);
+    if (out.empty())
         return true;
     CipherContext ctx(EVP_CIPHER_CTX_new());
     int written = 0;
+    int more = 0;
     int last = 0;
     auto ivBytes = reinterpret_cast<const unsigned char*>(iv.data());
     bool ok = ctx && EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.data(), ivBytes, encrypt ? 1 : 0) == 1
         && EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1
-        && EVP_CipherUpdate(ctx.get(), out.data(), &written, in, static_cast<int>(size)) == 1
-        && EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) == 1;
+        && (size == 0 || EVP_CipherUpdate(ctx.get(), out.data(), &written, in, static_cast<int>(size)) == 1)
+        && (tailSize == 0
+            || EVP_CipherUpdate(ctx.get(), out.data() + written, &more, tail, static_cast<int>(tailSize)) == 1)
+        && EVP_CipherFinal_ex(ctx.get(), out.data() + written + more, &last) == 1;
     if (!ok) {
         error = "OpenSSL refused the cipher operation";
         return false;
     }
-    out.resize(static_cast<size_t>(written + last));
+    out.resize(static_cast<size_t>(written + more + last));
     return true;
 }
 
 std::string EncryptBytes(const uint8_t* bytes, size_t size, const std::string& password)
 {
     // Zero fill up to the block size; a plaintext that already fills its blocks gets nothing.
-    std::vector<uint8_t> plain(bytes, bytes + size);
-    plain.resize((size + BlockSize - 1) / BlockSize * BlockSize, 0);
+    size_t whole = size / BlockSize * BlockSize;
+    uint8_t tail[BlockSize] = {};
+    size_t tailSize = size - whole;
+    if (tailSize > 0) {
+        std::copy(bytes + whole, bytes + size, tail);
+        tailSize = BlockSize;
+    }
     std::vector<uint8_t> cipher;
     std::string error;
-    if (!RunCipher(true, AES::Key(password), Settings::Current().cipherIv, plain.data(), plain.size(), cipher, error)) {
+    if (!RunCipher(true, AES::Key(password), Settings::Current().cipherIv, bytes, whole, tail, tailSize, cipher,
+            error)) {
         Log::Error("AES: cannot encrypt: {}", error);
         return {};
     }
@@ -106,8 +117,8 @@ AES::Result AES::Decrypt(std::string_view value, const std::string& password)
         return result;
     }
     std::vector<uint8_t> plain;
-    if (!RunCipher(false, Key(password), Settings::Current().cipherIv, cipher.data(), cipher.size(), plain,
-            result.error))
+    if (!RunCipher(false, Key(password), Settings::Current().cipherIv, cipher.data(), cipher.size(), nullptr, 0,
+            plain, result.error))
         return result;
     result.text.assign(plain.begin(), plain.end());
     result.ok = true;

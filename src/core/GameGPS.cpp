@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,92 @@ std::string_view StripFill(std::string_view text)
     while (!text.empty() && text.back() == '\0')
         text.remove_suffix(1);
     return text;
+}
+
+// The stamp as the double it widens to, so that reading it back gives the same float exactly.
+void AppendJsonNumber(std::string& out, float value)
+{
+    if (!std::isfinite(value)) {
+        out += '0';
+        return;
+    }
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
+    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    out += text;
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view s)
+{
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    auto continuation = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+        return i < s.size() && byte(i) >= low && byte(i) <= high;
+    };
+    unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(1, low, high) && continuation(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Standard JSON escaping; non-ASCII text is written as it is. A value is whatever a caller
+// stored, so bytes that are not UTF-8 become U+FFFD rather than failing the whole save.
+void AppendJsonString(std::string& out, std::string_view s)
+{
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    size_t plainFrom = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            size_t length = Utf8SequenceLength(s.substr(i));
+            if (length > 0) {
+                i += length;
+                continue;
+            }
+        }
+        out.append(s.data() + plainFrom, i - plainFrom);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += "\xEF\xBF\xBD";
+            }
+        }
+        ++i;
+        plainFrom = i;
+    }
+    out.append(s.data() + plainFrom, i - plainFrom);
+    out += '"';
 }
 }
 
@@ -214,7 +301,8 @@ void GameGPS::Save()
     // only grows and a newer copy always carries the larger stamp.
     data.realtimeSinceStartup += Time::realtimeSinceStartup();
     std::string blob = BuildBlob(data);
-    if (blob.empty() && !data.items.empty()) {
+    // The JSON text is never empty, so an empty blob means the cipher failed.
+    if (blob.empty()) {
         Log::Error("GameGPS: the profile was not written: it could not be enciphered");
         return;
     }
@@ -254,18 +342,27 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
 
 std::string GameGPS::ToJson(const DataState& state)
 {
-    nlohmann::ordered_json root;
-    root["realtimeSinceStartup"] = static_cast<double>(state.realtimeSinceStartup);
-    auto& items = root["items"] = nlohmann::ordered_json::array();
+    // Written directly rather than through a JSON tree: a save serialises the whole store, and a
+    // tree of a few hundred small objects costs several times the cipher's own work.
+    size_t size = 64;
+    for (const auto& item : state.items)
+        size += item.Key.size() + item.Value.size() + 24;
+    std::string out;
+    out.reserve(size + size / 8);
+    out += "{\"realtimeSinceStartup\":";
+    AppendJsonNumber(out, state.realtimeSinceStartup);
+    out += ",\"items\":[";
+    bool first = true;
     for (const auto& item : state.items) {
-        nlohmann::ordered_json entry;
-        entry["Key"] = item.Key;
-        entry["Value"] = B64X::Decode(item.Value);
-        items.push_back(std::move(entry));
+        out += first ? "{\"Key\":" : ",{\"Key\":";
+        first = false;
+        AppendJsonString(out, item.Key);
+        out += ",\"Value\":";
+        AppendJsonString(out, B64X::Decode(item.Value));
+        out += '}';
     }
-    // A value is whatever a caller stored; text that is not UTF-8 is written with U+FFFD
-    // rather than failing the whole save.
-    return root.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out += "]}";
+    return out;
 }
 
 bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error)

@@ -320,3 +320,41 @@ TEST_F(GameGPSTest, CloudUploadWithoutAccountCompletesAtOnce)
     EXPECT_FALSE(prefs->HasKey(GameGPS::ProfileKey));
     GameGPS::CloudSaveWrite(nullptr);
 }
+
+TEST_F(GameGPSTest, ValuesAreEscapedAsAJsonReaderExpects)
+{
+    struct Case {
+        std::string value;
+        std::string written;
+    };
+    const Case cases[] = {
+        { "plain", "\"plain\"" },
+        { "q\"b\\s/", "\"q\\\"b\\\\s/\"" },
+        { "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\"" },
+        { std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\"" },
+        { std::string("nul\0in", 6), "\"nul\\u0000in\"" },
+        { "Меч €𝄞", "\"Меч €𝄞\"" },
+        // Bytes that are not UTF-8: a lone continuation, a cut sequence, an overlong form and
+        // an encoded surrogate each become U+FFFD per byte.
+        { "a\x80z", "\"a\xEF\xBF\xBDz\"" },
+        { "\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"" },
+        { "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"" },
+        { "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" },
+    };
+    for (const auto& c : cases) {
+        DataState state;
+        state.items = { { "k", c.value } };
+        std::string json = GameGPS::ToJson(state);
+        std::string prefix = "{\"realtimeSinceStartup\":0.0,\"items\":[{\"Key\":\"k\",\"Value\":";
+        ASSERT_EQ(json.rfind(prefix, 0), 0u);
+        EXPECT_EQ(json.substr(prefix.size(), json.size() - prefix.size() - 3), c.written) << c.written;
+        // What we write must read back through the JSON library, valid text unchanged.
+        DataState back;
+        std::string error;
+        ASSERT_TRUE(GameGPS::FromJson(json, back, error)) << error << " for " << c.written;
+        bool replaced = c.written.find("\xEF\xBF\xBD") != std::string::npos;
+        if (!replaced) {
+            EXPECT_EQ(back.items[0].Value, c.value) << c.written;
+        }
+    }
+}

@@ -1,0 +1,120 @@
+#include "SaveTool.h"
+
+#include "core/GameGPS.h"
+
+#include "Preferences.h"
+#include "Settings.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+std::string ReadAll(std::istream& in) { return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() }; }
+
+int Fail(std::ostream& err, const std::string& message)
+{
+    err << "runedeep-save: " << message << '\n';
+    return 1;
+}
+
+std::string OneLine(std::string text)
+{
+    for (auto& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+// Reads the "profile" entry without creating anything in a folder that holds no profile.
+bool ReadProfileEntry(const std::string& dir, std::string& blob, std::string& error)
+{
+    auto path = std::filesystem::path(dir) / SaveTool::PreferencesFile;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "no preferences file " + path.string();
+        return false;
+    }
+    SqlitePreferences prefs(path.string());
+    if (!prefs.IsOpen()) {
+        error = "cannot open " + path.string() + ": " + prefs.Error();
+        return false;
+    }
+    auto entry = prefs.Get(GameGPS::ProfileKey);
+    if (!entry || entry->empty()) {
+        error = path.string() + " holds no profile";
+        return false;
+    }
+    blob = *entry;
+    return true;
+}
+}
+
+int SaveTool::Run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    CLI::App app { "Decodes a Runedeep profile or cloud copy to JSON, and encodes JSON back to a blob." };
+    app.name("runedeep-save");
+    app.require_subcommand(1);
+    std::string settingsFile;
+    app.add_option("--settings", settingsFile, "Settings file whose cipher constants to use")->check(CLI::ExistingFile);
+
+    auto* decode = app.add_subcommand("decode", "Print a profile as JSON");
+    std::string profileDir;
+    std::string blobSource;
+    bool compact = false;
+    auto* dirOption = decode->add_option("--profile-dir", profileDir, "Profile folder whose profile to print");
+    auto* blobOption = decode->add_option("--blob", blobSource, "\"-\": read the blob from standard input");
+    dirOption->excludes(blobOption);
+    decode->add_flag("--compact", compact, "Print the JSON on one line, exactly as the profile holds it");
+
+    app.add_subcommand("encode", "Read the JSON form from standard input and print the blob");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, out, err);
+    }
+
+    if (!settingsFile.empty()) {
+        std::string error = Settings::Current().LoadFile(settingsFile);
+        if (!error.empty())
+            return Fail(err, "cannot read the settings: " + OneLine(error));
+    }
+
+    if (decode->parsed()) {
+        std::string blob;
+        std::string error;
+        if (!profileDir.empty()) {
+            if (!ReadProfileEntry(profileDir, blob, error))
+                return Fail(err, OneLine(error));
+        } else if (blobSource == "-") {
+            blob = ReadAll(in);
+        } else {
+            return Fail(err, "decode needs --profile-dir DIR or --blob -");
+        }
+        DataState state;
+        if (!GameGPS::ReadBlob(blob, state, error))
+            return Fail(err, "cannot decode the blob: " + OneLine(error));
+        std::string json = GameGPS::ToJson(state);
+        if (compact)
+            out << json << '\n';
+        else
+            out << nlohmann::ordered_json::parse(json).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << '\n';
+        return 0;
+    }
+
+    DataState state;
+    std::string error;
+    if (!GameGPS::FromJson(ReadAll(in), state, error))
+        return Fail(err, "cannot encode: " + OneLine(error));
+    std::string blob = GameGPS::BuildBlob(state);
+    if (blob.empty())
+        return Fail(err, "cannot encode: the cipher settings are not usable");
+    out << blob << '\n';
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+// The command line of runedeep-save, apart from main so that tests run it in-process:
+//   decode --profile-dir DIR   the profile of that folder as JSON
+//   decode --blob -            a blob (profile or cloud copy) read from standard input
+//   encode                     the JSON form from standard input, printed as a blob
+// Input that cannot be decoded gives one line on the error stream and status 1.
+class SaveTool {
+public:
+    // The preferences file inside a profile folder.
+    static constexpr const char* PreferencesFile = "preferences.sqlite";
+
+    static int Run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+};

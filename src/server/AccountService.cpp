@@ -1,0 +1,481 @@
+#include "AccountService.h"
+
+#include "SandboxPaymentProvider.h"
+#include "ServerCrypto.h"
+#include "SqlConnection.h"
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kMinPassword = 8;
+constexpr std::size_t kMaxPassword = 128;
+constexpr std::size_t kMaxEmail = 254;
+// A session's idle clock is written back at most this often, so that most authenticated
+// requests only read.
+constexpr int64_t kTouchEveryMs = 60 * 1000;
+
+std::optional<std::string> Field(const FormFields& fields, const std::string& key)
+{
+    auto it = fields.find(key);
+    if (it == fields.end())
+        return std::nullopt;
+    return it->second;
+}
+
+ApiResponse Answer(int code, const std::string& msg, json extra = json::object())
+{
+    json body = { { "code", code }, { "msg", msg } };
+    for (auto& [k, v] : extra.items())
+        body[k] = v;
+    ApiResponse r;
+    r.status = code;
+    r.body = body.dump();
+    r.headers.emplace_back("Cache-Control", "no-store");
+    return r;
+}
+
+// Positive decimal ids only, without signs, blanks or leading zeros, so that one account has
+// exactly one spelling.
+std::optional<int64_t> ParseId(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || text[0] == '0'
+        || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+bool IsHexToken(const std::string& text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string Dollars(int64_t cents)
+{
+    return "$" + std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+}
+
+void AddPageHeaders(ApiResponse& r)
+{
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
+    r.headers.emplace_back("Cache-Control", "no-store");
+    r.headers.emplace_back("X-Frame-Options", "DENY");
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    r.headers.emplace_back("Content-Security-Policy",
+        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
+}
+
+} // namespace
+
+std::optional<std::string> ServerPages::Load(const std::string& dataDir)
+{
+    const std::pair<PageTemplate*, const char*> files[] = {
+        { &terms, "terms_of_use.html" },
+        { &privacy, "privacy_policy.html" },
+        { &checkout, "checkout.html" },
+        { &message, "message.html" },
+    };
+    for (const auto& [page, name] : files)
+        if (auto error = page->LoadFile(dataDir + "/server/" + name))
+            return error;
+    return std::nullopt;
+}
+
+AccountService::AccountService(const ServerConfig& c, Storage& s, GoodsCatalog g, ServerPages p, Metrics& m,
+    Clock k)
+    : config(c)
+    , storage(s)
+    , goods(std::move(g))
+    , pages(std::move(p))
+    , metrics(m)
+    , clock(std::move(k))
+    , hasher(c.argonOpsLimit, c.argonMemLimitKiB * 1024, c.argonMaxParallel)
+{
+    if (!clock)
+        clock = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    if (config.SandboxEnabled())
+        AddProvider(std::make_unique<SandboxPaymentProvider>());
+}
+
+void AccountService::AddProvider(std::unique_ptr<PaymentProvider> provider)
+{
+    providers.push_back(std::move(provider));
+}
+
+std::string AccountService::NormaliseEmail(const std::string& email)
+{
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = email.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    const auto last = email.find_last_not_of(blanks);
+    std::string out = email.substr(first, last - first + 1);
+    std::transform(out.begin(), out.end(), out.begin(),
+        [](unsigned char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch); });
+    return out;
+}
+
+bool AccountService::IsValidEmail(const std::string& email)
+{
+    // Text, one at sign, text, a dot and text, with no blanks or control characters anywhere:
+    // the same form the game's window asks for.
+    if (email.empty() || email.size() > kMaxEmail)
+        return false;
+    for (unsigned char ch : email)
+        if (ch <= 0x20 || ch == 0x7f)
+            return false;
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+        return false;
+    const std::string domain = email.substr(at + 1);
+    const auto dot = domain.find('.', 1);
+    return dot != std::string::npos && domain.find_last_of('.') < domain.size() - 1;
+}
+
+std::string AccountService::RouteName(const std::string& path)
+{
+    static const char* routes[] = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin", "/api/listcoin",
+        "/api/payment", "/api/payment/checkout", "/api/payment/pay", "/terms_of_use.html", "/privacy_policy.html",
+        "/healthcheck", "/readyz", "/metrics" };
+    for (const char* r : routes)
+        if (path == r)
+            return r;
+    return "other";
+}
+
+ApiResponse AccountService::Handle(const ApiRequest& r)
+{
+    struct Route {
+        const char* method;
+        const char* path;
+        std::function<ApiResponse()> run;
+    };
+    const Route routes[] = {
+        { "POST", "/api/register", [&] { return Register(r); } },
+        { "POST", "/api/login", [&] { return Login(r); } },
+        { "POST", "/api/putconfig", [&] { return PutConfig(r); } },
+        { "POST", "/api/getcoin", [&] { return GetCoin(r); } },
+        { "GET", "/api/listcoin", [&] { return ListCoin(); } },
+        { "GET", "/api/payment", [&] { return StartPayment(r); } },
+        { "GET", "/api/payment/checkout", [&] { return Checkout(r); } },
+        { "POST", "/api/payment/pay", [&] { return Pay(r); } },
+        { "GET", "/healthcheck", [] { return Answer(200, "ok"); } },
+        { "GET", "/readyz", [&] { return Ready(); } },
+        { "GET", "/metrics",
+            [&] {
+                if (!config.metricsEnabled)
+                    return Answer(404, "not found");
+                ApiResponse m;
+                m.contentType = "text/plain; version=0.0.4";
+                m.body = metrics.Render();
+                return m;
+            } },
+        { "GET", "/terms_of_use.html",
+            [&] {
+                ApiResponse p;
+                p.contentType = "text/html; charset=utf-8";
+                p.body = pages.terms.Text();
+                AddPageHeaders(p);
+                return p;
+            } },
+        { "GET", "/privacy_policy.html",
+            [&] {
+                ApiResponse p;
+                p.contentType = "text/html; charset=utf-8";
+                p.body = pages.privacy.Text();
+                AddPageHeaders(p);
+                return p;
+            } },
+    };
+    bool pathKnown = false;
+    for (const auto& route : routes) {
+        if (r.path != route.path)
+            continue;
+        pathKnown = true;
+        if (r.method != route.method)
+            continue;
+        try {
+            return route.run();
+        } catch (const SqlError& e) {
+            spdlog::error("AccountService: {} failed on the database: {}", route.path, e.what());
+            return Answer(503, "the server is busy, please try again");
+        } catch (const std::exception& e) {
+            spdlog::error("AccountService: {} failed: {}", route.path, e.what());
+            return Answer(500, "server error, please try again");
+        }
+    }
+    if (pathKnown)
+        return Answer(405, "method not allowed");
+    return Answer(404, "not found");
+}
+
+ApiResponse AccountService::Ready()
+{
+    if (storage.Ping())
+        return Answer(200, "ready");
+    return Answer(503, "database unreachable");
+}
+
+std::optional<int64_t> AccountService::Authenticate(const FormFields& fields, ApiResponse& error)
+{
+    const auto idText = Field(fields, "userid");
+    const auto token = Field(fields, "token");
+    const auto id = idText ? ParseId(*idText) : std::nullopt;
+    if (!id || !token || !IsHexToken(*token)) {
+        error = Answer(401, "please sign in again");
+        return std::nullopt;
+    }
+    const std::string tokenHash = ServerCrypto::Sha256Hex(*token);
+    const auto session = storage.FindSession(tokenHash);
+    // The session is found by the hash of the token, which a caller cannot steer; the owner
+    // is then compared without an early exit.
+    if (!session
+        || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(*id))) {
+        error = Answer(401, "please sign in again");
+        return std::nullopt;
+    }
+    const int64_t now = Now();
+    if (now >= session->expiresAtMs || now - session->lastUsedMs >= config.tokenIdleSeconds * 1000) {
+        storage.DeleteSession(tokenHash);
+        error = Answer(401, "your session has expired, please sign in again");
+        return std::nullopt;
+    }
+    if (now - session->lastUsedMs >= kTouchEveryMs)
+        storage.TouchSession(tokenHash, now);
+    return session->userId;
+}
+
+ApiResponse AccountService::Register(const ApiRequest& r)
+{
+    const std::string email = NormaliseEmail(Field(r.form, "email").value_or(""));
+    const std::string passwd = Field(r.form, "passwd").value_or("");
+    if (!IsValidEmail(email))
+        return Answer(400, "please enter a valid email address");
+    if (passwd.size() < kMinPassword)
+        return Answer(400, "the password must have at least 8 characters");
+    if (passwd.size() > kMaxPassword)
+        return Answer(400, "the password must have at most 128 characters");
+    if (storage.FindUserByEmail(email))
+        return Answer(409, "this email address is already registered");
+    const std::string hash = hasher.Hash(passwd);
+    if (hash.empty()) {
+        spdlog::error("AccountService: password hashing ran out of memory");
+        return Answer(503, "the server is busy, please try again");
+    }
+    const int64_t now = Now();
+    const auto id = storage.CreateUser(email, hash, now);
+    if (!id)
+        return Answer(409, "this email address is already registered");
+    const std::string token = ServerCrypto::RandomHex(32);
+    storage.CreateSession(*id, ServerCrypto::Sha256Hex(token), now, now + config.tokenAbsoluteSeconds * 1000,
+        config.tokenIdleSeconds * 1000);
+    spdlog::info("AccountService: registered user {}", *id);
+    return Answer(200, "register success", { { "userid", *id }, { "email", email }, { "token", token } });
+}
+
+ApiResponse AccountService::Login(const ApiRequest& r)
+{
+    const auto emailField = Field(r.form, "email");
+    const auto passwdField = Field(r.form, "passwd");
+    if (!emailField || !passwdField)
+        return Answer(400, "please enter your email address and password");
+    const std::string email = NormaliseEmail(*emailField);
+    const std::string addressKey = ServerCrypto::Sha256Hex("address:" + email);
+    const std::string peerKey = ServerCrypto::Sha256Hex("peer:" + r.peer);
+    const int64_t now = Now();
+    const int64_t lockedUntil = std::max(storage.LockedUntil(addressKey), storage.LockedUntil(peerKey));
+    if (lockedUntil > now) {
+        metrics.Count(Metrics::Event::LockedOutTry);
+        ApiResponse locked = Answer(429, "too many failed sign-ins, please try again later");
+        locked.headers.emplace_back("Retry-After", std::to_string((lockedUntil - now + 999) / 1000));
+        return locked;
+    }
+    const auto user = storage.FindUserByEmail(email);
+    bool ok = false;
+    if (user)
+        ok = hasher.Verify(user->passwordHash, *passwdField);
+    else
+        hasher.VerifyDummy(*passwdField);
+    if (!ok) {
+        metrics.Count(Metrics::Event::FailedLogin);
+        const int64_t window = config.failureWindowSeconds * 1000;
+        const int64_t until = now + config.lockoutSeconds * 1000;
+        if (storage.RecordFailure(addressKey, now, window) >= config.maxFailuresPerAddress) {
+            storage.Lock(addressKey, until);
+            metrics.Count(Metrics::Event::Lockout);
+            spdlog::warn("AccountService: sign-in locked for an address after {} failures", config.maxFailuresPerAddress);
+        }
+        if (storage.RecordFailure(peerKey, now, window) >= config.maxFailuresPerPeer) {
+            storage.Lock(peerKey, until);
+            metrics.Count(Metrics::Event::Lockout);
+            spdlog::warn("AccountService: sign-in locked for peer {} after {} failures", r.peer, config.maxFailuresPerPeer);
+        }
+        return Answer(401, "wrong email address or password");
+    }
+    storage.ClearFailures(addressKey);
+    if (hasher.NeedsRehash(user->passwordHash)) {
+        const std::string fresh = hasher.Hash(*passwdField);
+        if (!fresh.empty())
+            storage.UpdatePasswordHash(user->id, fresh);
+    }
+    const std::string token = ServerCrypto::RandomHex(32);
+    storage.CreateSession(user->id, ServerCrypto::Sha256Hex(token), now, now + config.tokenAbsoluteSeconds * 1000,
+        config.tokenIdleSeconds * 1000);
+    return Answer(200, "login success",
+        { { "userid", user->id }, { "token", token }, { "email", user->email },
+            { "config", storage.NewestCopy(user->id) } });
+}
+
+ApiResponse AccountService::PutConfig(const ApiRequest& r)
+{
+    ApiResponse refused;
+    const auto userId = Authenticate(r.form, refused);
+    if (!userId)
+        return refused;
+    const auto copy = Field(r.form, "config");
+    if (!copy || copy->empty())
+        return Answer(400, "the cloud copy is missing");
+    bool tooLarge = false;
+    if (!ServerCrypto::Base64DecodedSize(*copy, config.maxConfigBytes, tooLarge)) {
+        if (tooLarge)
+            return Answer(413, "the cloud copy is too large");
+        return Answer(400, "the cloud copy is not valid Base64");
+    }
+    storage.StoreCopy(*userId, *copy, Now(), config.keepCopies);
+    return Answer(200, "ok");
+}
+
+ApiResponse AccountService::GetCoin(const ApiRequest& r)
+{
+    ApiResponse refused;
+    const auto userId = Authenticate(r.form, refused);
+    if (!userId)
+        return refused;
+    const int64_t now = Now();
+    const CreditTotals totals = storage.CollectCredits(*userId, now);
+    if (totals.coin > 0 || totals.gem > 0) {
+        metrics.Count(Metrics::Event::CreditCollected);
+        spdlog::info("AccountService: user {} collected {} coin and {} gem", *userId, totals.coin, totals.gem);
+    }
+    return Answer(200, "ok", { { "coin", totals.coin }, { "gem", totals.gem }, { "uptime", now / 1000 } });
+}
+
+ApiResponse AccountService::ListCoin()
+{
+    json data = json::array();
+    for (const auto& g : goods.All())
+        data.push_back({ { "goodsid", g.goodsId }, { "coin", g.coin }, { "image", g.image }, { "price", g.priceCents },
+            { "type", g.type } });
+    return Answer(200, "ok", { { "data", data } });
+}
+
+PaymentProvider* AccountService::ProviderFor(const std::string& paymentId)
+{
+    // Every payment method of the game's pay window goes to the one provider configured; a
+    // real deployment puts its provider first.
+    if (paymentId.empty() || paymentId.size() > 32
+        || paymentId.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-")
+            != std::string::npos)
+        return nullptr;
+    return providers.empty() ? nullptr : providers.front().get();
+}
+
+ApiResponse AccountService::MessagePage(int status, const std::string& title, const std::string& text) const
+{
+    ApiResponse p;
+    p.status = status;
+    p.contentType = "text/html; charset=utf-8";
+    p.body = pages.message.Render({ { "title", title }, { "text", text } });
+    AddPageHeaders(p);
+    return p;
+}
+
+ApiResponse AccountService::StartPayment(const ApiRequest& r)
+{
+    ApiResponse refused;
+    const auto userId = Authenticate(r.query, refused);
+    if (!userId)
+        return MessagePage(401, "Please sign in again",
+            "This payment link is no longer valid. Sign in to the game again and reopen the store.");
+    const auto goodsId = ParseId(Field(r.query, "goodsid").value_or(""));
+    const Goods* item = goodsId ? goods.Find(*goodsId) : nullptr;
+    if (!item)
+        return MessagePage(404, "Unknown goods", "These goods are not on sale. Reopen the store in the game.");
+    const std::string paymentId = Field(r.query, "paymentid").value_or("");
+    if (!ProviderFor(paymentId))
+        return MessagePage(400, "Payment unavailable", "This payment method is not available.");
+    const std::string ticket = ServerCrypto::RandomHex(32);
+    const int64_t now = Now();
+    storage.CreateTicket(ServerCrypto::Sha256Hex(ticket),
+        TicketRecord { *userId, item->goodsId, paymentId, now + config.ticketSeconds * 1000 }, now);
+    ApiResponse redirect;
+    redirect.status = 303;
+    redirect.contentType = "text/plain";
+    redirect.headers.emplace_back("Location", "/api/payment/checkout?ticket=" + ticket);
+    AddPageHeaders(redirect);
+    return redirect;
+}
+
+ApiResponse AccountService::Checkout(const ApiRequest& r)
+{
+    const std::string ticket = Field(r.query, "ticket").value_or("");
+    const auto found = IsHexToken(ticket) ? storage.FindTicket(ServerCrypto::Sha256Hex(ticket), Now()) : std::nullopt;
+    const Goods* item = found ? goods.Find(found->goodsId) : nullptr;
+    PaymentProvider* provider = found ? ProviderFor(found->paymentId) : nullptr;
+    if (!item || !provider)
+        return MessagePage(410, "Link expired",
+            "This payment link has expired or was already used. Reopen the store in the game.");
+    ApiResponse p;
+    p.contentType = "text/html; charset=utf-8";
+    p.body = pages.checkout.Render({
+        { "amount", item->coin },
+        { "kind", item->type == "gem" ? "gems" : "gold coins" },
+        { "price", Dollars(item->priceCents) },
+        { "provider", provider->Name() },
+        { "step", provider->PaymentStep(ticket, *item) },
+    });
+    AddPageHeaders(p);
+    return p;
+}
+
+ApiResponse AccountService::Pay(const ApiRequest& r)
+{
+    const std::string ticket = Field(r.form, "ticket").value_or("");
+    const std::string ticketHash = ServerCrypto::Sha256Hex(ticket);
+    const int64_t now = Now();
+    const auto found = IsHexToken(ticket) ? storage.FindTicket(ticketHash, now) : std::nullopt;
+    const Goods* item = found ? goods.Find(found->goodsId) : nullptr;
+    PaymentProvider* provider = found ? ProviderFor(found->paymentId) : nullptr;
+    if (!item || !provider)
+        return MessagePage(410, "Link expired",
+            "This payment link has expired or was already used. Reopen the store in the game.");
+    const PaymentResult paid = provider->Confirm(ticket, r.form);
+    if (!paid.paid)
+        return MessagePage(402, "Payment failed", paid.error.empty() ? "The payment did not go through." : paid.error);
+    const bool gem = item->type == "gem";
+    const int64_t amount = item->Amount();
+    const auto redeemed = storage.RedeemTicket(ticketHash, now, gem ? 0 : amount, gem ? amount : 0,
+        provider->Name() + ":" + paid.transactionId);
+    if (!redeemed)
+        return MessagePage(410, "Link expired",
+            "This payment link has expired or was already used. Reopen the store in the game.");
+    if (*redeemed) {
+        metrics.Count(Metrics::Event::CreditAdded);
+        metrics.AddCredited(item->type, amount);
+        spdlog::info("AccountService: payment {}:{} credits user {} with {} {}", provider->Name(),
+            paid.transactionId, found->userId, amount, item->type);
+    }
+    return MessagePage(200, "Thank you",
+        "Your payment is complete. Close the pay window in the game to receive your " + item->coin + " "
+            + (gem ? "gems" : "gold coins") + ".");
+}

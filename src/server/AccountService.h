@@ -1,0 +1,92 @@
+#pragma once
+
+#include "GoodsCatalog.h"
+#include "Metrics.h"
+#include "PageTemplate.h"
+#include "PasswordHasher.h"
+#include "PaymentProvider.h"
+#include "ServerConfig.h"
+#include "Storage.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A request as the routes see it, apart from the HTTP library: the query fields and, for a
+// form POST, the body fields, each decoded.
+struct ApiRequest {
+    std::string method {};
+    std::string path {};
+    FormFields query {};
+    FormFields form {};
+    std::string peer {};
+};
+
+struct ApiResponse {
+    int status { 200 };
+    std::string contentType { "application/json" };
+    std::string body {};
+    std::vector<std::pair<std::string, std::string>> headers {};
+};
+
+// The pages that the server shows in a browser.
+struct ServerPages {
+    PageTemplate terms {};
+    PageTemplate privacy {};
+    PageTemplate checkout {};
+    PageTemplate message {};
+
+    // Loads the four pages from DIR/server; an error text names the file that failed.
+    std::optional<std::string> Load(const std::string& dataDir);
+};
+
+// Every route of the account server. Errors become a status code here and nowhere else: a JSON
+// answer whose code equals the HTTP status and whose msg a player can read, or a page.
+class AccountService {
+public:
+    using Clock = std::function<int64_t()>;
+
+    AccountService(const ServerConfig& config, Storage& storage, GoodsCatalog goods, ServerPages pages,
+        Metrics& metrics, Clock clock = {});
+
+    ApiResponse Handle(const ApiRequest& request);
+    // The fixed name of the route a path belongs to, for metrics and logs.
+    static std::string RouteName(const std::string& path);
+
+    void AddProvider(std::unique_ptr<PaymentProvider> provider);
+    // Trimmed and lower-cased, as addresses are stored.
+    static std::string NormaliseEmail(const std::string& email);
+    static bool IsValidEmail(const std::string& email);
+
+    PasswordHasher& Hasher() { return hasher; }
+
+private:
+    ApiResponse Register(const ApiRequest& r);
+    ApiResponse Login(const ApiRequest& r);
+    ApiResponse PutConfig(const ApiRequest& r);
+    ApiResponse GetCoin(const ApiRequest& r);
+    ApiResponse ListCoin();
+    ApiResponse StartPayment(const ApiRequest& r);
+    ApiResponse Checkout(const ApiRequest& r);
+    ApiResponse Pay(const ApiRequest& r);
+    ApiResponse Ready();
+
+    // The user id of a live session whose token belongs to the user id given; nothing after
+    // filling the refusal into error.
+    std::optional<int64_t> Authenticate(const FormFields& fields, ApiResponse& error);
+    ApiResponse MessagePage(int status, const std::string& title, const std::string& text) const;
+    PaymentProvider* ProviderFor(const std::string& paymentId);
+    int64_t Now() const { return clock(); }
+
+    const ServerConfig& config;
+    Storage& storage;
+    GoodsCatalog goods;
+    ServerPages pages;
+    Metrics& metrics;
+    Clock clock;
+    PasswordHasher hasher;
+    std::vector<std::unique_ptr<PaymentProvider>> providers {};
+};

@@ -1,0 +1,279 @@
+#include "ServerCommands.h"
+
+#include "AccountService.h"
+#include "ApiServer.h"
+#include "GoodsCatalog.h"
+#include "Metrics.h"
+#include "ServerConfig.h"
+#include "ServerCrypto.h"
+#include "Storage.h"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+struct Options {
+    std::string configFile {};
+    std::string db {};
+    std::string listen {};
+    std::string readyFile {};
+    std::string cert {};
+    std::string key {};
+    std::string dataDir {};
+    bool allowPlainHttp { false };
+    std::string email {};
+    int64_t coin { 0 };
+    int64_t gem { 0 };
+    std::string source {};
+    int copy { 0 };
+};
+
+void AddCommon(CLI::App* command, Options& o)
+{
+    command->add_option("--config", o.configFile, "TOML settings file");
+    command->add_option("--db", o.db, "sqlite:PATH or postgresql://…");
+}
+
+// Settings file first, then the command line on top; an error text says what is wrong.
+std::optional<std::string> BuildConfig(const Options& o, ServerConfig& config)
+{
+    if (!o.configFile.empty())
+        if (auto error = config.LoadFile(o.configFile))
+            return error;
+    if (!o.db.empty())
+        config.db = o.db;
+    if (!o.listen.empty())
+        config.listen = o.listen;
+    if (!o.cert.empty())
+        config.certFile = o.cert;
+    if (!o.key.empty())
+        config.keyFile = o.key;
+    if (!o.dataDir.empty())
+        config.dataDir = o.dataDir;
+    if (o.allowPlainHttp)
+        config.allowPlainHttp = true;
+    return config.Validate();
+}
+
+std::unique_ptr<Storage> OpenStorage(const ServerConfig& config)
+{
+    std::string error;
+    auto storage = Storage::Open(config.db, config, error);
+    if (!storage)
+        std::cerr << error << "\n";
+    return storage;
+}
+
+std::optional<UserRecord> FindAccount(Storage& storage, const std::string& email)
+{
+    auto user = storage.FindUserByEmail(AccountService::NormaliseEmail(email));
+    if (!user)
+        std::cerr << "ServerCommands: no account with the address " << email << "\n";
+    return user;
+}
+
+std::string UtcTime(int64_t ms)
+{
+    const std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm {};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    return text;
+}
+
+bool WriteReadyFile(const std::string& path, const std::string& address)
+{
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << address << "\n";
+        if (!out.flush())
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+int Serve(const ServerConfig& config, const std::string& readyFile, const char* argv0)
+{
+    // Signals go to one waiting thread, never into the middle of a request; the mask is set
+    // before any thread starts so that every thread inherits it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    auto storage = OpenStorage(config);
+    if (!storage)
+        return 1;
+    try {
+        storage->Migrate();
+    } catch (const std::exception& e) {
+        std::cerr << "ServerCommands: migration failed: " << e.what() << "\n";
+        return 1;
+    }
+    const std::string dataDir = config.ResolveDataDir(argv0);
+    GoodsCatalog goods;
+    if (auto error = goods.LoadFile(dataDir + "/goods.json")) {
+        std::cerr << *error << "\n";
+        return 1;
+    }
+    ServerPages pages;
+    if (auto error = pages.Load(dataDir)) {
+        std::cerr << *error << "\n";
+        return 1;
+    }
+    Metrics metrics;
+    AccountService service(config, *storage, std::move(goods), std::move(pages), metrics);
+    ApiServer server(config, service, metrics);
+    if (auto error = server.Bind(config.listen)) {
+        std::cerr << *error << "\n";
+        return 1;
+    }
+    if (!readyFile.empty() && !WriteReadyFile(readyFile, server.BoundAddress())) {
+        std::cerr << "ServerCommands: cannot write the ready file " << readyFile << "\n";
+        return 1;
+    }
+    spdlog::info("ServerCommands: listening on {} ({})", server.BoundAddress(),
+        config.certFile.empty() ? "plain HTTP" : "TLS");
+
+    std::atomic<bool> finished { false };
+    std::thread stopper([&server, &finished, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        if (finished)
+            return;
+        spdlog::info("ServerCommands: stopping on signal {}", signal);
+        // A signal that lands before the listening loop has started must still end it.
+        while (!finished) {
+            server.Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const bool ran = server.Run();
+    finished = true;
+    // Wakes the waiting thread when the server ended by itself.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    spdlog::info("ServerCommands: stopped");
+    return ran ? 0 : 1;
+}
+
+} // namespace
+
+int ServerCommands::Run(int argc, char** argv)
+{
+    if (!ServerCrypto::Init()) {
+        std::cerr << "ServerCommands: libsodium failed to start\n";
+        return 1;
+    }
+    CLI::App app { "runedeep-server: accounts, cloud copies, credits and the web store of Runedeep" };
+    app.require_subcommand(1);
+    Options o;
+
+    auto* serve = app.add_subcommand("serve", "Run the account server");
+    AddCommon(serve, o);
+    serve->add_option("--listen", o.listen, "HOST:PORT to listen on (port 0 picks a free one)");
+    serve->add_option("--ready-file", o.readyFile, "Once listening, write HOST:PORT to this file");
+    serve->add_option("--cert", o.cert, "TLS certificate chain (PEM)");
+    serve->add_option("--key", o.key, "TLS private key (PEM)");
+    serve->add_option("--data", o.dataDir, "Folder with goods.json and server/ pages");
+    serve->add_flag("--allow-plain-http", o.allowPlainHttp, "Serve plain HTTP on a non-loopback address");
+
+    auto* migrate = app.add_subcommand("migrate", "Bring the database schema up to date");
+    AddCommon(migrate, o);
+
+    auto* credit = app.add_subcommand("credit", "Add a pending credit to an account, once per source key");
+    AddCommon(credit, o);
+    credit->add_option("--email", o.email, "Account address")->required();
+    credit->add_option("--coin", o.coin, "Gold coins")->check(CLI::NonNegativeNumber);
+    credit->add_option("--gem", o.gem, "Gems")->check(CLI::NonNegativeNumber);
+    credit->add_option("--source", o.source, "Unique key of this credit (a ticket or order number)")->required();
+
+    auto* history = app.add_subcommand("history", "List an account's cloud copies, newest first");
+    AddCommon(history, o);
+    history->add_option("--email", o.email, "Account address")->required();
+
+    auto* restore = app.add_subcommand("restore", "Make an older cloud copy the newest one");
+    AddCommon(restore, o);
+    restore->add_option("--email", o.email, "Account address")->required();
+    restore->add_option("--copy", o.copy, "Copy number as `history` shows it")->required()->check(CLI::PositiveNumber);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    ServerConfig config;
+    if (auto error = BuildConfig(o, config)) {
+        std::cerr << *error << "\n";
+        return 2;
+    }
+    if (serve->parsed())
+        return Serve(config, o.readyFile, argv[0]);
+
+    auto storage = OpenStorage(config);
+    if (!storage)
+        return 1;
+    try {
+        if (migrate->parsed()) {
+            std::cout << "schema version " << storage->Migrate() << "\n";
+            return 0;
+        }
+        storage->Migrate();
+        const auto user = FindAccount(*storage, o.email);
+        if (!user)
+            return 1;
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        if (credit->parsed()) {
+            if (o.coin == 0 && o.gem == 0) {
+                std::cerr << "ServerCommands: credit needs --coin or --gem above 0\n";
+                return 2;
+            }
+            const bool added = storage->AddCredit(user->id, o.coin, o.gem, "support:" + o.source, now);
+            std::cout << (added ? "credited " : "already credited, nothing changed: ") << o.coin << " coin, " << o.gem
+                      << " gem to " << user->email << " (source " << o.source << ")\n";
+            return 0;
+        }
+        const auto copies = storage->Copies(user->id);
+        if (history->parsed()) {
+            if (copies.empty())
+                std::cout << "no cloud copies for " << user->email << "\n";
+            for (const auto& c : copies)
+                std::cout << c.number << "  " << UtcTime(c.createdAtMs) << "  " << c.config.size() << " bytes\n";
+            return 0;
+        }
+        if (restore->parsed()) {
+            if (o.copy > static_cast<int>(copies.size())) {
+                std::cerr << "ServerCommands: " << user->email << " has " << copies.size() << " copies, not "
+                          << o.copy << "\n";
+                return 1;
+            }
+            storage->StoreCopy(user->id, copies[static_cast<std::size_t>(o.copy - 1)].config, now, config.keepCopies);
+            std::cout << "copy " << o.copy << " of " << user->email << " is now the newest\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "ServerCommands: " << e.what() << "\n";
+        return 1;
+    }
+    return 2;
+}

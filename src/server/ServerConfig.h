@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Every setting of the account server. The defaults are the ones a studio runs for real
+// players; tests and local play override them from a TOML file or the command line.
+struct ServerConfig {
+    std::string listen { "127.0.0.1:8080" };
+    std::string db { "sqlite:runedeep-server.db" };
+    // Folder with goods.json and server/ (pages). Empty: looked up next to the executable.
+    std::string dataDir {};
+    std::string certFile {};
+    std::string keyFile {};
+    // Plain HTTP is refused on anything but a loopback address unless this is set.
+    bool allowPlainHttp { false };
+
+    int threads { 8 };
+    std::size_t bodyLimitBytes { 1536 * 1024 };
+    int readTimeoutSeconds { 10 };
+    int writeTimeoutSeconds { 10 };
+    int keepAliveSeconds { 5 };
+    int dbPoolSize { 8 };
+    // Behind a load balancer the peer address comes from X-Forwarded-For (its last entry).
+    bool trustForwardedFor { false };
+    bool metricsEnabled { true };
+
+    // argon2id cost; libsodium's "moderate" time cost with 64 MiB of memory.
+    unsigned long long argonOpsLimit { 3 };
+    std::size_t argonMemLimitKiB { 64 * 1024 };
+    int argonMaxParallel { 4 };
+
+    int64_t tokenIdleSeconds { 30LL * 24 * 3600 };
+    int64_t tokenAbsoluteSeconds { 90LL * 24 * 3600 };
+
+    int maxFailuresPerAddress { 5 };
+    int maxFailuresPerPeer { 10 };
+    int64_t failureWindowSeconds { 600 };
+    int64_t lockoutSeconds { 600 };
+
+    std::size_t maxConfigBytes { 256 * 1024 };
+    int keepCopies { 5 };
+
+    int64_t ticketSeconds { 600 };
+    // The sandbox provider confirms payments without money. Unset, it is on only for plain
+    // HTTP on loopback (local play and tests), so a public server never hands out free goods.
+    std::optional<bool> sandboxPayments {};
+    std::string sqliteSynchronous { "FULL" };
+
+    // Reads a TOML file over the defaults. Returns an error text naming the file and key when
+    // the file cannot be read, does not parse, or holds an unknown key or a bad value.
+    std::optional<std::string> LoadFile(const std::string& path);
+    // A value that no sane deployment has (zero threads, a negative window) as an error text.
+    std::optional<std::string> Validate() const;
+    bool SandboxEnabled() const;
+    // Splits "HOST:PORT" or "[V6]:PORT"; false for anything else.
+    static bool SplitAddress(const std::string& listen, std::string& host, int& port);
+    static bool IsLoopback(const std::string& host);
+    // The folder that holds goods.json, resolved from dataDir or the executable's place.
+    std::string ResolveDataDir(const std::string& executablePath) const;
+};

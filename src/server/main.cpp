@@ -1,0 +1,6 @@
+#include "ServerCommands.h"
+
+int main(int argc, char** argv)
+{
+    return ServerCommands::Run(argc, argv);
+}

@@ -91,6 +91,9 @@ private:
     uint64_t objectId { 0 };
 };
 
+// Every object of the world, in creation order (the lookups below walk it).
+const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects();
+
 // Unity-style free functions for the world's objects.
 void Destroy(GameObject* object, float delay = 0);
 void Destroy(Component* component);
@@ -181,4 +184,29 @@ template <typename T>
 T* Component::GetComponentInParent() const
 {
     return owner ? owner->GetComponentInParent<T>() : nullptr;
+}
+
+template <typename T>
+T* GameObject::FindObjectOfType(bool includeInactive)
+{
+    for (const auto& o : AllWorldObjects()) {
+        if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
+            continue;
+        if (auto* t = o->GetComponent<T>())
+            return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
+{
+    std::vector<T*> out;
+    for (const auto& o : AllWorldObjects()) {
+        if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
+            continue;
+        for (auto* t : o->GetComponents<T>())
+            out.push_back(t);
+    }
+    return out;
 }

@@ -36,6 +36,8 @@ bool Runs(const Component* c)
 }
 }
 
+const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects() { return World::Get().Objects(); }
+
 World& World::Get()
 {
     static World world;

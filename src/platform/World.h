@@ -117,28 +117,3 @@ private:
     HookId nextHookId { 1 };
     bool updateListDirty { false };
 };
-
-template <typename T>
-T* GameObject::FindObjectOfType(bool includeInactive)
-{
-    for (const auto& o : World::Get().Objects()) {
-        if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
-            continue;
-        if (auto* t = o->GetComponent<T>())
-            return t;
-    }
-    return nullptr;
-}
-
-template <typename T>
-std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
-{
-    std::vector<T*> out;
-    for (const auto& o : World::Get().Objects()) {
-        if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
-            continue;
-        for (auto* t : o->GetComponents<T>())
-            out.push_back(t);
-    }
-    return out;
-}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The desktop backend on SDL2: a resizable window, the world drawn through the main camera in
+// depth order, the UI model on top (scaled from its reference resolution), text through
+// SDL2_ttf with rich-text colours, sound through SDL2_mixer, and mouse, touch, keys and a game
+// controller fed into the engine's input.
+class SdlBackend {
+public:
+    struct Options {
+        int width { 1280 };
+        int height { 720 };
+        bool vsync { true };
+        std::string title { "Runedeep" };
+    };
+
+    SdlBackend();
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Opens the window, renderer, fonts and audio; false with Error() on failure.
+    bool Open(const Options& options);
+    const std::string& Error() const;
+
+    // Feeds this frame's events into Input and the UI; false once the window was closed.
+    bool PumpEvents();
+    // Draws the world and the UI and presents the frame.
+    void Render();
+    // Writes what the last Render drew as a PNG.
+    bool Screenshot(const std::string& path);
+    // Resizes the window (tests check that panels keep inside it).
+    void Resize(int width, int height);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};

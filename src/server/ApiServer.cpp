@@ -77,6 +77,8 @@ std::optional<std::string> ApiServer::Bind(const std::string& listen)
     server->set_write_timeout(config.writeTimeoutSeconds, 0);
     server->set_keep_alive_timeout(config.keepAliveSeconds);
     server->set_keep_alive_max_count(100);
+    // Answers are small single writes; waiting for an ACK before sending costs 40 ms each.
+    server->set_tcp_nodelay(true);
     if (host.find(':') != std::string::npos)
         server->set_address_family(AF_INET6);
     Route(*server);

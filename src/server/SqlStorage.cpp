@@ -109,13 +109,13 @@ CREATE TABLE login_lockouts (
 
 SqlDialect SqlDialect::Sqlite()
 {
-    return SqlDialect { "SQLite", { kSqliteV1 }, "BEGIN IMMEDIATE", "", "" };
+    return SqlDialect { "SQLite", { kSqliteV1 }, "BEGIN IMMEDIATE", "", "", true };
 }
 
 SqlDialect SqlDialect::Postgres()
 {
     return SqlDialect { "PostgreSQL", { kPostgresV1 }, "BEGIN", "SELECT pg_advisory_xact_lock(7310451)",
-        "SELECT id FROM users WHERE id = $1 FOR UPDATE" };
+        "SELECT id FROM users WHERE id = $1 FOR UPDATE", false };
 }
 
 // A pooled connection for the length of one operation.
@@ -204,6 +204,13 @@ SqlStorage::SqlStorage(SqlDialect d, Connector c, int poolSize)
 
 SqlStorage::~SqlStorage() = default;
 
+std::unique_lock<std::mutex> SqlStorage::WriteTurn()
+{
+    if (!dialect.serializeWrites)
+        return {};
+    return std::unique_lock(writeMutex);
+}
+
 std::unique_ptr<SqlConnection> SqlStorage::Take()
 {
     {
@@ -237,6 +244,7 @@ void SqlStorage::Give(std::unique_ptr<SqlConnection> connection)
 
 int SqlStorage::Migrate()
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
     int version = 0;
@@ -279,6 +287,7 @@ bool SqlStorage::Ping()
 std::optional<int64_t> SqlStorage::CreateUser(const std::string& email, const std::string& passwordHash,
     int64_t nowMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     try {
         const auto r = c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, $2, $3) RETURNING id",
@@ -311,6 +320,7 @@ std::optional<UserRecord> SqlStorage::FindUserById(int64_t userId)
 
 void SqlStorage::UpdatePasswordHash(int64_t userId, const std::string& passwordHash)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     c.Exec("UPDATE users SET password_hash = $2 WHERE id = $1", { userId, passwordHash });
 }
@@ -318,6 +328,7 @@ void SqlStorage::UpdatePasswordHash(int64_t userId, const std::string& passwordH
 void SqlStorage::CreateSession(int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs,
     int64_t idleMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("DELETE FROM sessions WHERE user_id = $1 AND (expires_at <= $2 OR last_used <= $3)",
@@ -338,18 +349,21 @@ std::optional<SessionRecord> SqlStorage::FindSession(const std::string& tokenHas
 
 void SqlStorage::TouchSession(const std::string& tokenHash, int64_t nowMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     c.Exec("UPDATE sessions SET last_used = $2 WHERE token_hash = $1 AND last_used < $2", { tokenHash, nowMs });
 }
 
 void SqlStorage::DeleteSession(const std::string& tokenHash)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     c.Exec("DELETE FROM sessions WHERE token_hash = $1", { tokenHash });
 }
 
 void SqlStorage::StoreCopy(int64_t userId, const std::string& config, int64_t nowMs, int keep)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     if (!dialect.lockUser.empty())
@@ -380,6 +394,7 @@ std::string SqlStorage::NewestCopy(int64_t userId)
 
 bool SqlStorage::AddCredit(int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     const auto r = c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at) VALUES ($1, $2, $3, $4, $5) "
                           "ON CONFLICT (source) DO NOTHING",
@@ -389,13 +404,22 @@ bool SqlStorage::AddCredit(int64_t userId, int64_t coin, int64_t gem, const std:
 
 CreditTotals SqlStorage::CollectCredits(int64_t userId, int64_t nowMs)
 {
+    CreditTotals totals;
+    {
+        // Most calls find nothing; a read answers them without queueing for the write lock.
+        Lease c(*this);
+        const auto pending = c.Exec("SELECT 1 FROM credits WHERE user_id = $1 AND collected_at IS NULL LIMIT 1",
+            { userId });
+        if (pending.rows.empty())
+            return totals;
+    }
+    const auto turn = WriteTurn();
     Lease c(*this);
     // One statement is one atomic step on both databases: a row that another call already
     // marked no longer matches and is not counted twice.
     const auto r = c.Exec("UPDATE credits SET collected_at = $2 WHERE user_id = $1 AND collected_at IS NULL "
                           "RETURNING coin, gem",
         { userId, nowMs });
-    CreditTotals totals;
     for (const auto& row : r.rows) {
         totals.coin += ToInt(row[0]);
         totals.gem += ToInt(row[1]);
@@ -405,6 +429,7 @@ CreditTotals SqlStorage::CollectCredits(int64_t userId, int64_t nowMs)
 
 void SqlStorage::CreateTicket(const std::string& ticketHash, const TicketRecord& ticket, int64_t nowMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("DELETE FROM tickets WHERE expires_at <= $1", { nowMs });
@@ -427,6 +452,7 @@ std::optional<TicketRecord> SqlStorage::FindTicket(const std::string& ticketHash
 std::optional<bool> SqlStorage::RedeemTicket(const std::string& ticketHash, int64_t nowMs, int64_t coin, int64_t gem,
     const std::string& source)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     const auto used = c.Exec("DELETE FROM tickets WHERE ticket_hash = $1 AND expires_at > $2 RETURNING user_id",
@@ -450,6 +476,7 @@ int64_t SqlStorage::LockedUntil(const std::string& keyHash)
 
 int SqlStorage::RecordFailure(const std::string& keyHash, int64_t nowMs, int64_t windowMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("DELETE FROM login_failures WHERE key_hash = $1 AND at <= $2", { keyHash, nowMs - windowMs });
@@ -461,6 +488,7 @@ int SqlStorage::RecordFailure(const std::string& keyHash, int64_t nowMs, int64_t
 
 void SqlStorage::Lock(const std::string& keyHash, int64_t untilMs)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("INSERT INTO login_lockouts (key_hash, locked_until) VALUES ($1, $2) "
@@ -473,6 +501,7 @@ void SqlStorage::Lock(const std::string& keyHash, int64_t untilMs)
 
 void SqlStorage::ClearFailures(const std::string& keyHash)
 {
+    const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("DELETE FROM login_failures WHERE key_hash = $1", { keyHash });

@@ -22,6 +22,9 @@ struct SqlDialect {
     std::string migrationLock {};
     // Run in a copy-storing transaction to serialise writers of one account.
     std::string lockUser {};
+    // SQLite lets one writer in at a time and makes the others sleep and retry; queueing the
+    // writers of this process on a mutex instead keeps the wait short and fair.
+    bool serializeWrites { false };
 
     static SqlDialect Sqlite();
     static SqlDialect Postgres();
@@ -73,12 +76,15 @@ private:
     class Lease;
     class Transaction;
 
+    // Taken before a connection, never while holding one, so writers cannot starve the pool.
+    std::unique_lock<std::mutex> WriteTurn();
     std::unique_ptr<SqlConnection> Take();
     void Give(std::unique_ptr<SqlConnection> connection);
 
     SqlDialect dialect;
     Connector connector;
     std::mutex mutex;
+    std::mutex writeMutex;
     std::condition_variable returned;
     std::vector<std::unique_ptr<SqlConnection>> idle {};
     int capacity { 1 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "platform/Prefabs.h"
 
 // One kind of object the builder scatters over the spawn slots.
 class SpawnOption {
@@ -13,8 +13,8 @@ public:
     bool spawmInTheMiddle { false };
     bool spawnRotated { false };
     float heightFix { 0 };
-    // Name of the object template created on each chosen slot.
-    std::string gameObject;
+    // The template created on each chosen slot.
+    PrefabRef gameObject;
     // 0 for any room, otherwise the room_id of the only room whose slots may be used. A value
     // above the builder's room count is turned into 0 the first time the option is served.
     int spawnRoom { 0 };

@@ -49,3 +49,13 @@ void PlayerDataModel::SetData(const std::string& userid, const std::string& toke
     Log::Warn("PlayerDataModel: no account server client; the cloud copy ({} characters) was not sent",
         json.size());
 }
+
+void PlayerDataModel::AutoLogin()
+{
+    if (email.empty() || passwd.empty()) {
+        Log::Warn("---> auto login failed! email or passwd is null!");
+        return;
+    }
+    // FIXME: the account server client is not built yet; the game goes on offline.
+    Log::Warn("PlayerDataModel: no account server client; automatic sign-in of {} skipped", email);
+}

@@ -23,5 +23,8 @@ public:
     void SetData(const std::string& userid, const std::string& token, const std::string& json,
         std::function<void()> cb);
 
+    // Signs in with the stored e-mail and password; once per process, from the first game manager.
+    void AutoLogin();
+
     static void Reset();
 };

@@ -11,7 +11,7 @@
 class SaveTool {
 public:
     // The preferences file inside a profile folder.
-    static constexpr const char* PreferencesFile = "preferences.sqlite";
+    static constexpr const char* PreferencesFile = "prefs.db";
 
     static int Run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 };

@@ -1,0 +1,28 @@
+#include "core/LoadManager.h"
+
+#include "Log.h"
+#include "ProcessState.h"
+#include "SceneManager.h"
+
+std::string LoadManager::NameScene;
+
+namespace {
+const bool registered = ProcessState::Register("LoadManager", [] { LoadManager::NameScene.clear(); });
+}
+
+void LoadManager::Start() { StartRoutine(Load()); }
+
+Routine LoadManager::Load()
+{
+    std::string target = NameScene;
+    if (!SceneManager::IsRegistered(target)) {
+        // Staying in "Loading" would leave the player on an empty screen for good.
+        Log::Error("LoadManager: no scene named \"{}\"; loading \"Hub\" instead", target);
+        target = "Hub";
+    }
+    auto operation = SceneManager::LoadSceneAsync(target);
+    operation->allowSceneActivation = false;
+    // Real time, so that neither a pause nor the time scale shortens or stretches the wait.
+    co_await RealSeconds { MinimumSeconds };
+    operation->allowSceneActivation = true;
+}

@@ -1,0 +1,222 @@
+// Boot, hub, battle, return and restart, driven headless with a fixed frame time: the scene flow,
+// the periodic save and what survives a restart.
+#include "EngineTest.h"
+
+#include "content/Content.h"
+#include "core/Currency.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/LoadManager.h"
+#include "core/Tutorial.h"
+#include "core/UIScript.h"
+#include "items/ItemList.h"
+#include "items/ProbabilityArmor.h"
+#include "online/PlayerDataModel.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "SceneManager.h"
+#include "Time.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr float Frame = 1.f / 60.f;
+
+// The device's preferences, noting when the profile was written.
+class RecordingPreferences final : public Preferences {
+public:
+    std::optional<std::string> Get(const std::string& key) const override { return store.Get(key); }
+    void Set(const std::string& key, const std::string& value) override
+    {
+        if (key == GameGPS::ProfileKey)
+            profileWrites.push_back(Time::realtimeSinceStartup());
+        store.Set(key, value);
+    }
+    void Delete(const std::string& key) override { store.Delete(key); }
+
+    MemoryPreferences store;
+    std::vector<float> profileWrites;
+};
+
+class BootToBattleScenario : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        device = std::make_shared<RecordingPreferences>();
+        Platform::SetPreferences(device);
+        Content::Install();
+    }
+
+    // Boots the game and waits in "Loading" until the hub is active; returns the real seconds
+    // that "Loading" was the active scene.
+    float BootToHub()
+    {
+        SceneManager::LoadSceneImmediate("Boot");
+        return WaitThroughLoading("Hub");
+    }
+
+    float WaitThroughLoading(const std::string& target)
+    {
+        TickUntil([] { return SceneManager::ActiveSceneName() == "Loading"; }, 1, Frame);
+        float entered = Time::realtimeSinceStartup();
+        TickUntil([&] { return SceneManager::ActiveSceneName() == target; }, 10, Frame);
+        return Time::realtimeSinceStartup() - entered;
+    }
+
+    std::map<std::string, std::string> Profile() const
+    {
+        std::map<std::string, std::string> values;
+        DataState state;
+        std::string error;
+        if (GameGPS::ReadBlob(device->store.GetString(GameGPS::ProfileKey), state, error))
+            for (const auto& item : state.items)
+                values[item.Key] = item.Value;
+        return values;
+    }
+
+    std::shared_ptr<RecordingPreferences> device;
+};
+}
+
+TEST_F(BootToBattleScenario, StageRoundTripCreditsTheLedgerAndSurvivesARestart)
+{
+    EXPECT_GE(BootToHub(), LoadManager::MinimumSeconds);
+    ASSERT_NE(GameObject::Find("Manager"), nullptr);
+    EXPECT_EQ(GameManager::instance, GameObject::Find("Manager")->GetComponent<GameManager>());
+    EXPECT_EQ(Time::targetFrameRate(), 60);
+    EXPECT_EQ(GameManager::lvlGeneral, 1);
+    EXPECT_EQ(GameManager::lvlMax, 1);
+
+    // The hub tour is still running: nothing reaches the device.
+    Tick(10 * 60, Frame);
+    EXPECT_TRUE(device->profileWrites.empty());
+    Tutorial::isOverTut = true;
+
+    GameManager::StartBattle(false);
+    EXPECT_GE(WaitThroughLoading("SampleScene"), LoadManager::MinimumSeconds);
+    // What the stage would note while the player fights.
+    ItemList::Note("Rare", "Bow", 1);
+    ItemList::goldList = 57.5f;
+    ItemList::sparePartsList = 3;
+    ItemList::runeUpgradeList = 2;
+
+    GameManager::LoadSceneHub(true);
+    EXPECT_EQ(Currency::gold, 57.5f);
+    EXPECT_EQ(Currency::spareParts, 3);
+    EXPECT_EQ(Currency::runeUpgrade, 2);
+    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_TRUE(UIScript::isNotifInventory);
+    EXPECT_EQ(ProbabilityArmor::lvlFinal, 1);
+    // Each credit saved at once.
+    EXPECT_EQ(Profile()["gold"], "57.5");
+    EXPECT_EQ(Profile()["runeUpgrade"], "2");
+    EXPECT_EQ(ItemList::itemType.size(), 1u) << "the ledger is emptied by the next StartBattle, not here";
+
+    EXPECT_GE(WaitThroughLoading("Hub"), LoadManager::MinimumSeconds);
+    // The levels reach the device with the next periodic save.
+    Tick(7 * 60, Frame);
+    EXPECT_EQ(Profile()["lvlMax"], "2");
+
+    Restart();
+    EXPECT_EQ(GameManager::lvlMax, 1);
+    EXPECT_EQ(Currency::gold, 0.0f);
+    BootToHub();
+    EXPECT_EQ(GameManager::lvlGeneral, 1);
+    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_EQ(Currency::gold, 57.5f);
+    EXPECT_EQ(Currency::spareParts, 3);
+    EXPECT_EQ(Currency::runeUpgrade, 2);
+}
+
+TEST_F(BootToBattleScenario, PeriodicSaveRunsEverySixSecondsFirstAfterThree)
+{
+    Tutorial::isOverTut = true;
+    BootToHub();
+    float managerCreated = device->profileWrites.empty() ? Time::realtimeSinceStartup() : -1;
+    ASSERT_GE(managerCreated, 0) << "nothing may be saved before the game manager starts the timer";
+    // Leaving the hub does not stop the timer: it lives for the whole process.
+    GameManager::StartBattle(false);
+    device->profileWrites.clear();
+    Tick(20 * 60, Frame);
+    ASSERT_FALSE(device->profileWrites.empty());
+
+    // The manager was created in the frame that activated the hub, so saves fall 3 s after it
+    // and every 6 s from then, each within one frame. StartBattle itself saved the runes once.
+    std::vector<float> periodic;
+    for (float t : device->profileWrites)
+        if (t - managerCreated > 0.5f)
+            periodic.push_back(t - managerCreated);
+    ASSERT_GE(periodic.size(), 3u);
+    EXPECT_NEAR(periodic[0], 3, 2 * Frame);
+    for (size_t i = 1; i < periodic.size(); ++i)
+        EXPECT_NEAR(periodic[i] - periodic[i - 1], 6, 2 * Frame) << i;
+}
+
+TEST_F(BootToBattleScenario, FailedCloudUploadStillReturnsToTheHub)
+{
+    Tutorial::isOverTut = true;
+    BootToHub();
+    auto& account = PlayerDataModel::GetInstance();
+    account.userID = "7";
+    account.userToken = "token";
+    GameManager::StartBattle(false);
+    WaitThroughLoading("SampleScene");
+    ItemList::goldList = 10;
+
+    float returned = Time::realtimeSinceStartup();
+    GameManager::LoadSceneHub(true);
+    EXPECT_EQ(Profile()["gold"], "10");
+    Tick(10 * 60, Frame);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "SampleScene");
+    TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 20, Frame);
+    EXPECT_GE(Time::realtimeSinceStartup() - returned, GameManager::CloudUploadTimeout + LoadManager::MinimumSeconds);
+    EXPECT_TRUE(Log::Contains("GameManager: the cloud save got no answer"));
+}
+
+TEST_F(BootToBattleScenario, LeavingStagesEarly)
+{
+    Tutorial::isOverTut = true;
+    BootToHub();
+
+    // A normal stage left through the exit button: nothing is credited, the levels are stored.
+    GameManager::lvlGeneral = 1;
+    GameManager::StartBattle(false);
+    WaitThroughLoading("SampleScene");
+    ItemList::goldList = 30;
+    ItemList::sparePartsList = 4;
+    GameManager::ExitBattle();
+    EXPECT_EQ(Currency::gold, 0.0f);
+    EXPECT_EQ(Currency::spareParts, 0);
+    EXPECT_EQ(GameManager::lvlMax, 1);
+    EXPECT_EQ(GameGPS::GetString("lvlGeneral"), "1");
+    EXPECT_EQ(GameGPS::GetString("lvlMax"), "1");
+    WaitThroughLoading("Hub");
+
+    // An arena run left the same way credits gold and rune upgrades at the noted levels, drops
+    // the spare parts and forgets the carried health.
+    GameManager::StartBattle(true);
+    WaitThroughLoading("SampleScene");
+    EXPECT_TRUE(GameManager::arena);
+    ItemList::Note("Epic", "Helmet", 9);
+    ItemList::goldList = 12;
+    ItemList::runeUpgradeList = 5;
+    ItemList::sparePartsList = 6;
+    GameGPS::SetFloat("curHealthArena", 140);
+    GameManager::ExitBattle();
+    EXPECT_EQ(Currency::gold, 12.0f);
+    EXPECT_EQ(Currency::runeUpgrade, 5);
+    EXPECT_EQ(Currency::spareParts, 0);
+    EXPECT_EQ(GameManager::lvlArmor, 9);
+    EXPECT_EQ(ProbabilityArmor::lvlFinal, 9);
+    EXPECT_FALSE(GameManager::arena);
+    EXPECT_TRUE(ItemList::itemLvl.empty());
+    EXPECT_EQ(ItemList::sparePartsList, 0);
+    EXPECT_EQ(GameGPS::GetString("curHealthArena"), "0");
+    WaitThroughLoading("Hub");
+}

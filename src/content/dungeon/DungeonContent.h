@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class DungeonBuilder;
+class GameObject;
+class StagePopulator;
+
+// The dungeon's scene content: the tile templates of the six themes, the objects scattered over
+// the rooms, the enemy spawner, and the stage scene's builder and population objects.
+class DungeonContent {
+public:
+    // Template names. Tiles and stage objects are named after the population field that holds
+    // them: "Dungeon/" + field.
+    static inline const std::string kPrefix { "Dungeon/" };
+    static inline const std::string kDoor { "Dungeon/door" };
+    static inline const std::string kStartPoint { "Dungeon/startPoint" };
+    static inline const std::string kChest { "Dungeon/chest" };
+    static inline const std::string kBarrel { "Dungeon/animBarrel" };
+    static inline const std::string kCrystal { "Dungeon/crystal" };
+    static inline const std::string kCoin { "Dungeon/coin" };
+    static inline const std::string kSnow { "Dungeon/snow" };
+    static inline const std::string kGoblinObj { "Dungeon/goblinObj" };
+    static inline const std::string kDecoration { "Dungeon/decoration" };
+    static inline const std::string kWallDecoration { "Dungeon/wallDecoration" };
+    // Stands in for the enemy kinds until the combat templates exist.
+    static inline const std::string kPlaceholderEnemy { "Dungeon/placeholderEnemy" };
+    // The combat content's portal.
+    static inline const std::string kPortal { "Stage/Portal" };
+    // Every template under this prefix is an enemy kind the stage may choose.
+    static inline const std::string kEnemyPrefix { "Enemy/" };
+
+    // Floor, corridor wall, room wall and corner template names of each theme.
+    struct Theme {
+        std::string floor;
+        std::string corridorWall;
+        std::string roomWall;
+        std::string corner;
+    };
+    static const std::vector<Theme>& Themes();
+    // Every tile template name, once each.
+    static std::vector<std::string> TileTemplates();
+
+    // The enemy kinds found among the templates, or the placeholder when there are none.
+    static std::vector<std::string> EnemyKinds();
+
+    // Registers the templates and the sprite painter (idempotent).
+    static void RegisterTemplates();
+    // Creates the stage scene's dungeon objects: the enemy kinds, the portal point, the builder
+    // and the population, wired to each other. The population starts nothing by itself.
+    static StagePopulator* BuildStageObjects();
+};

@@ -64,10 +64,11 @@ int RunDesktop(const AppOptions& options)
             dt = 0.1f;
         World::Get().Tick(dt);
         backend.Render();
-        Input::EndFrame();
         auto range = shots.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it)
             backend.Screenshot(it->second);
+        backend.Present();
+        Input::EndFrame();
         if (options.quitAfter && frame >= *options.quitAfter)
             break;
     }

@@ -15,6 +15,8 @@ struct SpriteImage {
     int width { 0 };
     int height { 0 };
     std::vector<uint32_t> pixels; // RGBA, 0xAABBGGRR in memory order r, g, b, a
+    // Pixels at each edge that keep their size when the picture is stretched (panel frames).
+    int border { 0 };
     bool empty() const { return width == 0 || height == 0; }
 
     SpriteImage() = default;

@@ -385,6 +385,11 @@ struct SdlBackend::Impl {
         }
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
+        auto art = SpriteLibrary::Get(img.sprite.name);
+        if (art->border > 0 && !partial) {
+            DrawNineSlice(tex, *art, d);
+            return;
+        }
         if (partial) {
             int tw, th;
             SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -393,6 +398,24 @@ struct SdlBackend::Impl {
         } else {
             SDL_RenderCopyF(renderer, tex, nullptr, &d);
         }
+    }
+
+    // A frame whose edges keep their pixel size while the middle stretches.
+    void DrawNineSlice(SDL_Texture* tex, const SpriteImage& art, const SDL_FRect& d)
+    {
+        int b = art.border;
+        float e = std::min({ static_cast<float>(b), d.w / 2, d.h / 2 });
+        int xs[4] = { 0, b, art.width - b, art.width };
+        int ys[4] = { 0, b, art.height - b, art.height };
+        float dx[4] = { d.x, d.x + e, d.x + d.w - e, d.x + d.w };
+        float dy[4] = { d.y, d.y + e, d.y + d.h - e, d.y + d.h };
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                SDL_Rect src { xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j] };
+                SDL_FRect dst { dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j] };
+                if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0)
+                    SDL_RenderCopyF(renderer, tex, &src, &dst);
+            }
     }
 
     void DrawText(const SDL_FRect& box, const std::string& text, int fontSize, bool bold, TextAnchor align, Color color,
@@ -723,8 +746,9 @@ void SdlBackend::Render()
     impl->SyncAudio();
     impl->DrawWorld();
     impl->DrawUI();
-    SDL_RenderPresent(impl->renderer);
 }
+
+void SdlBackend::Present() { SDL_RenderPresent(impl->renderer); }
 
 bool SdlBackend::Screenshot(const std::string& path)
 {

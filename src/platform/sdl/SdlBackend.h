@@ -27,10 +27,12 @@ public:
 
     // Feeds this frame's events into Input and the UI; false once the window was closed.
     bool PumpEvents();
-    // Draws the world and the UI and presents the frame.
+    // Draws the world and the UI into the back buffer.
     void Render();
-    // Writes what the last Render drew as a PNG.
+    // Writes what Render drew as a PNG (before Present).
     bool Screenshot(const std::string& path);
+    // Shows the drawn frame (waits for the vertical sync).
+    void Present();
     // Resizes the window (tests check that panels keep inside it).
     void Resize(int width, int height);
 

@@ -7,6 +7,7 @@
 #include "core/LoadManager.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "dungeon/CharacterControls.h"
 #include "dungeon/PortalScript.h"
 #include "items/InventoryShop.h"
 #include "items/ItemList.h"
@@ -110,6 +111,23 @@ void GameManager::OnDestroy()
 }
 
 void GameManager::SaveGame() { GameGPS::Save(); }
+
+void GameManager::Respawn()
+{
+    // One respawn per arena run, three per normal stage.
+    if (arena ? respawnCount > 0 : respawnCount > 2)
+        return;
+    playerPrefab.Instantiate(CombatUnit::deathCoord, 0);
+    CombatUnit::notBattleTimer = 2;
+    if (InventoryShop::_internal)
+        InventoryShop::_internal->StartEquip();
+    if (CharacterControls::instance)
+        CharacterControls::instance->GetPanelLose(false);
+    ActiveSpellManager::isInAction = false;
+    ++respawnCount;
+    if (arena)
+        CombatUnit::afterResp = true;
+}
 
 void GameManager::StartBattle(bool isArena)
 {

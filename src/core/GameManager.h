@@ -43,6 +43,8 @@ public:
     void OnDestroy() override;
 
     void SaveGame();
+    // Revives the player where it died, within the respawn limits of the stage.
+    void Respawn();
 
     static void StartBattle(bool isArena);
     static void ExitBattle();

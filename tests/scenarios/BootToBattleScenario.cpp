@@ -51,6 +51,7 @@ protected:
         device = std::make_shared<RecordingPreferences>();
         Platform::SetPreferences(device);
         Content::Install();
+        Log::ClearLines();
     }
 
     // Boots the game and waits in "Loading" until the hub is active; returns the real seconds

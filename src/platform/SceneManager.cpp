@@ -38,6 +38,7 @@ void Build(const std::string& name)
     for (auto& step : steps)
         step();
     ++State().loads;
+    Log::Info("SceneManager: scene {} loaded", name);
 }
 
 }

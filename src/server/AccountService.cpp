@@ -311,12 +311,12 @@ ApiResponse AccountService::Login(const ApiRequest& r)
         const int64_t window = config.failureWindowSeconds * 1000;
         const int64_t until = now + config.lockoutSeconds * 1000;
         if (storage.RecordFailure(addressKey, now, window) >= config.maxFailuresPerAddress) {
-            storage.Lock(addressKey, until);
+            storage.Lock(addressKey, now, until);
             metrics.Count(Metrics::Event::Lockout);
             spdlog::warn("AccountService: sign-in locked for an address after {} failures", config.maxFailuresPerAddress);
         }
         if (storage.RecordFailure(peerKey, now, window) >= config.maxFailuresPerPeer) {
-            storage.Lock(peerKey, until);
+            storage.Lock(peerKey, now, until);
             metrics.Count(Metrics::Event::Lockout);
             spdlog::warn("AccountService: sign-in locked for peer {} after {} failures", r.peer, config.maxFailuresPerPeer);
         }

@@ -114,7 +114,9 @@ void ApiServer::Route(httplib::Server& s)
         const auto q = req.target.find('?');
         if (q != std::string::npos)
             request.query = ParseFields(req.target.substr(q + 1));
-        if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+        // A client that names no type still sends the game's URL-encoded form.
+        const std::string type = req.get_header_value("Content-Type");
+        if (type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0)
             request.form = ParseFields(body);
         ApiResponse answer = service.Handle(request);
         res.status = answer.status;

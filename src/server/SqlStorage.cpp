@@ -57,6 +57,8 @@ CREATE INDEX login_failures_key ON login_failures(key_hash, at);
 CREATE TABLE login_lockouts (
     key_hash TEXT PRIMARY KEY,
     locked_until INTEGER NOT NULL);
+CREATE INDEX login_failures_at ON login_failures(at);
+CREATE INDEX login_lockouts_until ON login_lockouts(locked_until);
 )sql";
 
 const char* kPostgresV1 = R"sql(
@@ -103,6 +105,8 @@ CREATE INDEX login_failures_key ON login_failures(key_hash, at);
 CREATE TABLE login_lockouts (
     key_hash TEXT PRIMARY KEY,
     locked_until BIGINT NOT NULL);
+CREATE INDEX login_failures_at ON login_failures(at);
+CREATE INDEX login_lockouts_until ON login_lockouts(locked_until);
 )sql";
 
 } // namespace
@@ -246,20 +250,28 @@ int SqlStorage::Migrate()
 {
     const auto turn = WriteTurn();
     Lease c(*this);
-    c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
-    int version = 0;
-    for (std::size_t i = 0; i < dialect.migrations.size(); ++i) {
-        const int target = static_cast<int>(i) + 1;
+    const auto locked = [&](const std::function<void()>& step) {
         Transaction t(c, dialect.beginWrite);
         if (!dialect.migrationLock.empty())
             c.Exec(dialect.migrationLock);
-        const auto have = c.Exec("SELECT COUNT(*) FROM schema_migrations WHERE version = $1", { int64_t { target } });
-        if (ToInt(have.rows.at(0).at(0)) == 0) {
-            c.Script(dialect.migrations[i]);
-            c.Exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
-                { int64_t { target }, int64_t { 0 } });
-        }
+        step();
         t.Commit();
+    };
+    locked([&] {
+        c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
+    });
+    int version = 0;
+    for (std::size_t i = 0; i < dialect.migrations.size(); ++i) {
+        const int target = static_cast<int>(i) + 1;
+        locked([&] {
+            const auto have
+                = c.Exec("SELECT COUNT(*) FROM schema_migrations WHERE version = $1", { int64_t { target } });
+            if (ToInt(have.rows.at(0).at(0)) == 0) {
+                c.Script(dialect.migrations[i]);
+                c.Exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
+                    { int64_t { target }, int64_t { 0 } });
+            }
+        });
         version = target;
     }
     return version;
@@ -268,9 +280,16 @@ int SqlStorage::Migrate()
 int SqlStorage::SchemaVersion()
 {
     Lease c(*this);
-    c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
-    const auto r = c.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-    return static_cast<int>(ToInt(r.rows.at(0).at(0)));
+    // Reaching the database is the one fault that must come out of here.
+    c.Exec("SELECT 1");
+    try {
+        const auto r = c.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        return static_cast<int>(ToInt(r.rows.at(0).at(0)));
+    } catch (const SqlError& e) {
+        if (e.broken)
+            throw;
+        return 0;
+    }
 }
 
 bool SqlStorage::Ping()
@@ -479,18 +498,20 @@ int SqlStorage::RecordFailure(const std::string& keyHash, int64_t nowMs, int64_t
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
-    c.Exec("DELETE FROM login_failures WHERE key_hash = $1 AND at <= $2", { keyHash, nowMs - windowMs });
+    // Failures that left the window are of no use to any key.
+    c.Exec("DELETE FROM login_failures WHERE at <= $1", { nowMs - windowMs });
     c.Exec("INSERT INTO login_failures (key_hash, at) VALUES ($1, $2)", { keyHash, nowMs });
     const auto r = c.Exec("SELECT COUNT(*) FROM login_failures WHERE key_hash = $1", { keyHash });
     t.Commit();
     return static_cast<int>(ToInt(r.rows.at(0).at(0)));
 }
 
-void SqlStorage::Lock(const std::string& keyHash, int64_t untilMs)
+void SqlStorage::Lock(const std::string& keyHash, int64_t nowMs, int64_t untilMs)
 {
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
+    c.Exec("DELETE FROM login_lockouts WHERE locked_until <= $1", { nowMs });
     c.Exec("INSERT INTO login_lockouts (key_hash, locked_until) VALUES ($1, $2) "
            "ON CONFLICT (key_hash) DO UPDATE SET locked_until = excluded.locked_until",
         { keyHash, untilMs });

@@ -69,7 +69,7 @@ public:
 
     int64_t LockedUntil(const std::string& keyHash) override;
     int RecordFailure(const std::string& keyHash, int64_t nowMs, int64_t windowMs) override;
-    void Lock(const std::string& keyHash, int64_t untilMs) override;
+    void Lock(const std::string& keyHash, int64_t nowMs, int64_t untilMs) override;
     void ClearFailures(const std::string& keyHash) override;
 
 private:

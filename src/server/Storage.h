@@ -95,6 +95,7 @@ public:
     virtual int64_t LockedUntil(const std::string& keyHash) = 0;
     // Records a failed try and returns how many fell within the window, this one included.
     virtual int RecordFailure(const std::string& keyHash, int64_t nowMs, int64_t windowMs) = 0;
-    virtual void Lock(const std::string& keyHash, int64_t untilMs) = 0;
+    // Also forgets lockouts that are over by nowMs.
+    virtual void Lock(const std::string& keyHash, int64_t nowMs, int64_t untilMs) = 0;
     virtual void ClearFailures(const std::string& keyHash) = 0;
 };

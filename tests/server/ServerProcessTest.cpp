@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <signal.h>
 #include <sqlite3.h>
 
@@ -78,6 +81,66 @@ TEST_F(ServerProcessTest, ReadyFileAndCleanStopOnSignals)
         EXPECT_NE(Log("serve.log").find("stopped"), std::string::npos);
         EXPECT_EQ(Log("serve.log").find("secretsecret"), std::string::npos);
     }
+}
+
+// A self-signed certificate for 127.0.0.1, written as PEM files.
+void WriteSelfSignedCertificate(const std::string& certPath, const std::string& keyPath)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    ASSERT_NE(key, nullptr);
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
+    FILE* f = std::fopen(certPath.c_str(), "w");
+    PEM_write_X509(f, cert);
+    std::fclose(f);
+    f = std::fopen(keyPath.c_str(), "w");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+TEST_F(ServerProcessTest, ServesTlsFromTwelveOn)
+{
+    WriteSelfSignedCertificate(Path("cert.pem"), Path("key.pem"));
+    auto args = ServeArgs("ready");
+    args.insert(args.end(), { "--cert", Path("cert.pem"), "--key", Path("key.pem") });
+    ServerProcess server(args, Path("tls.log"));
+    const std::string address = ServerProcess::WaitForReadyFile(Path("ready"), 10000);
+    ASSERT_FALSE(address.empty()) << Log("tls.log");
+    const int port = std::stoi(address.substr(address.rfind(':') + 1));
+    {
+        httplib::SSLClient client("127.0.0.1", port);
+        client.enable_server_certificate_verification(false);
+        auto r = client.Get("/healthcheck");
+        ASSERT_TRUE(r) << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 200);
+    }
+    {
+        // A client that offers at most TLS 1.1 gets no connection.
+        httplib::SSLClient old("127.0.0.1", port);
+        old.enable_server_certificate_verification(false);
+        SSL_CTX_set_min_proto_version(old.ssl_context(), TLS1_VERSION);
+        SSL_CTX_set_max_proto_version(old.ssl_context(), TLS1_1_VERSION);
+        SSL_CTX_set_security_level(old.ssl_context(), 0);
+        EXPECT_FALSE(old.Get("/healthcheck"));
+    }
+    {
+        httplib::Client plain("127.0.0.1", port);
+        plain.set_read_timeout(2);
+        auto r = plain.Get("/healthcheck");
+        EXPECT_TRUE(!r || r->status != 200) << "no plain HTTP on the TLS port";
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(10000), 0);
 }
 
 TEST_F(ServerProcessTest, RefusesToStartAndSaysWhy)

@@ -45,6 +45,20 @@ if(NOT rooms EQUAL 8 OR NOT first EQUAL 4)
   message(FATAL_ERROR "JSON has ${rooms} rooms, first tile code ${first}")
 endif()
 
+# A populated stage: same seed, same stage; an arena stage has two rooms and no chests.
+run(s1 --seed 5 --stage 7 --json)
+run(s2 --seed 5 --stage 7 --json)
+if(NOT s1_rc EQUAL 0 OR NOT s1 STREQUAL s2)
+  message(FATAL_ERROR "--stage output differs between two runs with one seed (rc ${s1_rc})")
+endif()
+run(arena --seed 5 --stage 7 --arena --json)
+string(JSON rooms LENGTH "${arena}" rooms)
+string(JSON chests ERROR_VARIABLE none GET "${arena}" stage placed chest)
+string(JSON boss GET "${arena}" stage placed boss)
+if(NOT rooms EQUAL 2 OR none STREQUAL "NOTFOUND" OR NOT boss EQUAL 1)
+  message(FATAL_ERROR "arena stage: ${rooms} rooms, chests '${chests}', boss ${boss}")
+endif()
+
 # A bad parameter is refused with a message and a failing status.
 run(bad --rooms 0)
 if(bad_rc EQUAL 0)

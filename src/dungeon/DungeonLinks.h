@@ -6,17 +6,12 @@
 
 class GameObject;
 
-// What the dungeon needs from classes of other folders: the stage level and arena flag of the
-// scene flow, the sound manager, the combat unit's boss and barrel-enemy flags and the final
-// chest. The game wires these once at start-up; until it does, each falls back to a harmless
-// default (level 1, no arena, no sound, nothing marked), so the dungeon can be built and tested
-// on its own.
+// What the dungeon needs from classes of other folders that it does not include: the sound
+// manager, the combat unit's boss and barrel-enemy flags and the final chest. The game wires
+// these once at start-up; until it does, each falls back to a harmless default (no sound,
+// nothing marked, the chest at the origin), so the dungeon can be built and tested on its own.
 class DungeonLinks {
 public:
-    // GameManager.arena
-    static inline std::function<bool()> isArena;
-    // GameManager.lvlGeneral
-    static inline std::function<int()> stageLevel;
     // SoundManager._internal->_PlaySound(id)
     static inline std::function<void(int)> playSound;
     // Sets isBoss on the object's combat unit.
@@ -28,8 +23,6 @@ public:
     // Sets finalChest on the chest object's ChestScript.
     static inline std::function<void(GameObject&)> makeFinalChest;
 
-    static bool IsArena() { return isArena ? isArena() : false; }
-    static int StageLevel() { return stageLevel ? stageLevel() : 1; }
     static void PlaySound(int id)
     {
         if (playSound)

@@ -1,5 +1,6 @@
 #include "dungeon/StagePopulator.h"
 
+#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/DungeonLinks.h"
@@ -105,8 +106,8 @@ void StagePopulator::dungeonStarter()
     else
         Log::Error("StagePopulator: no GoblinChoose, the stage has no boss");
 
-    const bool arena = DungeonLinks::IsArena();
-    const int level = DungeonLinks::StageLevel();
+    const bool arena = GameManager::arena;
+    const int level = GameManager::lvlGeneral;
     const int c = StageFactor(arena, level);
     stageFactor = c;
     builder.maximumRoomCount = c;

@@ -2,6 +2,7 @@
 
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"
+#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
@@ -27,8 +28,8 @@ class StagePopulatorTest : public EngineTest {
 protected:
     StagePopulator* populator { nullptr };
     DungeonBuilder* builder { nullptr };
-    bool arena { false };
-    int level { 1 };
+    bool& arena { GameManager::arena };
+    int& level { GameManager::lvlGeneral };
     std::vector<GameObject*> bosses;
     std::vector<GameObject*> spawned;
     std::vector<GameObject*> finalChests;
@@ -41,8 +42,6 @@ protected:
         Content::Install();
         if (!Prefabs::Has(DungeonContent::kPortal))
             Prefabs::Register(DungeonContent::kPortal, [](GameObject&) {});
-        DungeonLinks::isArena = [this] { return arena; };
-        DungeonLinks::stageLevel = [this] { return level; };
         DungeonLinks::markBoss = [this](GameObject& o) { bosses.push_back(&o); };
         DungeonLinks::markSpawn = [this](GameObject& o) { spawned.push_back(&o); };
         DungeonLinks::makeFinalChest = [this](GameObject& o) { finalChests.push_back(&o); };
@@ -55,8 +54,6 @@ protected:
 
     void TearDown() override
     {
-        DungeonLinks::isArena = nullptr;
-        DungeonLinks::stageLevel = nullptr;
         DungeonLinks::markBoss = nullptr;
         DungeonLinks::markSpawn = nullptr;
         DungeonLinks::makeFinalChest = nullptr;

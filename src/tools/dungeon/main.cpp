@@ -5,9 +5,9 @@
 
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"
+#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/StagePopulator.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -51,8 +51,8 @@ StageResult RunStage(int level, bool arena, bool beforeTutorial)
     Platform::UseMemoryServices();
     ProcessState::Restart();
     Content::Install();
-    DungeonLinks::stageLevel = [level] { return level; };
-    DungeonLinks::isArena = [arena] { return arena; };
+    GameManager::lvlGeneral = level;
+    GameManager::arena = arena;
     Tutorial::isOverTutBattle = !beforeTutorial;
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     populator->dungeonStarter();

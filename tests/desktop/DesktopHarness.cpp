@@ -108,6 +108,9 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
     env.push_back("SDL_AUDIODRIVER=dummy");
+    // The X server's GL driver keeps allocations for the life of the process; in the sanitizer
+    // build they would read as leaks of ours. Memory errors still abort the run.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     std::vector<char*> cenv;
     for (auto& e : env)
         cenv.push_back(e.data());

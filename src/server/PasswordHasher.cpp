@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 // Holds one of the hashing slots for its lifetime.
 class PasswordHasher::Slot {
 public:
@@ -11,6 +13,7 @@ public:
         std::unique_lock lock(owner.mutex);
         owner.released.wait(lock, [this] { return owner.freeSlots > 0; });
         --owner.freeSlots;
+        owner.peak = std::max(owner.peak, owner.slots - owner.freeSlots);
     }
     ~Slot()
     {
@@ -31,6 +34,7 @@ PasswordHasher::PasswordHasher(unsigned long long ops, std::size_t memLimitBytes
     : opsLimit(ops)
     , memLimit(memLimitBytes < crypto_pwhash_MEMLIMIT_MIN ? crypto_pwhash_MEMLIMIT_MIN : memLimitBytes)
     , freeSlots(maxParallel < 1 ? 1 : maxParallel)
+    , slots(freeSlots)
 {
     if (opsLimit < crypto_pwhash_OPSLIMIT_MIN)
         opsLimit = crypto_pwhash_OPSLIMIT_MIN;
@@ -68,6 +72,12 @@ bool PasswordHasher::Verify(const std::string& hash, const std::string& password
 bool PasswordHasher::NeedsRehash(const std::string& hash) const
 {
     return crypto_pwhash_str_needs_rehash(hash.c_str(), opsLimit, memLimit) != 0;
+}
+
+int PasswordHasher::PeakParallel()
+{
+    std::lock_guard lock(mutex);
+    return peak;
 }
 
 void PasswordHasher::VerifyDummy(const std::string& password)

@@ -19,6 +19,8 @@ public:
     // Spends the time of a verification without an account, so that an unknown address
     // answers as slowly as a wrong password.
     void VerifyDummy(const std::string& password);
+    // The most hashes that ever ran at once, which never exceeds maxParallel.
+    int PeakParallel();
 
 private:
     class Slot;
@@ -27,6 +29,8 @@ private:
     unsigned long long opsLimit { 0 };
     std::size_t memLimit { 0 };
     int freeSlots { 1 };
+    int slots { 1 };
+    int peak { 0 };
     std::mutex mutex;
     std::condition_variable released;
     std::string dummyHash {};

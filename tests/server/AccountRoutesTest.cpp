@@ -195,6 +195,15 @@ TEST_P(AccountRoutes, EveryRouteChecksTheToken)
     // Nothing reached the account through the refused calls.
     EXPECT_EQ(server->Store().Copies(UserId(id)).size(), 1u);
     EXPECT_TRUE(server->Store().Copies(UserId(otherId)).empty());
+
+    // An expired token is refused on every route; each route gets a session of its own so
+    // that none is refused only because another route already dropped the session.
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < std::size(routes); ++i)
+        tokens.push_back(Login("owner@example.com", "password1").json["token"]);
+    server->Advance(TestServer::CheapConfig().tokenIdleSeconds);
+    for (std::size_t i = 0; i < std::size(routes); ++i)
+        EXPECT_EQ(routes[i].call(id, tokens[i]).status, 401) << routes[i].name << ": expired";
 }
 
 TEST_P(AccountRoutes, TokensExpire)

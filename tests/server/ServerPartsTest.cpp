@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -58,6 +60,33 @@ TEST(ServerConfig, LoadFileCases)
     EXPECT_EQ(config.listen, "127.0.0.1:9");
     EXPECT_EQ(config.argonOpsLimit, 2u);
     EXPECT_TRUE(config.LoadFile("/nonexistent/server.toml").has_value());
+}
+
+TEST(ServerConfig, ShippedExampleLoadsAndStatesTheDefaults)
+{
+    const char* source = std::getenv("RUNEDEEP_SOURCE_DIR");
+    ServerConfig example;
+    const auto error = example.LoadFile(std::string(source ? source : ".") + "/data/server/server.example.toml");
+    ASSERT_FALSE(error) << *error;
+    const ServerConfig defaults;
+    EXPECT_EQ(example.listen, defaults.listen);
+    EXPECT_EQ(example.db, defaults.db);
+    EXPECT_EQ(example.threads, defaults.threads);
+    EXPECT_EQ(example.bodyLimitBytes, defaults.bodyLimitBytes);
+    EXPECT_EQ(example.argonOpsLimit, defaults.argonOpsLimit);
+    EXPECT_EQ(example.argonMemLimitKiB, defaults.argonMemLimitKiB);
+    EXPECT_EQ(example.argonMaxParallel, defaults.argonMaxParallel);
+    EXPECT_EQ(example.tokenIdleSeconds, defaults.tokenIdleSeconds);
+    EXPECT_EQ(example.tokenAbsoluteSeconds, defaults.tokenAbsoluteSeconds);
+    EXPECT_EQ(example.maxFailuresPerAddress, defaults.maxFailuresPerAddress);
+    EXPECT_EQ(example.maxFailuresPerPeer, defaults.maxFailuresPerPeer);
+    EXPECT_EQ(example.lockoutSeconds, defaults.lockoutSeconds);
+    EXPECT_EQ(example.maxConfigBytes, defaults.maxConfigBytes);
+    EXPECT_EQ(example.keepCopies, defaults.keepCopies);
+    EXPECT_EQ(example.ticketSeconds, defaults.ticketSeconds);
+    EXPECT_EQ(example.sandboxPayments, defaults.sandboxPayments);
+    EXPECT_EQ(example.sqliteSynchronous, defaults.sqliteSynchronous);
+    EXPECT_FALSE(example.Validate());
 }
 
 TEST(ServerConfig, SandboxIsOnlyOnByItselfForLocalPlainHttp)
@@ -196,6 +225,25 @@ TEST(PasswordHasher, HashVerifyAndRehash)
     PasswordHasher dearer(2, 8 * 1024, 2);
     EXPECT_TRUE(dearer.NeedsRehash(hash));
     EXPECT_TRUE(dearer.Verify(hash, "password1")) << "old hashes stay valid until rehashed";
+}
+
+TEST(PasswordHasher, BoundsHashesRunningAtOnce)
+{
+    ServerCrypto::Init();
+    // Large enough that the hashes of eight threads overlap.
+    PasswordHasher hasher(1, 4 * 1024 * 1024, 2);
+    const std::string hash = hasher.Hash("password1");
+    std::vector<std::thread> threads;
+    std::atomic<int> verified { 0 };
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int n = 0; n < 3; ++n)
+                verified += hasher.Verify(hash, "password1") ? 1 : 0;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(verified, 24);
+    EXPECT_EQ(hasher.PeakParallel(), 2);
 }
 
 TEST(PageTemplate, FillsEscapedAndRawSlots)

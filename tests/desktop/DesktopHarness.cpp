@@ -106,7 +106,8 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+        if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+            env.emplace_back(*e);
     env.push_back("SDL_AUDIODRIVER=dummy");
     // The X server's GL driver keeps allocations for the life of the process; in the sanitizer
     // build they would read as leaks of ours. Memory errors still abort the run.

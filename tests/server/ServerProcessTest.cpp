@@ -232,6 +232,7 @@ TEST_F(ServerProcessTest, KilledMidStormLosesNoAnsweredCopy)
     struct Writer {
         std::string email, id, token;
         std::vector<std::string> acked;
+        std::atomic<int> ackCount { 0 };
         std::string inFlight;
     };
     std::vector<Writer> writers(kWriters);
@@ -259,11 +260,23 @@ TEST_F(ServerProcessTest, KilledMidStormLosesNoAnsweredCopy)
                     httplib::Params { { "userid", w.id }, { "token", w.token }, { "config", copy } });
                 if (!r)
                     break;
-                if (r->status == 200)
+                if (r->status == 200) {
                     w.acked.push_back(copy);
+                    ++w.ackCount;
+                }
             }
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // However slow the disk, the kill lands in a storm that has got going on every account.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto allGoing = [&] {
+        for (const auto& w : writers)
+            if (w.ackCount < 3)
+                return false;
+        return true;
+    };
+    while (!allGoing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server->Signal(SIGKILL);
     server->Wait(5000);
     stop = true;
@@ -305,11 +318,12 @@ TEST_F(ServerProcessTest, KilledMidStormLosesNoAnsweredCopy)
         std::vector<std::string> kept;
         for (const auto& c : copies)
             kept.push_back(c.config);
+        ASSERT_FALSE(kept.empty());
         std::size_t k = kept.front() == w.acked.back() ? 0 : 1;
         for (auto it = w.acked.rbegin(); it != w.acked.rend() && k < kept.size(); ++it, ++k)
             EXPECT_EQ(kept[k], *it);
     }
-    EXPECT_GT(answered, 20u);
+    EXPECT_GE(answered, 3u * kWriters);
     server->Signal(SIGTERM);
     EXPECT_EQ(server->Wait(10000), 0);
 }

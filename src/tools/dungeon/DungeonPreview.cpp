@@ -87,6 +87,10 @@ std::array<uint8_t, 3> Colour(char symbol)
         return { 240, 240, 255 };
     case 's':
         return { 40, 160, 250 };
+    case 'd':
+        return { 210, 200, 180 };
+    case 'w':
+        return { 150, 30, 40 };
     default:
         return { 255, 0, 255 };
     }

@@ -6,14 +6,12 @@
 
 class GameObject;
 
-// What the dungeon needs from classes of other folders that it does not include: the sound
-// manager, the combat unit's boss and barrel-enemy flags and the final chest. The game wires
-// these once at start-up; until it does, each falls back to a harmless default (no sound,
-// nothing marked, the chest at the origin), so the dungeon can be built and tested on its own.
+// What the dungeon needs from classes of other folders that it does not include: the combat
+// unit's boss and barrel-enemy flags and the final chest. The game wires these once at
+// start-up; until it does, each falls back to a harmless default (nothing marked, the chest at
+// the origin), so the dungeon can be built and tested on its own.
 class DungeonLinks {
 public:
-    // SoundManager._internal->_PlaySound(id)
-    static inline std::function<void(int)> playSound;
     // Sets isBoss on the object's combat unit.
     static inline std::function<void(GameObject&)> markBoss;
     // Sets isSpawn on the object's combat unit.
@@ -23,11 +21,6 @@ public:
     // Sets finalChest on the chest object's ChestScript.
     static inline std::function<void(GameObject&)> makeFinalChest;
 
-    static void PlaySound(int id)
-    {
-        if (playSound)
-            playSound(id);
-    }
     static void MarkBoss(GameObject& unit)
     {
         if (markBoss)

@@ -1,6 +1,7 @@
 #include "dungeon/StagePopulator.h"
 
 #include "core/GameManager.h"
+#include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/DungeonLinks.h"
@@ -163,6 +164,6 @@ GameObject* StagePopulator::SpawnChest()
         = chest.empty() ? nullptr : chest.Instantiate({ where.x, where.y + kFinalChestDrop, where.z }, 0);
     if (made)
         DungeonLinks::MakeFinalChest(*made);
-    DungeonLinks::PlaySound(kWonBattleSound);
+    SoundManager::_PlaySound(kWonBattleSound);
     return made;
 }

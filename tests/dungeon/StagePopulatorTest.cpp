@@ -10,6 +10,7 @@
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Prefabs.h"
 #include "platform/Random.h"
 
@@ -33,7 +34,6 @@ protected:
     std::vector<GameObject*> bosses;
     std::vector<GameObject*> spawned;
     std::vector<GameObject*> finalChests;
-    std::vector<int> sounds;
     size_t sceneOptions { 0 };
 
     void SetUp() override
@@ -45,7 +45,6 @@ protected:
         DungeonLinks::markBoss = [this](GameObject& o) { bosses.push_back(&o); };
         DungeonLinks::markSpawn = [this](GameObject& o) { spawned.push_back(&o); };
         DungeonLinks::makeFinalChest = [this](GameObject& o) { finalChests.push_back(&o); };
-        DungeonLinks::playSound = [this](int id) { sounds.push_back(id); };
         DungeonLinks::finalChestCoord = [] { return Vector3 { 4, 5, 0 }; };
         populator = DungeonContent::BuildStageObjects();
         builder = populator->dungeonBuilder.get();
@@ -57,7 +56,6 @@ protected:
         DungeonLinks::markBoss = nullptr;
         DungeonLinks::markSpawn = nullptr;
         DungeonLinks::makeFinalChest = nullptr;
-        DungeonLinks::playSound = nullptr;
         DungeonLinks::finalChestCoord = nullptr;
         EngineTest::TearDown();
     }
@@ -253,7 +251,8 @@ TEST_F(StagePopulatorTest, BarrelEnemiesAndTheFinalChest)
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->transform().position().xy(), Vector2(4, 15));
     EXPECT_EQ(finalChests, std::vector<GameObject*> { chest });
-    EXPECT_EQ(sounds, std::vector<int> { 8 });
+    // No sound manager in this scene: it says which sound it was asked for.
+    EXPECT_TRUE(Log::Contains("sound 8 is not played"));
 }
 
 TEST_F(StagePopulatorTest, SecondStartDoesNotPileUpOptions)

@@ -453,6 +453,19 @@ TEST_P(AccountRoutes, LockoutPerPeer)
     EXPECT_EQ(Login("bystander@example.com", "the right one", "203.0.113.7").status, 200);
 }
 
+TEST_P(AccountRoutes, ForwardedForIsIgnoredUnlessTrusted)
+{
+    ServerConfig direct = TestServer::CheapConfig();
+    direct.trustForwardedFor = false;
+    server->Restart(direct);
+    server->Register("direct@example.com", "the right one");
+    // A client that invents a new X-Forwarded-For for every try is still one peer.
+    for (int i = 0; i < direct.maxFailuresPerPeer; ++i)
+        EXPECT_EQ(Login("spoof" + std::to_string(i) + "@example.com", "wrong", "198.51.100." + std::to_string(i)).status,
+            401);
+    EXPECT_EQ(Login("direct@example.com", "the right one", "198.51.100.200").status, 429);
+}
+
 TEST_P(AccountRoutes, ListCoinPagesAndHealth)
 {
     const HttpAnswer list = server->Get("/api/listcoin");

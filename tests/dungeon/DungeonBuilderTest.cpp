@@ -239,6 +239,55 @@ TEST_F(DungeonBuilderTest, OptionsAndDoorsGoOnTheirSlots)
     EXPECT_EQ(doorObjects, 4);
 }
 
+TEST_F(DungeonBuilderTest, OptionsIn3dLieOnTheGroundAndFaceIntoTheRoom)
+{
+    builder->makeIt3d = true;
+    builder->tileScaling = 2;
+    SpawnOption byWall;
+    byWall.gameObject = { "T/thing" };
+    byWall.minSpawnCount = 30;
+    byWall.maxSpawnCount = 30;
+    byWall.spawnByWall = true;
+    byWall.heightFix = 0.5f;
+    SpawnOption loose = byWall;
+    loose.gameObject = { "T/exit" };
+    loose.spawnByWall = false;
+    builder->spawnOptions = { byWall, loose };
+    ASSERT_TRUE(builder->Generate());
+
+    std::map<std::pair<int, int>, std::string> edges;
+    for (const auto& t : Dungeon::map) {
+        if (t.type == MapTile::kFloor)
+            edges[{ t.x, t.y }] = t.edgeLocation;
+    }
+    const std::map<std::string, float> facing { { "s", 270 }, { "n", 90 }, { "e", 180 }, { "w", 0 } };
+    int things = 0;
+    int loosePlaced = 0;
+    for (GameObject* o : Children()) {
+        const Vector3 p = o->transform().position();
+        const std::pair<int, int> cell { int(p.x / 2), int(p.z / 2) };
+        if (o->name == "thing") {
+            ++things;
+            EXPECT_FLOAT_EQ(p.y, 0.5f);
+            ASSERT_TRUE(edges.count(cell));
+            ASSERT_FALSE(edges[cell].empty()) << "by the wall";
+            EXPECT_EQ(o->transform().rotation(), facing.at(edges[cell]));
+        } else if (o->name == "exit" && o != builder->bossObject()) {
+            ++loosePlaced;
+            const float r = o->transform().rotation();
+            ASSERT_TRUE(edges.count(cell));
+            // Border slots face by their side whatever the option; the rest turn 0 or 90.
+            if (edges[cell].empty()) {
+                EXPECT_TRUE(r == 0 || r == 90) << r;
+            } else {
+                EXPECT_EQ(r, facing.at(edges[cell]));
+            }
+        }
+    }
+    EXPECT_EQ(things, 30);
+    EXPECT_EQ(loosePlaced, 30);
+}
+
 TEST_F(DungeonBuilderTest, ClearOldDungeonRemovesEveryChild)
 {
     ASSERT_TRUE(builder->Generate());

@@ -37,9 +37,10 @@ struct Fixture {
         storage = Storage::Open("sqlite:" + (dir / "bench.db").string(), config, error);
         storage->Migrate();
         ServerPages pages;
-        service = std::make_unique<AccountService>(config, *storage, GoodsCatalog {}, std::move(pages), metrics);
-        ApiRequest r { "POST", "/api/register", {}, { { "email", "bench@example.com" }, { "passwd", "password1" } },
-            "127.0.0.1" };
+        service
+            = std::make_unique<AccountService>(config, *storage, GoodsCatalog {}, std::move(pages), metrics);
+        ApiRequest r { "POST", "/api/register", {},
+            { { "email", "bench@example.com" }, { "passwd", "password1" } }, "127.0.0.1" };
         const auto answer = nlohmann::json::parse(service->Handle(r).body);
         userId = std::to_string(answer["userid"].get<int64_t>());
         token = answer["token"];
@@ -71,8 +72,8 @@ BENCHMARK(BM_PasswordVerifyDefaultCost)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_GetCoinRoute(benchmark::State& state)
 {
     Fixture f;
-    ApiRequest r { "POST", "/api/getcoin", {}, { { "userid", f.userId }, { "token", f.token }, { "uptime", "1" } },
-        "127.0.0.1" };
+    ApiRequest r { "POST", "/api/getcoin", {},
+        { { "userid", f.userId }, { "token", f.token }, { "uptime", "1" } }, "127.0.0.1" };
     BudgetTimer timer(0.0005);
     for (auto _ : state)
         benchmark::DoNotOptimize(f.service->Handle(r));
@@ -86,8 +87,8 @@ void BM_PutConfigRoute(benchmark::State& state)
     Fixture f;
     std::string copy = ServerCrypto::RandomHex(4096);
     copy.resize(8192);
-    ApiRequest r { "POST", "/api/putconfig", {}, { { "userid", f.userId }, { "token", f.token }, { "config", copy } },
-        "127.0.0.1" };
+    ApiRequest r { "POST", "/api/putconfig", {},
+        { { "userid", f.userId }, { "token", f.token }, { "config", copy } }, "127.0.0.1" };
     BudgetTimer timer(0.010);
     for (auto _ : state)
         benchmark::DoNotOptimize(f.service->Handle(r));

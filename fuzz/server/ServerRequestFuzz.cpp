@@ -51,8 +51,8 @@ struct Harness {
         ServerPages pages;
         pages.checkout.SetText("{{amount}} {{kind}} {{price}} {{provider}} {{{step}}}");
         pages.message.SetText("{{title}} {{text}}");
-        service = std::make_unique<AccountService>(config, *storage, std::move(goods), std::move(pages), metrics,
-            [] { return int64_t { 1'000'000 }; });
+        service = std::make_unique<AccountService>(config, *storage, std::move(goods), std::move(pages),
+            metrics, [] { return int64_t { 1'000'000 }; });
     }
 };
 

@@ -58,7 +58,8 @@ bool IsHexToken(const std::string& text)
 
 std::string Dollars(int64_t cents)
 {
-    return "$" + std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+    return "$" + std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "")
+        + std::to_string(cents % 100);
 }
 
 void AddPageHeaders(ApiResponse& r)
@@ -87,8 +88,8 @@ std::optional<std::string> ServerPages::Load(const std::string& dataDir)
     return std::nullopt;
 }
 
-AccountService::AccountService(const ServerConfig& c, Storage& s, GoodsCatalog g, ServerPages p, Metrics& m,
-    Clock k)
+AccountService::AccountService(
+    const ServerConfig& c, Storage& s, GoodsCatalog g, ServerPages p, Metrics& m, Clock k)
     : config(c)
     , storage(s)
     , goods(std::move(g))
@@ -120,8 +121,9 @@ std::string AccountService::NormaliseEmail(const std::string& email)
         return {};
     const auto last = email.find_last_not_of(blanks);
     std::string out = email.substr(first, last - first + 1);
-    std::transform(out.begin(), out.end(), out.begin(),
-        [](unsigned char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch); });
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) {
+        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch);
+    });
     return out;
 }
 
@@ -144,9 +146,9 @@ bool AccountService::IsValidEmail(const std::string& email)
 
 std::string AccountService::RouteName(const std::string& path)
 {
-    static const char* routes[] = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin", "/api/listcoin",
-        "/api/payment", "/api/payment/checkout", "/api/payment/pay", "/terms_of_use.html", "/privacy_policy.html",
-        "/healthcheck", "/readyz", "/metrics" };
+    static const char* routes[] = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin",
+        "/api/listcoin", "/api/payment", "/api/payment/checkout", "/api/payment/pay", "/terms_of_use.html",
+        "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics" };
     for (const char* r : routes)
         if (path == r)
             return r;
@@ -239,8 +241,7 @@ std::optional<int64_t> AccountService::Authenticate(const FormFields& fields, Ap
     const auto session = storage.FindSession(tokenHash);
     // The session is found by the hash of the token, which a caller cannot steer; the owner
     // is then compared without an early exit.
-    if (!session
-        || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(*id))) {
+    if (!session || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(*id))) {
         error = Answer(401, "please sign in again");
         return std::nullopt;
     }
@@ -313,12 +314,14 @@ ApiResponse AccountService::Login(const ApiRequest& r)
         if (storage.RecordFailure(addressKey, now, window) >= config.maxFailuresPerAddress) {
             storage.Lock(addressKey, now, until);
             metrics.Count(Metrics::Event::Lockout);
-            spdlog::warn("AccountService: sign-in locked for an address after {} failures", config.maxFailuresPerAddress);
+            spdlog::warn("AccountService: sign-in locked for an address after {} failures",
+                config.maxFailuresPerAddress);
         }
         if (storage.RecordFailure(peerKey, now, window) >= config.maxFailuresPerPeer) {
             storage.Lock(peerKey, now, until);
             metrics.Count(Metrics::Event::Lockout);
-            spdlog::warn("AccountService: sign-in locked for peer {} after {} failures", r.peer, config.maxFailuresPerPeer);
+            spdlog::warn("AccountService: sign-in locked for peer {} after {} failures", r.peer,
+                config.maxFailuresPerPeer);
         }
         return Answer(401, "wrong email address or password");
     }
@@ -329,8 +332,8 @@ ApiResponse AccountService::Login(const ApiRequest& r)
             storage.UpdatePasswordHash(user->id, fresh);
     }
     const std::string token = ServerCrypto::RandomHex(32);
-    storage.CreateSession(user->id, ServerCrypto::Sha256Hex(token), now, now + config.tokenAbsoluteSeconds * 1000,
-        config.tokenIdleSeconds * 1000);
+    storage.CreateSession(user->id, ServerCrypto::Sha256Hex(token), now,
+        now + config.tokenAbsoluteSeconds * 1000, config.tokenIdleSeconds * 1000);
     return Answer(200, "login success",
         { { "userid", user->id }, { "token", token }, { "email", user->email },
             { "config", storage.NewestCopy(user->id) } });
@@ -365,7 +368,8 @@ ApiResponse AccountService::GetCoin(const ApiRequest& r)
     const CreditTotals totals = storage.CollectCredits(*userId, now);
     if (totals.coin > 0 || totals.gem > 0) {
         metrics.Count(Metrics::Event::CreditCollected);
-        spdlog::info("AccountService: user {} collected {} coin and {} gem", *userId, totals.coin, totals.gem);
+        spdlog::info(
+            "AccountService: user {} collected {} coin and {} gem", *userId, totals.coin, totals.gem);
     }
     return Answer(200, "ok", { { "coin", totals.coin }, { "gem", totals.gem }, { "uptime", now / 1000 } });
 }
@@ -374,8 +378,8 @@ ApiResponse AccountService::ListCoin()
 {
     json data = json::array();
     for (const auto& g : goods.All())
-        data.push_back({ { "goodsid", g.goodsId }, { "coin", g.coin }, { "image", g.image }, { "price", g.priceCents },
-            { "type", g.type } });
+        data.push_back({ { "goodsid", g.goodsId }, { "coin", g.coin }, { "image", g.image },
+            { "price", g.priceCents }, { "type", g.type } });
     return Answer(200, "ok", { { "data", data } });
 }
 
@@ -410,7 +414,8 @@ ApiResponse AccountService::StartPayment(const ApiRequest& r)
     const auto goodsId = ParseId(Field(r.query, "goodsid").value_or(""));
     const Goods* item = goodsId ? goods.Find(*goodsId) : nullptr;
     if (!item)
-        return MessagePage(404, "Unknown goods", "These goods are not on sale. Reopen the store in the game.");
+        return MessagePage(
+            404, "Unknown goods", "These goods are not on sale. Reopen the store in the game.");
     const std::string paymentId = Field(r.query, "paymentid").value_or("");
     if (!ProviderFor(paymentId))
         return MessagePage(400, "Payment unavailable", "This payment method is not available.");
@@ -429,7 +434,8 @@ ApiResponse AccountService::StartPayment(const ApiRequest& r)
 ApiResponse AccountService::Checkout(const ApiRequest& r)
 {
     const std::string ticket = Field(r.query, "ticket").value_or("");
-    const auto found = IsHexToken(ticket) ? storage.FindTicket(ServerCrypto::Sha256Hex(ticket), Now()) : std::nullopt;
+    const auto found
+        = IsHexToken(ticket) ? storage.FindTicket(ServerCrypto::Sha256Hex(ticket), Now()) : std::nullopt;
     const Goods* item = found ? goods.Find(found->goodsId) : nullptr;
     PaymentProvider* provider = found ? ProviderFor(found->paymentId) : nullptr;
     if (!item || !provider)
@@ -461,11 +467,12 @@ ApiResponse AccountService::Pay(const ApiRequest& r)
             "This payment link has expired or was already used. Reopen the store in the game.");
     const PaymentResult paid = provider->Confirm(ticket, r.form);
     if (!paid.paid)
-        return MessagePage(402, "Payment failed", paid.error.empty() ? "The payment did not go through." : paid.error);
+        return MessagePage(
+            402, "Payment failed", paid.error.empty() ? "The payment did not go through." : paid.error);
     const bool gem = item->type == "gem";
     const int64_t amount = item->Amount();
-    const auto redeemed = storage.RedeemTicket(ticketHash, now, gem ? 0 : amount, gem ? amount : 0,
-        provider->Name() + ":" + paid.transactionId);
+    const auto redeemed = storage.RedeemTicket(
+        ticketHash, now, gem ? 0 : amount, gem ? amount : 0, provider->Name() + ":" + paid.transactionId);
     if (!redeemed)
         return MessagePage(410, "Link expired",
             "This payment link has expired or was already used. Reopen the store in the game.");

@@ -11,8 +11,7 @@ namespace {
 
 // cpp-httplib listens with a backlog of 5, which drops connections under a burst of clients;
 // the socket is reachable to a subclass, so widen it once bound.
-template <typename Base>
-class WideBacklog : public Base {
+template <typename Base> class WideBacklog : public Base {
 public:
     using Base::Base;
     void Widen() { ::listen(this->svr_sock_, SOMAXCONN); }
@@ -62,7 +61,8 @@ std::optional<std::string> ApiServer::Bind(const std::string& listen)
         return "ApiServer: refusing plain HTTP on " + host
             + "; give --cert and --key, or --allow-plain-http behind a TLS proxy";
     if (tls) {
-        auto ssl = std::make_unique<WideBacklog<httplib::SSLServer>>(config.certFile.c_str(), config.keyFile.c_str());
+        auto ssl = std::make_unique<WideBacklog<httplib::SSLServer>>(
+            config.certFile.c_str(), config.keyFile.c_str());
         if (!ssl->is_valid())
             return "ApiServer: cannot load the certificate " + config.certFile + " or key " + config.keyFile;
         SSL_CTX_set_min_proto_version(ssl->ssl_context(), TLS1_2_VERSION);
@@ -126,7 +126,8 @@ void ApiServer::Route(httplib::Server& s)
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         metrics.ObserveRequest(AccountService::RouteName(req.path), answer.status, took.count());
     };
-    const auto withoutBody = [serve](const httplib::Request& req, httplib::Response& res) { serve(req, res, {}); };
+    const auto withoutBody
+        = [serve](const httplib::Request& req, httplib::Response& res) { serve(req, res, {}); };
     const auto withBody = [this, serve](const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader) {
         std::string body;
@@ -137,7 +138,8 @@ void ApiServer::Route(httplib::Server& s)
         });
         if (!complete) {
             // Half a form must never be served: its missing fields would read as other errors.
-            const int status = body.size() > limit || req.get_header_value<uint64_t>("Content-Length") > limit ? 413 : 400;
+            const int status
+                = body.size() > limit || req.get_header_value<uint64_t>("Content-Length") > limit ? 413 : 400;
             res.status = status;
             res.set_content("{\"code\":" + std::to_string(status) + ",\"msg\":\""
                     + (status == 413 ? "the request is too large" : "bad request") + "\"}",
@@ -161,12 +163,14 @@ void ApiServer::Route(httplib::Server& s)
             return;
         }
         const std::string msg = res.status == 413 ? "the request is too large" : "bad request";
-        res.set_content("{\"code\":" + std::to_string(res.status) + ",\"msg\":\"" + msg + "\"}", "application/json");
+        res.set_content(
+            "{\"code\":" + std::to_string(res.status) + ",\"msg\":\"" + msg + "\"}", "application/json");
         metrics.ObserveRequest(AccountService::RouteName(req.path), res.status, 0.0);
     });
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         servedByRoutes = false;
-        spdlog::info("ApiServer: {} {} {} {}", PeerOf(req, config.trustForwardedFor), req.method, req.path, res.status);
+        spdlog::info("ApiServer: {} {} {} {}", PeerOf(req, config.trustForwardedFor), req.method, req.path,
+            res.status);
     });
 }
 

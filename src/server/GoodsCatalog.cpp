@@ -42,7 +42,8 @@ std::optional<std::string> GoodsCatalog::LoadText(const std::string& json, const
         if (!e.contains("coin") || !e["coin"].is_string())
             return where + "'coin' must be a text of digits";
         g.coin = e["coin"].get<std::string>();
-        if (g.coin.empty() || g.coin.size() > 12 || g.coin.find_first_not_of("0123456789") != std::string::npos)
+        if (g.coin.empty() || g.coin.size() > 12
+            || g.coin.find_first_not_of("0123456789") != std::string::npos)
             return where + "'coin' must be a text of digits";
         if (!e.contains("image") || !e["image"].is_string() || e["image"].get<std::string>().empty())
             return where + "'image' must be a picture file name";

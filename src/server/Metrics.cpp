@@ -33,17 +33,19 @@ std::string Metrics::Render() const
     out += "# HELP runedeep_http_requests_total Requests answered, by route and status.\n";
     out += "# TYPE runedeep_http_requests_total counter\n";
     for (const auto& [key, n] : requests)
-        out += fmt::format("runedeep_http_requests_total{{route=\"{}\",status=\"{}\"}} {}\n", key.first, key.second, n);
+        out += fmt::format(
+            "runedeep_http_requests_total{{route=\"{}\",status=\"{}\"}} {}\n", key.first, key.second, n);
     out += "# HELP runedeep_http_request_duration_seconds Time to answer, by route.\n";
     out += "# TYPE runedeep_http_request_duration_seconds histogram\n";
     for (const auto& [route, h] : latency) {
         for (std::size_t i = 0; i < kBuckets.size(); ++i)
-            out += fmt::format("runedeep_http_request_duration_seconds_bucket{{route=\"{}\",le=\"{}\"}} {}\n", route,
-                kBuckets[i], h.buckets[i]);
+            out += fmt::format("runedeep_http_request_duration_seconds_bucket{{route=\"{}\",le=\"{}\"}} {}\n",
+                route, kBuckets[i], h.buckets[i]);
         out += fmt::format(
             "runedeep_http_request_duration_seconds_bucket{{route=\"{}\",le=\"+Inf\"}} {}\n", route, h.count);
         out += fmt::format("runedeep_http_request_duration_seconds_sum{{route=\"{}\"}} {}\n", route, h.sum);
-        out += fmt::format("runedeep_http_request_duration_seconds_count{{route=\"{}\"}} {}\n", route, h.count);
+        out += fmt::format(
+            "runedeep_http_request_duration_seconds_count{{route=\"{}\"}} {}\n", route, h.count);
     }
     const auto event = [this](Event e) {
         auto it = events.find(e);

@@ -54,8 +54,8 @@ std::string PasswordHasher::Hash(const std::string& password)
 {
     Slot slot(*this);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, password.data(), password.size(), opsLimit, memLimit,
-            crypto_pwhash_ALG_ARGON2ID13)
+    if (crypto_pwhash_str_alg(
+            out, password.data(), password.size(), opsLimit, memLimit, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         return {};
     return out;

@@ -37,7 +37,8 @@ PostgresConnection::PostgresConnection(const std::string& url)
         throw SqlError(what, false, true);
     }
     // Our own notices (IF NOT EXISTS on a migration) are no news to the log.
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
 }
 
 PostgresConnection::~PostgresConnection()
@@ -70,8 +71,8 @@ SqlResult PostgresConnection::Exec(const std::string& sql, const std::vector<Sql
             values[i] = s->c_str();
         }
     }
-    Result r(PQexecPrepared(conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-        nullptr, 0));
+    Result r(PQexecPrepared(
+        conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
     if (!IsOk(r.get())) {
         const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
         const bool unique = state && std::string(state) == "23505";
@@ -89,8 +90,8 @@ SqlResult PostgresConnection::Exec(const std::string& sql, const std::vector<Sql
             if (PQgetisnull(r.get(), i, c))
                 row.emplace_back(std::nullopt);
             else
-                row.emplace_back(std::string(PQgetvalue(r.get(), i, c),
-                    static_cast<std::size_t>(PQgetlength(r.get(), i, c))));
+                row.emplace_back(std::string(
+                    PQgetvalue(r.get(), i, c), static_cast<std::size_t>(PQgetlength(r.get(), i, c))));
         }
         result.rows.push_back(std::move(row));
     }
@@ -103,6 +104,6 @@ void PostgresConnection::ExecScript(const std::string& script)
 {
     Result r(PQexec(conn, script.c_str()));
     if (!IsOk(r.get()))
-        throw SqlError("PostgresConnection: script failed: " + FirstLine(PQresultErrorMessage(r.get())), false,
-            PQstatus(conn) != CONNECTION_OK);
+        throw SqlError("PostgresConnection: script failed: " + FirstLine(PQresultErrorMessage(r.get())),
+            false, PQstatus(conn) != CONNECTION_OK);
 }

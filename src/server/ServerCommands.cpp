@@ -203,7 +203,8 @@ int ServerCommands::Run(int argc, char** argv)
     credit->add_option("--email", o.email, "Account address")->required();
     credit->add_option("--coin", o.coin, "Gold coins")->check(CLI::NonNegativeNumber);
     credit->add_option("--gem", o.gem, "Gems")->check(CLI::NonNegativeNumber);
-    credit->add_option("--source", o.source, "Unique key of this credit (a ticket or order number)")->required();
+    credit->add_option("--source", o.source, "Unique key of this credit (a ticket or order number)")
+        ->required();
 
     auto* history = app.add_subcommand("history", "List an account's cloud copies, newest first");
     AddCommon(history, o);
@@ -212,7 +213,9 @@ int ServerCommands::Run(int argc, char** argv)
     auto* restore = app.add_subcommand("restore", "Make an older cloud copy the newest one");
     AddCommon(restore, o);
     restore->add_option("--email", o.email, "Account address")->required();
-    restore->add_option("--copy", o.copy, "Copy number as `history` shows it")->required()->check(CLI::PositiveNumber);
+    restore->add_option("--copy", o.copy, "Copy number as `history` shows it")
+        ->required()
+        ->check(CLI::PositiveNumber);
 
     try {
         app.parse(argc, argv);
@@ -249,8 +252,8 @@ int ServerCommands::Run(int argc, char** argv)
                 return 2;
             }
             const bool added = storage->AddCredit(user->id, o.coin, o.gem, "support:" + o.source, now);
-            std::cout << (added ? "credited " : "already credited, nothing changed: ") << o.coin << " coin, " << o.gem
-                      << " gem to " << user->email << " (source " << o.source << ")\n";
+            std::cout << (added ? "credited " : "already credited, nothing changed: ") << o.coin << " coin, "
+                      << o.gem << " gem to " << user->email << " (source " << o.source << ")\n";
             return 0;
         }
         const auto copies = storage->Copies(user->id);
@@ -258,7 +261,8 @@ int ServerCommands::Run(int argc, char** argv)
             if (copies.empty())
                 std::cout << "no cloud copies for " << user->email << "\n";
             for (const auto& c : copies)
-                std::cout << c.number << "  " << UtcTime(c.createdAtMs) << "  " << c.config.size() << " bytes\n";
+                std::cout << c.number << "  " << UtcTime(c.createdAtMs) << "  " << c.config.size()
+                          << " bytes\n";
             return 0;
         }
         if (restore->parsed()) {
@@ -267,7 +271,8 @@ int ServerCommands::Run(int argc, char** argv)
                           << o.copy << "\n";
                 return 1;
             }
-            storage->StoreCopy(user->id, copies[static_cast<std::size_t>(o.copy - 1)].config, now, config.keepCopies);
+            storage->StoreCopy(
+                user->id, copies[static_cast<std::size_t>(o.copy - 1)].config, now, config.keepCopies);
             std::cout << "copy " << o.copy << " of " << user->email << " is now the newest\n";
             return 0;
         }

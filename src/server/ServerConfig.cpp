@@ -12,8 +12,7 @@ namespace {
 // Returning false means the value has the wrong type or range.
 using Setter = std::function<bool(ServerConfig&, const toml::node&)>;
 
-template <typename T>
-Setter Integer(T ServerConfig::*field, long long lowest)
+template <typename T> Setter Integer(T ServerConfig::*field, long long lowest)
 {
     return [field, lowest](ServerConfig& c, const toml::node& n) {
         auto v = n.value<long long>();
@@ -89,8 +88,8 @@ const std::map<std::string, Setter>& Settings()
     return settings;
 }
 
-std::optional<std::string> Apply(ServerConfig& config, const toml::table& table,
-    const std::string& prefix, const std::string& path)
+std::optional<std::string> Apply(
+    ServerConfig& config, const toml::table& table, const std::string& prefix, const std::string& path)
 {
     for (const auto& [key, node] : table) {
         const std::string name = prefix + std::string(key.str());

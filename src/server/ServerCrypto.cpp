@@ -37,8 +37,8 @@ bool ServerCrypto::ConstantTimeEquals(const std::string& a, const std::string& b
     return a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::optional<std::size_t> ServerCrypto::Base64DecodedSize(const std::string& text, std::size_t maxDecoded,
-    bool& tooLarge)
+std::optional<std::size_t> ServerCrypto::Base64DecodedSize(
+    const std::string& text, std::size_t maxDecoded, bool& tooLarge)
 {
     tooLarge = false;
     if (text.size() % 4 != 0)

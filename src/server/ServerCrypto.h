@@ -16,6 +16,6 @@ public:
     static bool ConstantTimeEquals(const std::string& a, const std::string& b);
     // The decoded size of standard Base64 with "=" fill, or nothing when the text is not that.
     // maxDecoded stops the decode early for texts that would be larger.
-    static std::optional<std::size_t> Base64DecodedSize(const std::string& text, std::size_t maxDecoded,
-        bool& tooLarge);
+    static std::optional<std::size_t> Base64DecodedSize(
+        const std::string& text, std::size_t maxDecoded, bool& tooLarge);
 };

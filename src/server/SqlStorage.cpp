@@ -258,7 +258,8 @@ int SqlStorage::Migrate()
         t.Commit();
     };
     locked([&] {
-        c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
+        c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT "
+               "NOT NULL)");
     });
     int version = 0;
     for (std::size_t i = 0; i < dialect.migrations.size(); ++i) {
@@ -303,14 +304,15 @@ bool SqlStorage::Ping()
     }
 }
 
-std::optional<int64_t> SqlStorage::CreateUser(const std::string& email, const std::string& passwordHash,
-    int64_t nowMs)
+std::optional<int64_t> SqlStorage::CreateUser(
+    const std::string& email, const std::string& passwordHash, int64_t nowMs)
 {
     const auto turn = WriteTurn();
     Lease c(*this);
     try {
-        const auto r = c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, $2, $3) RETURNING id",
-            { email, passwordHash, nowMs });
+        const auto r
+            = c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, $2, $3) RETURNING id",
+                { email, passwordHash, nowMs });
         return ToInt(r.rows.at(0).at(0));
     } catch (const SqlError& e) {
         if (e.uniqueViolation)
@@ -344,15 +346,16 @@ void SqlStorage::UpdatePasswordHash(int64_t userId, const std::string& passwordH
     c.Exec("UPDATE users SET password_hash = $2 WHERE id = $1", { userId, passwordHash });
 }
 
-void SqlStorage::CreateSession(int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs,
-    int64_t idleMs)
+void SqlStorage::CreateSession(
+    int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs, int64_t idleMs)
 {
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("DELETE FROM sessions WHERE user_id = $1 AND (expires_at <= $2 OR last_used <= $3)",
         { userId, nowMs, nowMs - idleMs });
-    c.Exec("INSERT INTO sessions (token_hash, user_id, created_at, last_used, expires_at) VALUES ($1, $2, $3, $3, $4)",
+    c.Exec("INSERT INTO sessions (token_hash, user_id, created_at, last_used, expires_at) VALUES ($1, $2, "
+           "$3, $3, $4)",
         { tokenHash, userId, nowMs, expiresAtMs });
     t.Commit();
 }
@@ -360,7 +363,8 @@ void SqlStorage::CreateSession(int64_t userId, const std::string& tokenHash, int
 std::optional<SessionRecord> SqlStorage::FindSession(const std::string& tokenHash)
 {
     Lease c(*this);
-    const auto r = c.Exec("SELECT user_id, last_used, expires_at FROM sessions WHERE token_hash = $1", { tokenHash });
+    const auto r
+        = c.Exec("SELECT user_id, last_used, expires_at FROM sessions WHERE token_hash = $1", { tokenHash });
     if (r.rows.empty())
         return std::nullopt;
     return SessionRecord { ToInt(r.rows[0][0]), ToInt(r.rows[0][1]), ToInt(r.rows[0][2]) };
@@ -370,7 +374,8 @@ void SqlStorage::TouchSession(const std::string& tokenHash, int64_t nowMs)
 {
     const auto turn = WriteTurn();
     Lease c(*this);
-    c.Exec("UPDATE sessions SET last_used = $2 WHERE token_hash = $1 AND last_used < $2", { tokenHash, nowMs });
+    c.Exec(
+        "UPDATE sessions SET last_used = $2 WHERE token_hash = $1 AND last_used < $2", { tokenHash, nowMs });
 }
 
 void SqlStorage::DeleteSession(const std::string& tokenHash)
@@ -397,27 +402,32 @@ void SqlStorage::StoreCopy(int64_t userId, const std::string& config, int64_t no
 std::vector<CopyRecord> SqlStorage::Copies(int64_t userId)
 {
     Lease c(*this);
-    const auto r = c.Exec("SELECT created_at, config FROM copies WHERE user_id = $1 ORDER BY id DESC", { userId });
+    const auto r
+        = c.Exec("SELECT created_at, config FROM copies WHERE user_id = $1 ORDER BY id DESC", { userId });
     std::vector<CopyRecord> copies;
     for (const auto& row : r.rows)
-        copies.push_back(CopyRecord { static_cast<int>(copies.size()) + 1, ToInt(row[0]), row[1].value_or("") });
+        copies.push_back(
+            CopyRecord { static_cast<int>(copies.size()) + 1, ToInt(row[0]), row[1].value_or("") });
     return copies;
 }
 
 std::string SqlStorage::NewestCopy(int64_t userId)
 {
     Lease c(*this);
-    const auto r = c.Exec("SELECT config FROM copies WHERE user_id = $1 ORDER BY id DESC LIMIT 1", { userId });
+    const auto r
+        = c.Exec("SELECT config FROM copies WHERE user_id = $1 ORDER BY id DESC LIMIT 1", { userId });
     return r.rows.empty() ? std::string() : r.rows[0][0].value_or("");
 }
 
-bool SqlStorage::AddCredit(int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs)
+bool SqlStorage::AddCredit(
+    int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs)
 {
     const auto turn = WriteTurn();
     Lease c(*this);
-    const auto r = c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at) VALUES ($1, $2, $3, $4, $5) "
-                          "ON CONFLICT (source) DO NOTHING",
-        { userId, coin, gem, source, nowMs });
+    const auto r
+        = c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at) VALUES ($1, $2, $3, $4, $5) "
+                 "ON CONFLICT (source) DO NOTHING",
+            { userId, coin, gem, source, nowMs });
     return r.changed > 0;
 }
 
@@ -427,8 +437,8 @@ CreditTotals SqlStorage::CollectCredits(int64_t userId, int64_t nowMs)
     {
         // Most calls find nothing; a read answers them without queueing for the write lock.
         Lease c(*this);
-        const auto pending = c.Exec("SELECT 1 FROM credits WHERE user_id = $1 AND collected_at IS NULL LIMIT 1",
-            { userId });
+        const auto pending
+            = c.Exec("SELECT 1 FROM credits WHERE user_id = $1 AND collected_at IS NULL LIMIT 1", { userId });
         if (pending.rows.empty())
             return totals;
     }
@@ -452,7 +462,8 @@ void SqlStorage::CreateTicket(const std::string& ticketHash, const TicketRecord&
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
     c.Exec("DELETE FROM tickets WHERE expires_at <= $1", { nowMs });
-    c.Exec("INSERT INTO tickets (ticket_hash, user_id, goods_id, payment_id, expires_at) VALUES ($1, $2, $3, $4, $5)",
+    c.Exec("INSERT INTO tickets (ticket_hash, user_id, goods_id, payment_id, expires_at) VALUES ($1, $2, $3, "
+           "$4, $5)",
         { ticketHash, ticket.userId, ticket.goodsId, ticket.paymentId, ticket.expiresAtMs });
     t.Commit();
 }
@@ -465,17 +476,19 @@ std::optional<TicketRecord> SqlStorage::FindTicket(const std::string& ticketHash
         { ticketHash, nowMs });
     if (r.rows.empty())
         return std::nullopt;
-    return TicketRecord { ToInt(r.rows[0][0]), ToInt(r.rows[0][1]), r.rows[0][2].value_or(""), ToInt(r.rows[0][3]) };
+    return TicketRecord { ToInt(r.rows[0][0]), ToInt(r.rows[0][1]), r.rows[0][2].value_or(""),
+        ToInt(r.rows[0][3]) };
 }
 
-std::optional<bool> SqlStorage::RedeemTicket(const std::string& ticketHash, int64_t nowMs, int64_t coin, int64_t gem,
-    const std::string& source)
+std::optional<bool> SqlStorage::RedeemTicket(
+    const std::string& ticketHash, int64_t nowMs, int64_t coin, int64_t gem, const std::string& source)
 {
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
-    const auto used = c.Exec("DELETE FROM tickets WHERE ticket_hash = $1 AND expires_at > $2 RETURNING user_id",
-        { ticketHash, nowMs });
+    const auto used
+        = c.Exec("DELETE FROM tickets WHERE ticket_hash = $1 AND expires_at > $2 RETURNING user_id",
+            { ticketHash, nowMs });
     if (used.rows.empty())
         return std::nullopt;
     const auto added

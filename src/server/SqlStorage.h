@@ -43,8 +43,8 @@ public:
     int SchemaVersion() override;
     bool Ping() override;
 
-    std::optional<int64_t> CreateUser(const std::string& email, const std::string& passwordHash,
-        int64_t nowMs) override;
+    std::optional<int64_t> CreateUser(
+        const std::string& email, const std::string& passwordHash, int64_t nowMs) override;
     std::optional<UserRecord> FindUserByEmail(const std::string& email) override;
     std::optional<UserRecord> FindUserById(int64_t userId) override;
     void UpdatePasswordHash(int64_t userId, const std::string& passwordHash) override;
@@ -59,7 +59,8 @@ public:
     std::vector<CopyRecord> Copies(int64_t userId) override;
     std::string NewestCopy(int64_t userId) override;
 
-    bool AddCredit(int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs) override;
+    bool AddCredit(
+        int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs) override;
     CreditTotals CollectCredits(int64_t userId, int64_t nowMs) override;
 
     void CreateTicket(const std::string& ticketHash, const TicketRecord& ticket, int64_t nowMs) override;

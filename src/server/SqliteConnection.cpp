@@ -4,11 +4,11 @@
 
 SqliteConnection::SqliteConnection(const std::string& path, const std::string& synchronous)
 {
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string what = "SqliteConnection: cannot open " + path + ": "
-            + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        std::string what
+            = "SqliteConnection: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         db = nullptr;
         throw SqlError(what, false, true);
@@ -30,8 +30,8 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::Fail(const std::string& what, int rc)
 {
     const bool unique = rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY;
-    const bool lost = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
-        || (rc & 0xff) == SQLITE_IOERR;
+    const bool lost
+        = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_IOERR;
     throw SqlError("SqliteConnection: " + what + ": " + sqlite3_errmsg(db), unique, lost);
 }
 
@@ -40,8 +40,8 @@ sqlite3_stmt* SqliteConnection::Prepare(const std::string& sql)
     if (auto it = statements.find(sql); it != statements.end())
         return it->second;
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
-        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(
+        db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         Fail("prepare failed", rc);
     statements.emplace(sql, stmt);

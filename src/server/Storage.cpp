@@ -21,10 +21,12 @@ std::unique_ptr<Storage> Storage::Open(const std::string& url, const ServerConfi
             config.dbPoolSize);
     } else if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         storage = std::make_unique<SqlStorage>(
-            SqlDialect::Postgres(), [url] { return std::make_unique<PostgresConnection>(url); }, config.dbPoolSize);
+            SqlDialect::Postgres(), [url] { return std::make_unique<PostgresConnection>(url); },
+            config.dbPoolSize);
     } else {
         // Only the scheme is repeated: the rest may carry a password.
-        error = "Storage: unknown database kind '" + url.substr(0, url.find(':')) + "' (use sqlite:PATH or postgresql://…)";
+        error = "Storage: unknown database kind '" + url.substr(0, url.find(':'))
+            + "' (use sqlite:PATH or postgresql://…)";
         return nullptr;
     }
     try {

@@ -48,7 +48,8 @@ public:
 
     // Opens "sqlite:PATH" or "postgresql://…" (or "postgres://…"). On failure returns nothing
     // and says why in error.
-    static std::unique_ptr<Storage> Open(const std::string& url, const ServerConfig& config, std::string& error);
+    static std::unique_ptr<Storage> Open(
+        const std::string& url, const ServerConfig& config, std::string& error);
 
     // Brings the schema to the newest version; safe to run from several instances at once.
     virtual int Migrate() = 0;
@@ -56,16 +57,16 @@ public:
     virtual bool Ping() = 0;
 
     // Nothing when the address is already registered.
-    virtual std::optional<int64_t> CreateUser(const std::string& email, const std::string& passwordHash,
-        int64_t nowMs)
+    virtual std::optional<int64_t> CreateUser(
+        const std::string& email, const std::string& passwordHash, int64_t nowMs)
         = 0;
     virtual std::optional<UserRecord> FindUserByEmail(const std::string& email) = 0;
     virtual std::optional<UserRecord> FindUserById(int64_t userId) = 0;
     virtual void UpdatePasswordHash(int64_t userId, const std::string& passwordHash) = 0;
 
     // Also drops the account's sessions that have run out by then.
-    virtual void CreateSession(int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs,
-        int64_t idleMs)
+    virtual void CreateSession(
+        int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs, int64_t idleMs)
         = 0;
     virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash) = 0;
     virtual void TouchSession(const std::string& tokenHash, int64_t nowMs) = 0;
@@ -77,7 +78,9 @@ public:
     virtual std::string NewestCopy(int64_t userId) = 0;
 
     // False when a credit with this source key was already added: each key credits once.
-    virtual bool AddCredit(int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs) = 0;
+    virtual bool AddCredit(
+        int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs)
+        = 0;
     // Marks every pending credit of the account collected and returns their sums; a credit is
     // collected by exactly one call however many run at once.
     virtual CreditTotals CollectCredits(int64_t userId, int64_t nowMs) = 0;
@@ -87,8 +90,8 @@ public:
     virtual std::optional<TicketRecord> FindTicket(const std::string& ticketHash, int64_t nowMs) = 0;
     // Uses the ticket up and adds the credit in one transaction. Nothing when the ticket was
     // unknown, used or expired; otherwise whether the credit was new for its source key.
-    virtual std::optional<bool> RedeemTicket(const std::string& ticketHash, int64_t nowMs, int64_t coin, int64_t gem,
-        const std::string& source)
+    virtual std::optional<bool> RedeemTicket(
+        const std::string& ticketHash, int64_t nowMs, int64_t coin, int64_t gem, const std::string& source)
         = 0;
 
     // Sign-in limits, kept here so that every instance behind a load balancer sees them.

@@ -15,7 +15,8 @@ protected:
     void SetUp() override { server = std::make_unique<TestServer>(GetParam()); }
     void TearDown() override { server.reset(); }
 
-    HttpAnswer Login(const std::string& email, const std::string& passwd, const std::string& peer = "10.0.0.1")
+    HttpAnswer Login(
+        const std::string& email, const std::string& passwd, const std::string& peer = "10.0.0.1")
     {
         return server->Post("/api/login", { { "email", email }, { "passwd", passwd } }, peer);
     }
@@ -25,13 +26,14 @@ protected:
     }
     HttpAnswer GetCoin(const std::string& id, const std::string& token)
     {
-        return server->Post("/api/getcoin", { { "userid", id }, { "token", token }, { "uptime", "1700000000000" } });
+        return server->Post(
+            "/api/getcoin", { { "userid", id }, { "token", token }, { "uptime", "1700000000000" } });
     }
     HttpAnswer StartPayment(const std::string& id, const std::string& token, const std::string& goods = "1",
         const std::string& payment = "1")
     {
-        return server->Get("/api/payment?userid=" + id + "&token=" + token + "&goodsid=" + goods
-            + "&paymentid=" + payment);
+        return server->Get(
+            "/api/payment?userid=" + id + "&token=" + token + "&goodsid=" + goods + "&paymentid=" + payment);
     }
     static std::string TicketOf(const HttpAnswer& redirect)
     {
@@ -66,8 +68,8 @@ TEST_P(AccountRoutes, RegisterCases)
         { "eight bytes is enough", { { "email", "eight@example.com" }, { "passwd", "12345678" } }, 200 },
         { "128 bytes is allowed", { { "email", "long@example.com" }, { "passwd", max } }, 200 },
         { "duplicate", { { "email", "taken@example.com" }, { "passwd", "password1" } }, 409 },
-        { "duplicate in other case and blanks", { { "email", "  TAKEN@Example.COM \t" }, { "passwd", "password1" } },
-            409 },
+        { "duplicate in other case and blanks",
+            { { "email", "  TAKEN@Example.COM \t" }, { "passwd", "password1" } }, 409 },
         { "no at sign", { { "email", "nobody.example.com" }, { "passwd", "password1" } }, 400 },
         { "no dot after the at sign", { { "email", "a@examplecom" }, { "passwd", "password1" } }, 400 },
         { "blank inside", { { "email", "a b@example.com" }, { "passwd", "password1" } }, 400 },
@@ -105,12 +107,12 @@ TEST_P(AccountRoutes, LoginCases)
     };
     const Case cases[] = {
         { "as registered", { { "email", "player@example.com" }, { "passwd", "correct horse" } }, 200 },
-        { "case and blanks in the address", { { "email", " Player@EXAMPLE.com " }, { "passwd", "correct horse" } },
-            200 },
+        { "case and blanks in the address",
+            { { "email", " Player@EXAMPLE.com " }, { "passwd", "correct horse" } }, 200 },
         { "wrong password", { { "email", "player@example.com" }, { "passwd", "correct horsE" } }, 401 },
         { "unknown address", { { "email", "ghost@example.com" }, { "passwd", "correct horse" } }, 401 },
-        { "password with blanks is not trimmed", { { "email", "player@example.com" }, { "passwd", " correct horse" } },
-            401 },
+        { "password with blanks is not trimmed",
+            { { "email", "player@example.com" }, { "passwd", " correct horse" } }, 401 },
         { "no password field", { { "email", "player@example.com" } }, 400 },
     };
     std::string wrongPasswordMsg;
@@ -246,7 +248,10 @@ TEST_P(AccountRoutes, PutConfigRoundTripAndLimits)
     // limit bytes decode from limit/3*4 characters when limit is a multiple of 3; 256 KiB is
     // not, so build the largest text that decodes to exactly limit bytes.
     const std::size_t rem = limit % 3;
-    const std::string atLimit = std::string(limit / 3 * 4, 'A') + (rem == 1 ? "AA==" : rem == 2 ? "AAA=" : "");
+    const std::string atLimit = std::string(limit / 3 * 4, 'A')
+        + (rem == 1        ? "AA=="
+                : rem == 2 ? "AAA="
+                           : "");
     const std::string overLimit = std::string((limit + 3) / 3 * 4, 'A');
     struct Case {
         const char* name;
@@ -412,8 +417,10 @@ TEST_P(AccountRoutes, OneTransactionIdCreditsOnce)
     const TicketRecord t { UserId(id), 1, "1", server->now + 60'000 };
     server->Store().CreateTicket("hash-one", t, server->now);
     server->Store().CreateTicket("hash-two", t, server->now);
-    EXPECT_EQ(server->Store().RedeemTicket("hash-one", server->now, 500, 0, "sandbox:tx1"), std::optional<bool>(true));
-    EXPECT_EQ(server->Store().RedeemTicket("hash-two", server->now, 500, 0, "sandbox:tx1"), std::optional<bool>(false));
+    EXPECT_EQ(server->Store().RedeemTicket("hash-one", server->now, 500, 0, "sandbox:tx1"),
+        std::optional<bool>(true));
+    EXPECT_EQ(server->Store().RedeemTicket("hash-two", server->now, 500, 0, "sandbox:tx1"),
+        std::optional<bool>(false));
     EXPECT_EQ(server->Store().RedeemTicket("hash-one", server->now, 500, 0, "sandbox:tx2"), std::nullopt);
     EXPECT_EQ(GetCoin(id, token).json["coin"], 500);
 }
@@ -423,7 +430,8 @@ TEST_P(AccountRoutes, LockoutAfterFailedLoginsAndItsExpiry)
     server->Register("victim@example.com", "the right one");
     const ServerConfig c = TestServer::CheapConfig();
     for (int i = 0; i < c.maxFailuresPerAddress; ++i)
-        ExpectError(Login("victim@example.com", "guess" + std::to_string(i), "10.0.0." + std::to_string(i)), 401);
+        ExpectError(
+            Login("victim@example.com", "guess" + std::to_string(i), "10.0.0." + std::to_string(i)), 401);
     // Locked for the address, from any peer, even with the right password.
     const HttpAnswer locked = Login("VICTIM@example.com", "the right one", "10.9.9.9");
     ExpectError(locked, 429);
@@ -461,7 +469,9 @@ TEST_P(AccountRoutes, ForwardedForIsIgnoredUnlessTrusted)
     server->Register("direct@example.com", "the right one");
     // A client that invents a new X-Forwarded-For for every try is still one peer.
     for (int i = 0; i < direct.maxFailuresPerPeer; ++i)
-        EXPECT_EQ(Login("spoof" + std::to_string(i) + "@example.com", "wrong", "198.51.100." + std::to_string(i)).status,
+        EXPECT_EQ(
+            Login("spoof" + std::to_string(i) + "@example.com", "wrong", "198.51.100." + std::to_string(i))
+                .status,
             401);
     EXPECT_EQ(Login("direct@example.com", "the right one", "198.51.100.200").status, 429);
 }

@@ -17,7 +17,8 @@ namespace {
 
 std::string WriteTemp(const std::string& name, const std::string& text)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("runedeep-parts-" + ServerCrypto::RandomHex(6) + name);
+    const auto path
+        = std::filesystem::temp_directory_path() / ("runedeep-parts-" + ServerCrypto::RandomHex(6) + name);
     std::ofstream(path) << text;
     return path.string();
 }
@@ -33,8 +34,8 @@ TEST(ServerConfig, LoadFileCases)
     };
     const Case cases[] = {
         { "empty file keeps defaults", "", true, "" },
-        { "sections and flat keys", "listen = \"127.0.0.1:9\"\n[argon2]\nops_limit = 2\n[payment]\nsandbox = false\n",
-            true, "" },
+        { "sections and flat keys",
+            "listen = \"127.0.0.1:9\"\n[argon2]\nops_limit = 2\n[payment]\nsandbox = false\n", true, "" },
         { "unknown key", "[argon2]\nops = 2\n", false, "unknown key 'argon2.ops'" },
         { "wrong type", "threads = \"eight\"\n", false, "bad value for 'threads'" },
         { "below the lowest value", "threads = 0\n", false, "bad value for 'threads'" },
@@ -66,7 +67,8 @@ TEST(ServerConfig, ShippedExampleLoadsAndStatesTheDefaults)
 {
     const char* source = std::getenv("RUNEDEEP_SOURCE_DIR");
     ServerConfig example;
-    const auto error = example.LoadFile(std::string(source ? source : ".") + "/data/server/server.example.toml");
+    const auto error
+        = example.LoadFile(std::string(source ? source : ".") + "/data/server/server.example.toml");
     ASSERT_FALSE(error) << *error;
     const ServerConfig defaults;
     EXPECT_EQ(example.listen, defaults.listen);
@@ -205,7 +207,8 @@ TEST(ServerCrypto, TokensAndComparison)
     const std::string a = ServerCrypto::RandomHex(32);
     EXPECT_EQ(a.size(), 64u);
     EXPECT_NE(a, ServerCrypto::RandomHex(32));
-    EXPECT_EQ(ServerCrypto::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(
+        ServerCrypto::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(ServerCrypto::ConstantTimeEquals("12", "12"));
     EXPECT_FALSE(ServerCrypto::ConstantTimeEquals("12", "13"));
     EXPECT_FALSE(ServerCrypto::ConstantTimeEquals("12", "123"));
@@ -262,13 +265,15 @@ TEST(GoodsCatalog, LoadCases)
         const char* errorPart;
     };
     const Case cases[] = {
-        { "valid", R"([{"goodsid":1,"coin":"100","image":"coin_a.png","price":199,"type":"coin"}])", nullptr },
+        { "valid", R"([{"goodsid":1,"coin":"100","image":"coin_a.png","price":199,"type":"coin"}])",
+            nullptr },
         { "not an array", R"({"goodsid":1})", "not a JSON array" },
         { "not JSON", "[", "not a JSON array" },
         { "id twice",
             R"([{"goodsid":1,"coin":"1","image":"a","price":1,"type":"coin"},{"goodsid":1,"coin":"1","image":"a","price":1,"type":"gem"}])",
             "used twice" },
-        { "amount not digits", R"([{"goodsid":1,"coin":"1k","image":"a","price":1,"type":"coin"}])", "'coin'" },
+        { "amount not digits", R"([{"goodsid":1,"coin":"1k","image":"a","price":1,"type":"coin"}])",
+            "'coin'" },
         { "price as text", R"([{"goodsid":1,"coin":"1","image":"a","price":"1","type":"coin"}])", "'price'" },
         { "unknown type", R"([{"goodsid":1,"coin":"1","image":"a","price":1,"type":"gold"}])", "'type'" },
         { "zero id", R"([{"goodsid":0,"coin":"1","image":"a","price":1,"type":"coin"}])", "'goodsid'" },

@@ -1,6 +1,6 @@
 // The executable itself: start-up and stop, refusals, support commands and a hard kill.
-#include "ServerCrypto.h"
 #include "ServerProcess.h"
+#include "ServerCrypto.h"
 #include "Storage.h"
 #include "TestServer.h"
 
@@ -40,8 +40,8 @@ protected:
     std::string Db() const { return "sqlite:" + Path("server.db"); }
     std::vector<std::string> ServeArgs(const std::string& ready) const
     {
-        return { "serve", "--config", Path("cheap.toml"), "--db", Db(), "--listen", "127.0.0.1:0", "--ready-file",
-            Path(ready), "--data", TestServer::DataDir() };
+        return { "serve", "--config", Path("cheap.toml"), "--db", Db(), "--listen", "127.0.0.1:0",
+            "--ready-file", Path(ready), "--data", TestServer::DataDir() };
     }
     std::string Log(const std::string& name) const
     {
@@ -95,7 +95,8 @@ void WriteSelfSignedCertificate(const std::string& certPath, const std::string& 
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
     FILE* f = std::fopen(certPath.c_str(), "w");
@@ -153,15 +154,19 @@ TEST_F(ServerProcessTest, RefusesToStartAndSaysWhy)
         const char* says;
     };
     const Case cases[] = {
-        { "unreadable config", { "serve", "--config", Path("missing.toml"), "--db", Db() }, 2, "cannot read" },
-        { "unknown key", { "serve", "--config", Path("unknown.toml"), "--db", Db() }, 2, "unknown key 'listen_address'" },
+        { "unreadable config", { "serve", "--config", Path("missing.toml"), "--db", Db() }, 2,
+            "cannot read" },
+        { "unknown key", { "serve", "--config", Path("unknown.toml"), "--db", Db() }, 2,
+            "unknown key 'listen_address'" },
         { "plain HTTP off loopback",
             { "serve", "--config", Path("cheap.toml"), "--db", Db(), "--listen", "0.0.0.0:0", "--data",
                 TestServer::DataDir() },
             1, "refusing plain HTTP" },
-        { "unknown database kind", { "migrate", "--db", "mysql://root:hunter2@db/x" }, 1, "unknown database kind 'mysql'" },
+        { "unknown database kind", { "migrate", "--db", "mysql://root:hunter2@db/x" }, 1,
+            "unknown database kind 'mysql'" },
         { "no subcommand", {}, 2, "" },
-        { "credit without a source", { "credit", "--db", Db(), "--email", "a@b.co", "--coin", "5" }, 2, "--source" },
+        { "credit without a source", { "credit", "--db", Db(), "--email", "a@b.co", "--coin", "5" }, 2,
+            "--source" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +180,8 @@ TEST_F(ServerProcessTest, RefusesToStartAndSaysWhy)
 TEST_F(ServerProcessTest, SupportCommands)
 {
     std::string output;
-    ASSERT_EQ(ServerProcess::RunToEnd({ "migrate", "--config", Path("cheap.toml"), "--db", Db() }, output), 0) << output;
+    ASSERT_EQ(ServerProcess::RunToEnd({ "migrate", "--config", Path("cheap.toml"), "--db", Db() }, output), 0)
+        << output;
     EXPECT_NE(output.find("schema version 1"), std::string::npos);
 
     ServerConfig config = TestServer::CheapConfig();
@@ -193,7 +199,9 @@ TEST_F(ServerProcessTest, SupportCommands)
         args.insert(args.end(), { "--config", Path("cheap.toml"), "--db", Db() });
         return ServerProcess::RunToEnd(args, output);
     };
-    ASSERT_EQ(run({ "credit", "--email", " Support@Example.com", "--coin", "300", "--gem", "4", "--source", "T-1" }), 0)
+    ASSERT_EQ(run({ "credit", "--email", " Support@Example.com", "--coin", "300", "--gem", "4", "--source",
+                  "T-1" }),
+        0)
         << output;
     EXPECT_NE(output.find("credited 300 coin, 4 gem"), std::string::npos) << output;
     ASSERT_EQ(run({ "credit", "--email", "support@example.com", "--coin", "300", "--source", "T-1" }), 0);
@@ -221,7 +229,8 @@ TEST_F(ServerProcessTest, SupportCommands)
 // every copy the server answered 200 for is still there and the database is sound.
 TEST_F(ServerProcessTest, KilledMidStormLosesNoAnsweredCopy)
 {
-    std::ofstream(Path("durable.toml")) << "[argon2]\nops_limit = 1\nmem_limit_kib = 8\n[sqlite]\nsynchronous = \"FULL\"\n";
+    std::ofstream(Path("durable.toml"))
+        << "[argon2]\nops_limit = 1\nmem_limit_kib = 8\n[sqlite]\nsynchronous = \"FULL\"\n";
     auto args = ServeArgs("ready");
     args[2] = Path("durable.toml");
     auto server = std::make_unique<ServerProcess>(args, Path("storm.log"));
@@ -239,7 +248,8 @@ TEST_F(ServerProcessTest, KilledMidStormLosesNoAnsweredCopy)
     for (int i = 0; i < kWriters; ++i) {
         auto client = ClientFor(address);
         writers[i].email = "storm" + std::to_string(i) + "@example.com";
-        auto r = client.Post("/api/register", httplib::Params { { "email", writers[i].email }, { "passwd", "password1" } });
+        auto r = client.Post(
+            "/api/register", httplib::Params { { "email", writers[i].email }, { "passwd", "password1" } });
         ASSERT_TRUE(r && r->status == 200);
         const auto j = nlohmann::json::parse(r->body);
         writers[i].id = std::to_string(j["userid"].get<int64_t>());
@@ -308,7 +318,8 @@ TEST_F(ServerProcessTest, KilledMidStormLosesNoAnsweredCopy)
         SCOPED_TRACE(w.email);
         answered += w.acked.size();
         ASSERT_FALSE(w.acked.empty()) << "the storm never got going";
-        auto r = client.Post("/api/login", httplib::Params { { "email", w.email }, { "passwd", "password1" } });
+        auto r
+            = client.Post("/api/login", httplib::Params { { "email", w.email }, { "passwd", "password1" } });
         ASSERT_TRUE(r && r->status == 200);
         const std::string newest = nlohmann::json::parse(r->body)["config"];
         // The newest copy is the last one answered, or the one whose answer the kill cut off.

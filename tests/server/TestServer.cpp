@@ -29,7 +29,8 @@ void ResetPostgres(const std::string& url)
         PQfinish(conn);
         throw std::runtime_error("TestServer: cannot reach the test PostgreSQL: " + why);
     }
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(conn, "DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
@@ -111,8 +112,8 @@ void TestServer::Start()
     ServerPages pages;
     if (auto error = pages.Load(DataDir()))
         throw std::runtime_error(*error);
-    service = std::make_unique<AccountService>(config, *storage, std::move(goods), std::move(pages), metrics,
-        [this] { return now.load(); });
+    service = std::make_unique<AccountService>(
+        config, *storage, std::move(goods), std::move(pages), metrics, [this] { return now.load(); });
     server = std::make_unique<ApiServer>(config, *service, metrics);
     if (auto error = server->Bind("127.0.0.1:0"))
         throw std::runtime_error(*error);

@@ -45,7 +45,8 @@ public:
     HttpAnswer Get(const std::string& target);
 
     // Registers an account and returns its id and token.
-    std::pair<std::string, std::string> Register(const std::string& email, const std::string& passwd = "password1");
+    std::pair<std::string, std::string> Register(
+        const std::string& email, const std::string& passwd = "password1");
 
     Storage& Store() { return *storage; }
     AccountService& Service() { return *service; }

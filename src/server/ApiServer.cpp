@@ -67,6 +67,7 @@ std::optional<std::string> ApiServer::Bind(const std::string& listen)
             return "ApiServer: cannot load the certificate " + config.certFile + " or key " + config.keyFile;
         SSL_CTX_set_min_proto_version(ssl->ssl_context(), TLS1_2_VERSION);
         server = std::move(ssl);
+        server->set_default_headers({ { "Strict-Transport-Security", "max-age=31536000" } });
     } else {
         server = std::make_unique<WideBacklog<httplib::Server>>();
     }

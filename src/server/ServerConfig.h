@@ -16,11 +16,13 @@ struct ServerConfig {
     // Plain HTTP is refused on anything but a loopback address unless this is set.
     bool allowPlainHttp { false };
 
-    int threads { 8 };
+    // cpp-httplib gives each open connection a worker until it closes, so idle keep-alive
+    // clients hold workers: many workers, short keep-alive.
+    int threads { 32 };
     std::size_t bodyLimitBytes { 1536 * 1024 };
     int readTimeoutSeconds { 10 };
     int writeTimeoutSeconds { 10 };
-    int keepAliveSeconds { 5 };
+    int keepAliveSeconds { 2 };
     int dbPoolSize { 8 };
     // Behind a load balancer the peer address comes from X-Forwarded-For (its last entry).
     bool trustForwardedFor { false };

@@ -74,6 +74,8 @@ TEST(ServerConfig, ShippedExampleLoadsAndStatesTheDefaults)
     EXPECT_EQ(example.listen, defaults.listen);
     EXPECT_EQ(example.db, defaults.db);
     EXPECT_EQ(example.threads, defaults.threads);
+    EXPECT_EQ(example.keepAliveSeconds, defaults.keepAliveSeconds);
+    EXPECT_EQ(example.dbPoolSize, defaults.dbPoolSize);
     EXPECT_EQ(example.bodyLimitBytes, defaults.bodyLimitBytes);
     EXPECT_EQ(example.argonOpsLimit, defaults.argonOpsLimit);
     EXPECT_EQ(example.argonMemLimitKiB, defaults.argonMemLimitKiB);

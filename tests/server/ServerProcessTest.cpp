@@ -124,6 +124,7 @@ TEST_F(ServerProcessTest, ServesTlsFromTwelveOn)
         auto r = client.Get("/healthcheck");
         ASSERT_TRUE(r) << httplib::to_string(r.error());
         EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->get_header_value("Strict-Transport-Security"), "max-age=31536000");
     }
     {
         // A client that offers at most TLS 1.1 gets no connection.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -70,6 +71,17 @@ TEST_F(DungeonContentTest, StageObjectTemplatesExist)
         EXPECT_TRUE(Prefabs::Has(name)) << name;
     for (const std::string& kind : DungeonContent::EnemyKinds())
         EXPECT_TRUE(Prefabs::Has(kind)) << kind;
+}
+
+TEST_F(DungeonContentTest, OtherSubsystemsExtendTheTemplates)
+{
+    // The step runs after the template's own build, so it sees the finished object. Steps stay
+    // for the whole process, so this one owns what it records.
+    auto seen = std::make_shared<std::vector<std::string>>();
+    DungeonContent::Extend(DungeonContent::kChest, [seen](GameObject& root) { seen->push_back(root.tag); });
+    Prefabs::Instantiate(DungeonContent::kChest);
+    Prefabs::Instantiate(DungeonContent::kCoin);
+    EXPECT_EQ(*seen, std::vector<std::string> { "Chest" });
 }
 
 TEST_F(DungeonContentTest, DecorationsPickAPictureAndADepth)

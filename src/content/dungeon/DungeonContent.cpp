@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 
 namespace {
@@ -132,6 +133,24 @@ SpriteImage PaintDungeon(const std::string& name)
     return PaintObject(rest, seed);
 }
 
+std::map<std::string, std::vector<std::function<void(GameObject&)>>>& Extensions()
+{
+    static std::map<std::string, std::vector<std::function<void(GameObject&)>>> steps;
+    return steps;
+}
+
+// Every dungeon template goes through here, so that the steps other subsystems add run last.
+void Register(const std::string& name, std::function<void(GameObject&)> build)
+{
+    Prefabs::Register(name, [name, build = std::move(build)](GameObject& root) {
+        build(root);
+        auto it = Extensions().find(name);
+        if (it != Extensions().end())
+            for (const auto& step : it->second)
+                step(root);
+    });
+}
+
 SpriteRenderer& Picture(GameObject& root, const std::string& sprite, int order = 0)
 {
     auto* r = root.AddComponent<SpriteRenderer>();
@@ -155,7 +174,7 @@ void Trigger(GameObject& root, float size)
 
 void RegisterTile(const std::string& name, const std::string& tag, const std::string& sprite, bool solid)
 {
-    Prefabs::Register(name, [tag, sprite, solid](GameObject& root) {
+    Register(name, [tag, sprite, solid](GameObject& root) {
         // The tag first: WallScript reads it when it wakes.
         root.tag = tag;
         Picture(root, sprite);
@@ -204,6 +223,11 @@ std::vector<std::string> DungeonContent::TileTemplates()
     return { names.begin(), names.end() };
 }
 
+void DungeonContent::Extend(const std::string& templateName, std::function<void(GameObject&)> step)
+{
+    Extensions()[templateName].push_back(std::move(step));
+}
+
 std::vector<std::string> DungeonContent::EnemyKinds()
 {
     auto kinds = Prefabs::Names(kEnemyPrefix);
@@ -247,7 +271,7 @@ void DungeonContent::RegisterTemplates()
     for (const TileArt& t : tiles)
         RegisterTile(t.name, t.tag, t.sprite, t.solid);
 
-    Prefabs::Register(kDoor, [](GameObject& root) {
+    Register(kDoor, [](GameObject& root) {
         root.tag = "Door";
         Picture(root, "dungeon/door");
         // A door must feel a wall left on its own cell, but not the walls beside it.
@@ -255,49 +279,48 @@ void DungeonContent::RegisterTemplates()
         root.AddComponent<Rigidbody2D>()->isKinematic = true;
         root.AddComponent<WallScript>();
     });
-    Prefabs::Register(kStartPoint, [](GameObject& root) { Picture(root, "dungeon/start", -1); });
+    Register(kStartPoint, [](GameObject& root) { Picture(root, "dungeon/start", -1); });
 
-    // FIXME: the chest, barrel and coin get their pickup behaviours (ChestScript, BarrelScript,
-    // CoinScript) from the pickups' owners; until then they are placed and drawn only.
-    Prefabs::Register(kChest, [](GameObject& root) {
+    // The pickup behaviours (ChestScript, BarrelScript, CoinScript) come from the pickups'
+    // content through Extend; without it these are placed and drawn only.
+    Register(kChest, [](GameObject& root) {
         root.tag = "Chest";
         Picture(root, "dungeon/chest", 1);
         Trigger(root, 1.f);
     });
-    Prefabs::Register(kBarrel, [](GameObject& root) {
+    Register(kBarrel, [](GameObject& root) {
         root.tag = "Barrel";
         Picture(root, "dungeon/barrel", 1);
         Trigger(root, 0.9f);
         root.AddComponent<AnimEnv>(
             Sprites({ "dungeon/barrel1", "dungeon/barrel2", "dungeon/barrel3" }), 0.08f);
     });
-    Prefabs::Register(kCoin, [](GameObject& root) {
+    Register(kCoin, [](GameObject& root) {
         root.tag = "Coin";
         Picture(root, "dungeon/coin", 1);
         root.AddComponent<CircleCollider2D>()->isTrigger = true;
     });
-    Prefabs::Register(kCrystal, [](GameObject& root) {
+    Register(kCrystal, [](GameObject& root) {
         Picture(root, "dungeon/crystal0");
         root.AddComponent<EnvScript>(Sprites({ "dungeon/crystal0", "dungeon/crystal1", "dungeon/crystal2" }));
     });
-    Prefabs::Register(kSnow, [](GameObject& root) {
+    Register(kSnow, [](GameObject& root) {
         Picture(root, "dungeon/snow0");
         root.AddComponent<EnvScript>(Sprites({ "dungeon/snow0", "dungeon/snow1", "dungeon/snow2" }));
     });
-    Prefabs::Register(kDecoration, [](GameObject& root) {
+    Register(kDecoration, [](GameObject& root) {
         Picture(root, "dungeon/bones0");
         root.AddComponent<EnvScript>(Sprites({ "dungeon/bones0", "dungeon/bones1", "dungeon/crack0" }));
     });
-    Prefabs::Register(kWallDecoration, [](GameObject& root) {
+    Register(kWallDecoration, [](GameObject& root) {
         // Tagged as a wall, so it keeps the banner it was made with and hangs in front.
         root.tag = "Wall";
         Picture(root, "dungeon/banner0");
         root.AddComponent<EnvScript>(Sprites({ "dungeon/banner0" }));
     });
-    Prefabs::Register(
-        kGoblinObj, [](GameObject& root) { root.AddComponent<GoblinSpawn>(SceneGoblinChoose()); });
+    Register(kGoblinObj, [](GameObject& root) { root.AddComponent<GoblinSpawn>(SceneGoblinChoose()); });
     if (!Prefabs::Has(kPlaceholderEnemy)) {
-        Prefabs::Register(kPlaceholderEnemy, [](GameObject& root) {
+        Register(kPlaceholderEnemy, [](GameObject& root) {
             root.tag = "Enemy";
             Picture(root, "dungeon/enemy", 2);
             root.AddComponent<Rigidbody2D>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
 
     // The enemy kinds found among the templates, or the placeholder when there are none.
     static std::vector<std::string> EnemyKinds();
+
+    // Adds a step to one of the templates above, run after the template's own build: other
+    // subsystems put their behaviours on the dungeon's objects this way (the chest's pickup
+    // script, say) without a second template of the same name.
+    static void Extend(const std::string& templateName, std::function<void(GameObject&)> step);
 
     // Registers the templates and the sprite painter (idempotent).
     static void RegisterTemplates();

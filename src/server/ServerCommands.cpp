@@ -117,6 +117,9 @@ int Serve(const ServerConfig& config, const std::string& readyFile, const char* 
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // OpenSSL writes to the socket with write(), so a TLS client that hangs up mid-answer
+    // would otherwise end the whole process.
+    std::signal(SIGPIPE, SIG_IGN);
 
     auto storage = OpenStorage(config);
     if (!storage)

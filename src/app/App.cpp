@@ -2,6 +2,7 @@
 
 #include "app/LocalServer.h"
 #include "content/Content.h"
+#include "platform/AdsService.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -86,6 +87,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
     Platform::SetKind(Platform::KindFromName(settings.platformKind));
     Platform::SetBrowser(std::make_shared<SystemBrowser>());
     Platform::SetHttp(std::make_shared<CurlHttpClient>());
+    Platform::SetAds(std::make_shared<SimulatedAdsService>(settings.adsVideoSeconds));
     Random::InitState(settings.seed.value_or(
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count())));
 

@@ -18,6 +18,13 @@ public:
     static int sparePartsList;
     static ItemList* instance;
 
+    void Awake() override { instance = this; }
+    void OnDestroy() override
+    {
+        if (instance == this)
+            instance = nullptr;
+    }
+
     // Empties the lists and sets the totals to 0.
     static void Clear();
     static void Note(const std::string& rarity, const std::string& type, int lvl);

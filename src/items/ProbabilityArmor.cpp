@@ -1,9 +1,15 @@
 #include "items/ProbabilityArmor.h"
 
 #include "core/GameManager.h"
+#include "core/UIScript.h"
+#include "items/InventoryShop.h"
+#include "items/ItemCatalogue.h"
+#include "items/ItemList.h"
+#include "items/ItemRarity.h"
 
 #include "Log.h"
 #include "ProcessState.h"
+#include "Random.h"
 
 ProbabilityArmor* ProbabilityArmor::instance { nullptr };
 std::string ProbabilityArmor::equipName;
@@ -11,6 +17,13 @@ std::string ProbabilityArmor::typeFotHits;
 std::string ProbabilityArmor::typeFinal;
 std::string ProbabilityArmor::rarityFinal;
 int ProbabilityArmor::lvlFinal { 0 };
+int ProbabilityArmor::craftLvl { 1 };
+std::vector<int> ProbabilityArmor::armorList;
+int ProbabilityArmor::chance { 0 };
+int ProbabilityArmor::c { 0 };
+int ProbabilityArmor::needRarity { 0 };
+int ProbabilityArmor::needType { 0 };
+int ProbabilityArmor::needClass { 0 };
 
 namespace {
 const bool registered = ProcessState::Register("ProbabilityArmor", [] {
@@ -20,38 +33,201 @@ const bool registered = ProcessState::Register("ProbabilityArmor", [] {
     ProbabilityArmor::typeFinal.clear();
     ProbabilityArmor::rarityFinal.clear();
     ProbabilityArmor::lvlFinal = 0;
+    ProbabilityArmor::craftLvl = 1;
+    ProbabilityArmor::armorList.clear();
+    ProbabilityArmor::chance = 0;
+    ProbabilityArmor::c = 0;
+    ProbabilityArmor::needRarity = 0;
+    ProbabilityArmor::needType = 0;
+    ProbabilityArmor::needClass = 0;
 });
+
+int PercentRoll() { return Random::Range(1, 101); }
+
+bool AnyRune()
+{
+    for (bool on : GameManager::isActiveRune) {
+        if (on)
+            return true;
+    }
+    return false;
 }
 
-std::string ProbabilityArmor::RarityColor(const std::string& rarity)
+bool EpicRune() { return GameManager::isActiveRune[1]; }
+
+bool IsWeapon(const std::string& type) { return type == "Sword" || type == "Bow"; }
+
+int ClassOf(const std::string& weapon) { return weapon == "Bow" ? ItemCatalogue::ClassBow : ItemCatalogue::ClassSword; }
+
+void NoticeInventory() { UIScript::isNotifInventory = true; }
+}
+
+std::string ProbabilityArmor::RarityColor(const std::string& rarity) { return ItemRarity::Color(rarity); }
+
+std::string ProbabilityArmor::RollType()
 {
-    if (rarity == "Common")
-        return "<color=green>";
-    if (rarity == "Rare")
-        return "<color=#4796FF>";
-    if (rarity == "Epic")
-        return "<color=#F848FF>";
-    if (rarity == "Legendary")
-        return "<color=#FFA00D>";
-    return "";
+    switch (Random::Range(0, 4)) {
+    case 0:
+        return "Helmet";
+    case 1:
+        return "Armor";
+    case 2:
+        return PercentRoll() <= 50 ? "Sword" : "Bow";
+    default:
+        return "Shield";
+    }
+}
+
+std::string ProbabilityArmor::RollRarity(int common, int rare, int epic)
+{
+    const int r = PercentRoll();
+    if (r <= common)
+        return "Common";
+    if (r <= rare)
+        return "Rare";
+    if (r <= epic)
+        return "Epic";
+    return "Legendary";
+}
+
+void ProbabilityArmor::AddItemInList(int lvl, bool g)
+{
+    chance = g ? 1 : PercentRoll();
+    const bool upper = GameManager::lvlGeneral >= 10;
+    const int threshold = upper ? (AnyRune() ? 15 : 8) : (AnyRune() ? 22 : 15);
+    equipName.clear();
+    if (chance > threshold)
+        return;
+    const std::string type = RollType();
+    // Table A: the upper row starts at stage level 10.
+    std::string rarity;
+    if (!upper)
+        rarity = EpicRune() ? RollRarity(40, 70, 85) : RollRarity(60, 80, 93);
+    else
+        rarity = EpicRune() ? RollRarity(40, 70, 91) : RollRarity(65, 81, 95);
+    ItemList::Note(rarity, type, lvl);
+    equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
+    typeFotHits = IsWeapon(type) ? "Weapon" : type;
+}
+
+void ProbabilityArmor::GetArmor()
+{
+    const std::string rolled = RollType();
+    const bool weapon = IsWeapon(rolled);
+    const std::string type = weapon ? "Weapon" : rolled;
+    const std::string subtype = weapon ? rolled : "";
+    // Table B: the upper row starts above stage level 10.
+    const bool upper = GameManager::lvlGeneral > 10;
+    std::string rarity;
+    if (!upper)
+        rarity = EpicRune() ? RollRarity(40, 70, 85) : RollRarity(50, 75, 90);
+    else
+        rarity = EpicRune() ? RollRarity(35, 65, 85) : RollRarity(60, 80, 94);
+    const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(rarity), ItemCatalogue::TypeCode(type),
+        weapon ? ClassOf(subtype) : 0);
+    if (!id.empty())
+        Grant(id, GameManager::lvlGeneral, type, subtype);
+    equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
+    typeFotHits = type;
+    NoticeInventory();
+}
+
+void ProbabilityArmor::GetArmorChest(const std::string& needRar)
+{
+    const std::string rolled = RollType();
+    const bool weapon = IsWeapon(rolled);
+    const std::string type = weapon ? "Weapon" : rolled;
+    const std::string subtype = weapon ? rolled : "";
+    const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(needRar), ItemCatalogue::TypeCode(type),
+        weapon ? ClassOf(subtype) : 0);
+    if (!id.empty())
+        Grant(id, GameManager::lvlMax + 1, type, subtype);
+    equipName = RarityColor(needRar) + needRar + " " + type + "</color>";
+    NoticeInventory();
 }
 
 void ProbabilityArmor::ArmorAsReward(const std::string& type, const std::string& rarity, bool isCraft)
 {
+    armorList.clear();
     equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
-    bool weapon = type == "Sword" || type == "Bow";
-    std::string itemType = weapon ? "Weapon" : type;
+    const bool weapon = IsWeapon(type);
+    const std::string itemType = weapon ? "Weapon" : type;
+    const std::string subtype = weapon ? type : "";
+    const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(rarity), ItemCatalogue::TypeCode(itemType),
+        weapon ? ClassOf(type) : 0);
     if (isCraft) {
-        // FIXME: crafted levels come from the craft panel, which is not built yet.
-        Log::Warn("ProbabilityArmor: crafting is not available yet; {} {} not granted", rarity, type);
+        // Crafting during an arena run grants nothing.
+        if (!GameManager::arena && !id.empty())
+            Grant(id, craftLvl, itemType, subtype);
     } else {
-        int level = GameManager::arena ? GameManager::lvlArmor : GameManager::lvlGeneral;
+        const int level = GameManager::arena ? GameManager::lvlArmor : GameManager::lvlGeneral;
         lvlFinal = level;
-        // FIXME: the item catalogue and the equipment store's GetEquip are not built yet, so
-        // the pick of a catalogue entry and the grant itself cannot happen here.
-        Log::Warn("ProbabilityArmor: no item catalogue yet; {} {} of level {} not granted", rarity, type, level);
+        if (!id.empty())
+            Grant(id, level, itemType, subtype);
     }
     typeFinal = itemType;
     rarityFinal = rarity;
     typeFotHits = itemType;
+}
+
+void ProbabilityArmor::FinalReward(int lvl)
+{
+    struct Reward {
+        const char* type;
+        const char* rarity;
+    };
+    static const Reward table[] = {
+        { "Bow", "Common" },
+        { "Helmet", "Rare" },
+        { "Armor", "Rare" },
+        { "Sword", "Epic" },
+        { "Shield", "Rare" },
+        { "Helmet", "Common" },
+        { "Sword", "Rare" },
+        { "Armor", "Epic" },
+        { "Shield", "Legendary" },
+        { "Bow", "Epic" },
+        { "Helmet", "Rare" },
+    };
+    if (lvl <= 0)
+        return;
+    if (lvl >= 12) {
+        GetArmor();
+        return;
+    }
+    const Reward& r = table[lvl - 1];
+    ArmorAsReward(r.type, r.rarity, false);
+}
+
+std::string ProbabilityArmor::PickFromCatalogue(int rarityCode, int typeCode, int classCode)
+{
+    needRarity = rarityCode;
+    needType = typeCode;
+    needClass = classCode;
+    armorList.clear();
+    const ItemCatalogue& catalogue = ItemCatalogue::Main();
+    for (size_t i = 0; i < catalogue.items.size(); ++i) {
+        const CatalogueEntry& e = catalogue.items[i];
+        if (e.rarity != rarityCode || e.type != typeCode)
+            continue;
+        if (typeCode == ItemCatalogue::TypeWeapon && e.itemClass != classCode)
+            continue;
+        armorList.push_back(static_cast<int>(i));
+    }
+    if (armorList.empty()) {
+        Log::Warn("ProbabilityArmor: no catalogue entry of rarity {} ({}) and type {} ({}), class {}; nothing granted",
+            ItemRarity::FromCode(rarityCode), rarityCode, ItemCatalogue::TypeName(typeCode), typeCode, classCode);
+        return {};
+    }
+    c = Random::Range(0, static_cast<int>(armorList.size()));
+    return catalogue.items[static_cast<size_t>(armorList[static_cast<size_t>(c)])].id;
+}
+
+void ProbabilityArmor::Grant(const std::string& id, int lvl, const std::string& type, const std::string& subtype)
+{
+    if (!InventoryShop::_internal) {
+        Log::Error("ProbabilityArmor: no equipment store in the scene; {} of level {} not granted", id, lvl);
+        return;
+    }
+    InventoryShop::_internal->GetEquip(id, lvl, type, subtype);
 }

@@ -3,23 +3,65 @@
 #include "Component.h"
 
 #include <string>
+#include <vector>
 
-// The loot roller. Its statics are the results of the last roll, read by other parts.
+// The loot roller: the per-kill drop roll that notes loot in the stage ledger, the guaranteed
+// end-of-stage roll, bought chests and granted rewards. One scene object sets `instance`; the
+// rolls and their results are static, so any part can roll whether or not the object exists.
 class ProbabilityArmor : public Component {
 public:
     static ProbabilityArmor* instance;
-    // Announcement text of the last rolled item, "" when the last roll dropped nothing.
+    // Announcement text of the last rolled item ("<color=#4796FF>Rare Helmet</color>"), "" when
+    // the last roll dropped nothing.
     static std::string equipName;
-    // Icon key of the last item: "Helmet", "Armor", "Shield" or "Weapon".
+    // Icon key of the last item for the floating text: "Helmet", "Armor", "Shield" or "Weapon".
     static std::string typeFotHits;
+    // Type ("Weapon" for weapons) and rarity of the last item granted by ArmorAsReward.
     static std::string typeFinal;
     static std::string rarityFinal;
-    // Level of the last item granted outside crafting; 0 at the start of every battle.
+    // Level of the last item granted by ArmorAsReward outside crafting; 0 at every battle start.
     static int lvlFinal;
+    // The level a craft grant gives: the craft panel's chosen level, set before it grants.
+    static int craftLvl;
 
-    // Grants an item of a type ("Helmet", "Armor", "Shield", "Sword", "Bow") and a rarity
-    // ("Common", "Rare", "Epic", "Legendary").
+    // Working state of the last roll: matching catalogue indexes, the drop roll, the picked
+    // position, and the wanted catalogue codes.
+    static std::vector<int> armorList;
+    static int chance;
+    static int c;
+    static int needRarity;
+    static int needType;
+    static int needClass;
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override
+    {
+        if (instance == this)
+            instance = nullptr;
+    }
+
+    // A kill's drop roll at item level `lvl`; `g` makes it a sure drop (a cleared arena stage).
+    // A drop is only noted in the ledger.
+    static void AddItemInList(int lvl, bool g);
+    // The end-of-stage roll: grants an item of the stage level at once.
+    static void GetArmor();
+    // A bought chest: an item of that rarity and a random type at level lvlMax + 1.
+    static void GetArmorChest(const std::string& needRar);
+    // Grants an item of a type ("Helmet", "Armor", "Shield", "Sword", "Bow") and a rarity.
     static void ArmorAsReward(const std::string& type, const std::string& rarity, bool isCraft);
+    // The fixed end-of-stage reward of a stage level (GameManager.ArmorFinal's table).
+    static void FinalReward(int lvl);
 
+    // The colour tag of a rarity name.
     static std::string RarityColor(const std::string& rarity);
+    // Collects the catalogue entries matching the wanted codes into armorList and picks one;
+    // "" (and a log line naming the rarity and type) when none matches.
+    static std::string PickFromCatalogue(int rarityCode, int typeCode, int classCode);
+
+private:
+    // Type roll of the drops: "Helmet", "Armor", "Sword", "Bow" or "Shield".
+    static std::string RollType();
+    // Rarity by a percent roll against limits for Common, Rare and Epic.
+    static std::string RollRarity(int common, int rare, int epic);
+    static void Grant(const std::string& id, int lvl, const std::string& type, const std::string& subtype);
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+// The text of data/items/catalogue.json and data/items/registry.json, built into the game
+// (ItemDataText.cpp is written by embed_item_data.py).
+class ItemDataText {
+public:
+    static std::string_view Catalogue();
+    static std::string_view Registry();
+};

@@ -1,0 +1,9 @@
+#include "items/EquipIcon.h"
+
+#include "ProcessState.h"
+
+EquipIcon* EquipIcon::instance { nullptr };
+
+namespace {
+const bool registered = ProcessState::Register("EquipIcon", [] { EquipIcon::instance = nullptr; });
+}

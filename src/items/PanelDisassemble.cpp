@@ -1,0 +1,67 @@
+#include "items/PanelDisassemble.h"
+
+#include "progression/ProgressionLinks.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "ProcessState.h"
+#include "UI.h"
+
+PanelDisassemble* PanelDisassemble::instance { nullptr };
+
+namespace {
+const bool registered = ProcessState::Register("PanelDisassemble", [] { PanelDisassemble::instance = nullptr; });
+}
+
+void PanelDisassemble::Awake() { instance = this; }
+
+void PanelDisassemble::Start() { Close(); }
+
+void PanelDisassemble::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void PanelDisassemble::Update()
+{
+    if (!Panel)
+        return;
+    Transform& t = Panel->transform();
+    if (!Panel->activeSelf())
+        t.SetLocalScale({ HiddenScale, HiddenScale, 1 });
+    else if (t.localScale().x < 1) {
+        Vector3 s = t.localScale();
+        t.SetLocalScale({ s.x + PopInStep, s.y + PopInStep, s.z });
+    }
+}
+
+void PanelDisassemble::OpenPanel(const Sprite& icon)
+{
+    if (instance)
+        instance->Open(icon);
+    else
+        Log::Warn("PanelDisassemble: no confirmation panel in the scene");
+}
+
+void PanelDisassemble::Open(const Sprite& icon)
+{
+    if (imageIcon)
+        imageIcon->sprite = icon;
+    if (Panel)
+        Panel->SetActive(true);
+}
+
+void PanelDisassemble::Close()
+{
+    if (Panel)
+        Panel->SetActive(false);
+}
+
+void PanelDisassemble::Accept()
+{
+    // The equipment store's Disassemble closes this confirmation itself; closing here as well
+    // keeps a second press from taking a second unit if it does not.
+    Close();
+    ProgressionLinks::Disassemble();
+}

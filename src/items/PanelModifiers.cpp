@@ -1,0 +1,84 @@
+#include "items/PanelModifiers.h"
+
+#include "core/Currency.h"
+#include "core/GameManager.h"
+#include "progression/ProgressionLinks.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "ProcessState.h"
+#include "UI.h"
+
+#include <string>
+
+PanelModifiers* PanelModifiers::instance { nullptr };
+int PanelModifiers::idAppoint { PanelModifiers::None };
+
+namespace {
+const bool registered = ProcessState::Register("PanelModifiers", [] {
+    PanelModifiers::instance = nullptr;
+    PanelModifiers::idAppoint = PanelModifiers::None;
+});
+
+bool IsRune(int id) { return id >= 0 && id < PanelModifiers::RuneCount; }
+}
+
+void PanelModifiers::Awake()
+{
+    instance = this;
+    if (Panel)
+        Panel->SetActive(false);
+}
+
+void PanelModifiers::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void PanelModifiers::Refresh()
+{
+    for (int i = 0; i < RuneCount; ++i) {
+        auto idx = static_cast<size_t>(i);
+        int owned = Currency::Rune[idx];
+        if (countModifier[idx])
+            countModifier[idx]->text = std::to_string(owned);
+        bool armed = i == idAppoint;
+        if (textButton[idx])
+            textButton[idx]->text = armed ? "Take away" : "Use";
+        if (btnModifier[idx])
+            btnModifier[idx]->interactable = armed || owned >= 1;
+    }
+}
+
+void PanelModifiers::OpenPanel()
+{
+    Refresh();
+    ProgressionLinks::PlaySound(12);
+    if (Panel)
+        Panel->SetActive(true);
+}
+
+void PanelModifiers::SelectRune(int m)
+{
+    if (!IsRune(m)) {
+        Log::Warn("PanelModifiers: no rune {}", m);
+        return;
+    }
+    auto idx = static_cast<size_t>(m);
+    if (m == idAppoint) {
+        GameManager::isActiveRune[idx] = false;
+        Currency::PlusRune(m, 1, false);
+        idAppoint = None;
+    } else {
+        if (IsRune(idAppoint)) {
+            Currency::PlusRune(idAppoint, 1, false);
+            GameManager::isActiveRune[static_cast<size_t>(idAppoint)] = false;
+        }
+        idAppoint = m;
+        GameManager::isActiveRune[idx] = true;
+        Currency::MinusRune(m, 1, false);
+    }
+    if (Panel)
+        Panel->SetActive(false);
+}

@@ -4,6 +4,7 @@
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -82,6 +83,13 @@ bool Dungeon::CheckParameters() const
     if (min_size < 1 || max_size < 1 || min_size > kMaxRoomSide || max_size > kMaxRoomSide) {
         Log::Error("Dungeon: room size bounds {}..{} are outside 1..{}, no layout generated", min_size,
             max_size, kMaxRoomSide);
+        return false;
+    }
+    const long long side = std::max(min_size, max_size) + 1;
+    if (static_cast<long long>(maximumRoomCount) * side * side > kMaxFloorCells) {
+        Log::Error(
+            "Dungeon: {} rooms of up to {} x {} cells are more than {} floor cells, no layout generated",
+            maximumRoomCount, side, side, kMaxFloorCells);
         return false;
     }
     if (std::abs(minimumRoomMargin) > kMaxMargin || std::abs(roomMargin) > kMaxMargin) {

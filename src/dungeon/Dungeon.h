@@ -26,6 +26,8 @@ public:
     static constexpr int kMaxRoomCount = 1000;
     static constexpr int kMaxRoomSide = 999;
     static constexpr int kMaxMargin = 1000;
+    // Rooms × the largest room's cells: a layout larger than this would not fit in memory.
+    static constexpr long long kMaxFloorCells = 1'000'000;
     // Collisions that make the current anchor a dead end.
     static constexpr int kCollisionsForDeadEnd = 4;
 

@@ -565,6 +565,7 @@ TEST_F(DungeonTest, BadParametersKeepThePreviousLayout)
         { "empty rooms", 3, 0, 0, 0, 3, "Dungeon: room size bounds 0..0" },
         { "negative size", 3, -5, 10, 0, 3, "Dungeon: room size bounds -5..10" },
         { "huge rooms", 3, 5, 100000, 0, 3, "Dungeon: room size bounds 5..100000" },
+        { "too many cells", 2, 900, 990, 0, 3, "Dungeon: 2 rooms of up to 991 x 991 cells" },
         { "huge margin", 3, 5, 10, 0, 2000000000, "Dungeon: room margins 0 and 2000000000" },
     };
     for (const Case& c : cases) {

@@ -27,6 +27,9 @@ public:
     // Shows an object put on a cell (stage mode); it covers whatever the layout has there.
     void AddMark(int x, int y, char symbol);
 
+    // Cells of the map's bounding box: what a text map or picture would have to hold.
+    size_t CellCount() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+
     // Top row first, since y grows upwards.
     std::string TextMap() const;
     static std::string Legend();

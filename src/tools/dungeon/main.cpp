@@ -133,6 +133,15 @@ int main(int argc, char** argv)
     for (const auto& [x, y, symbol] : staged.marks)
         preview.AddMark(x, y, symbol);
 
+    // A text map or picture of this many cells would be unreadable long before it ran out of
+    // memory.
+    constexpr size_t kMaxDrawnCells = 50'000'000;
+    if ((!json || !png.empty()) && preview.CellCount() > kMaxDrawnCells) {
+        std::cerr << "runedeep-dungeon: the layout spans " << preview.CellCount() << " cells, more than "
+                  << kMaxDrawnCells << " can be drawn; use --json alone\n";
+        return 2;
+    }
+
     if (json) {
         nlohmann::ordered_json out { { "seed", seed } };
         if (stage > 0)

@@ -1,0 +1,54 @@
+#include "progression/PanelAboutBoss.h"
+
+#include "progression/BossTypeData.h"
+#include "progression/PanelSelectDiff.h"
+
+#include "GameObject.h"
+#include "ProcessState.h"
+#include "UI.h"
+
+PanelAboutBoss* PanelAboutBoss::instance { nullptr };
+
+namespace {
+const bool registered = ProcessState::Register("PanelAboutBoss", [] { PanelAboutBoss::instance = nullptr; });
+}
+
+void PanelAboutBoss::Awake()
+{
+    instance = this;
+    if (Panel)
+        Panel->SetActive(false);
+}
+
+void PanelAboutBoss::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+std::string PanelAboutBoss::GetAbilityDesc()
+{
+    const char* kind = nullptr;
+    switch (PanelSelectDiff::idBoss) {
+    case BossTypeItem::MagicResistance:
+        kind = "Magic Damage Resistance by <color=#FF4E4E>";
+        break;
+    case BossTypeItem::PhysicalResistance:
+        kind = "Physical Damage Resistance by <color=#FF4E4E>";
+        break;
+    case BossTypeItem::PoisonResistance:
+        kind = "Poison Damage Resistance by <color=#FF4E4E>";
+        break;
+    default:
+        return {};
+    }
+    return kind + std::to_string(PanelSelectDiff::valueBoss) + "</color> %";
+}
+
+void PanelAboutBoss::OpenPanel()
+{
+    if (textInfo)
+        textInfo->text = "Ability: " + GetAbilityDesc();
+    if (Panel)
+        Panel->SetActive(true);
+}

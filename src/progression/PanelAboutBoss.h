@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Component.h"
+
+#include <string>
+
+class GameObject;
+class Text;
+
+// Explains the boss ability of the level selected in the stage panel.
+class PanelAboutBoss : public Component {
+public:
+    static PanelAboutBoss* instance;
+
+    GameObject* Panel { nullptr };
+    Text* textInfo { nullptr };
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void OpenPanel();
+    // The ability text of PanelSelectDiff's published boss; empty for a boss without one.
+    static std::string GetAbilityDesc();
+};

@@ -1,0 +1,63 @@
+#include "progression/PanelArena.h"
+
+#include "combat/CombatUnit.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/TimeManager.h"
+#include "items/ItemList.h"
+#include "items/ProbabilityArmor.h"
+#include "progression/ProgressionLinks.h"
+
+#include "GameObject.h"
+#include "ProcessState.h"
+#include "UI.h"
+
+#include <algorithm>
+#include <string>
+
+int PanelArena::startLvl { 1 };
+
+namespace {
+const bool registered = ProcessState::Register("PanelArena", [] { PanelArena::startLvl = 1; });
+}
+
+int PanelArena::StartLevel(int record) { return std::max(record - StartBelowRecord, 1); }
+
+void PanelArena::Start()
+{
+    if (Panel)
+        Panel->SetActive(false);
+    startLvl = StartLevel(GameManager::recordLvlArena);
+}
+
+void PanelArena::OpenPanel()
+{
+    if (GameManager::lvlMax < UnlockLevel) {
+        ProgressionLinks::Alert("Unlocked at level 6");
+        return;
+    }
+    // The record can have moved since the panel started (a run that ended in this hub).
+    startLvl = StartLevel(GameManager::recordLvlArena);
+    if (txtLvl)
+        txtLvl->text = "Record passing: Level " + std::to_string(GameManager::recordLvlArena) + "\nStarting from Level "
+            + std::to_string(startLvl);
+    if (Panel)
+        Panel->SetActive(true);
+    ProgressionLinks::PlaySound(12);
+}
+
+void PanelArena::Fight()
+{
+    TimeManager::timeInBattle = 0;
+    if (Panel)
+        Panel->SetActive(false);
+    GameManager::lvlGeneral = StageLevel(startLvl);
+    GameManager::curLvlArena = startLvl;
+    CombatUnit::afterResp = false;
+    ProbabilityArmor::lvlFinal = 0;
+    ItemList::Clear();
+    // The run starts at full health.
+    GameGPS::SetFloat("curHealthArena", 0);
+    GameGPS::Save();
+    GameManager::StartBattle(true);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Component.h"
+
+class GameObject;
+class Text;
+
+// The hub's arena panel: the arena record and the start of an endless run of arena stages a
+// few levels below it. Arena stage n is played at stage level 3n + 1.
+class PanelArena : public Component {
+public:
+    // The arena opens at this highest unlocked stage level.
+    static constexpr int UnlockLevel = 6;
+    // The run starts this many arena levels below the record.
+    static constexpr int StartBelowRecord = 3;
+
+    // The arena level the next run starts at.
+    static int startLvl;
+
+    GameObject* Panel { nullptr };
+    Text* txtLvl { nullptr };
+
+    void Start() override;
+    void OpenPanel();
+    void Fight();
+
+    static int StartLevel(int record);
+    static int StageLevel(int arenaLevel) { return 3 * arenaLevel + 1; }
+};

@@ -1,0 +1,249 @@
+#include "progression/Quests.h"
+
+#include "core/Currency.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/UIScript.h"
+#include "core/VT.h"
+#include "progression/ProgressionLinks.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "ProcessState.h"
+#include "UI.h"
+
+#include <string>
+
+namespace {
+enum class RewardKind { Gems, Gold, RuneUpgrades, Essence, RareRune };
+
+// The quest table. A claim multiplies the target by `factor` when it is not 0, else adds `step`.
+struct QuestRule {
+    const char* prefix;
+    const char* suffix;
+    float firstTarget;
+    float reward;
+    RewardKind kind;
+    float step;
+    float factor;
+};
+
+constexpr std::array<QuestRule, Quests::Count> Rules { {
+    { "Complete ", " Levels", 1, 10, RewardKind::Gems, 10, 0 },
+    { "Kill ", " Enemies", 5, 250, RewardKind::Gold, 0, 4 },
+    { "Reach Arena Level ", "", 2, 30, RewardKind::RuneUpgrades, 4, 0 },
+    { "Craft ", " Items", 2, 2, RewardKind::Essence, 0, 2 },
+    { "Upgrade ", " Items", 2, 300, RewardKind::Gold, 0, 2 },
+    { "Disassemble ", " Items", 3, 1, RewardKind::RareRune, 0, 2 },
+    { "View ", " Ads", 2, 15, RewardKind::Gems, 7, 0 },
+} };
+
+constexpr std::array<const char*, Quests::Count> CounterKeys { "", "DeathCountMobs", "", "CraftItemsCount",
+    "UpgradeItemsCount", "DessItemsCount", "AdsViewCount" };
+
+std::array<float, Quests::Count> FirstTargets()
+{
+    std::array<float, Quests::Count> t {};
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = Rules[i].firstTarget;
+    return t;
+}
+
+std::array<float, Quests::Count> Rewards()
+{
+    std::array<float, Quests::Count> r {};
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = Rules[i].reward;
+    return r;
+}
+
+std::string Number(float v) { return VT::StringTransformation(v); }
+
+void ResetStatics()
+{
+    Quests::instance = nullptr;
+    Quests::descrQuest = {};
+    Quests::lvlQuest = {};
+    Quests::statQuest = FirstTargets();
+    Quests::reward = Rewards();
+    Quests::curProgress = {};
+    Quests::isFirstEnter = true;
+}
+
+const bool registered = ProcessState::Register("Quests", ResetStatics);
+
+bool ValidQuest(int i) { return i >= 0 && i < Quests::Count; }
+}
+
+Quests* Quests::instance { nullptr };
+std::array<std::string, Quests::Count> Quests::descrQuest {};
+std::array<int, Quests::Count> Quests::lvlQuest {};
+std::array<float, Quests::Count> Quests::statQuest = FirstTargets();
+std::array<float, Quests::Count> Quests::reward = Rewards();
+std::array<int, Quests::Count> Quests::curProgress {};
+bool Quests::isFirstEnter { true };
+
+float Quests::FirstTarget(int i) { return ValidQuest(i) ? Rules[static_cast<size_t>(i)].firstTarget : 0; }
+
+std::string Quests::CounterKey(int k) { return ValidQuest(k) ? CounterKeys[static_cast<size_t>(k)] : ""; }
+
+void Quests::LoadCounters()
+{
+    if (!isFirstEnter)
+        return;
+    for (int k = 0; k < Count; ++k)
+        if (std::string key = CounterKey(k); !key.empty())
+            curProgress[static_cast<size_t>(k)] = GameGPS::GetInt(key, curProgress[static_cast<size_t>(k)]);
+    isFirstEnter = false;
+}
+
+void Quests::Awake()
+{
+    instance = this;
+    if (Panel)
+        Panel->SetActive(false);
+    for (int i = 0; i < Count; ++i) {
+        auto idx = static_cast<size_t>(i);
+        lvlQuest[idx] = GameGPS::GetInt("lvlQuest" + std::to_string(i), lvlQuest[idx]);
+        statQuest[idx] = GameGPS::GetFloat("statQuest" + std::to_string(i), FirstTarget(i));
+    }
+    LoadCounters();
+    SetReward();
+    for (int i = 0; i < Count; ++i)
+        if (Slider* s = slider[static_cast<size_t>(i)]) {
+            s->maxValue = statQuest[static_cast<size_t>(i)];
+            s->SetValueWithoutNotify(static_cast<float>(curProgress[static_cast<size_t>(i)]));
+        }
+    if (AnyClaimable())
+        UIScript::isNotifQuest = true;
+}
+
+void Quests::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+bool Quests::Claimable(int i)
+{
+    if (!ValidQuest(i))
+        return false;
+    auto idx = static_cast<size_t>(i);
+    return statQuest[idx] <= static_cast<float>(curProgress[idx]);
+}
+
+bool Quests::AnyClaimable()
+{
+    for (int i = 0; i < Count; ++i)
+        if (Claimable(i))
+            return true;
+    return false;
+}
+
+void Quests::SetReward()
+{
+    curProgress[0] = GameManager::lvlMax - 1;
+    curProgress[2] = GameManager::recordLvlArena;
+}
+
+void Quests::SetDescr()
+{
+    for (size_t i = 0; i < Rules.size(); ++i)
+        descrQuest[i] = Rules[i].prefix + Number(statQuest[i]) + Rules[i].suffix;
+}
+
+void Quests::RefreshNotif()
+{
+    SetReward();
+    if (AnyClaimable())
+        UIScript::isNotifQuest = true;
+}
+
+void Quests::CountEvent(int k)
+{
+    std::string key = CounterKey(k);
+    if (key.empty()) {
+        Log::Warn("Quests: {} is not a quest counter", k);
+        return;
+    }
+    LoadCounters();
+    auto idx = static_cast<size_t>(k);
+    curProgress[idx] += 1;
+    GameGPS::SetInt(key, curProgress[idx]);
+    if (k != Kills)
+        RefreshNotif();
+}
+
+void Quests::ShowQuest(int i)
+{
+    auto idx = static_cast<size_t>(i);
+    bool claimable = Claimable(i);
+    if (btn[idx])
+        btn[idx]->interactable = claimable;
+    if (textInfo[idx])
+        textInfo[idx]->text = descrQuest[idx];
+    if (textReward[idx])
+        textReward[idx]->text = Number(reward[idx]);
+    if (Slider* s = slider[idx]) {
+        s->maxValue = statQuest[idx];
+        s->SetValueWithoutNotify(static_cast<float>(curProgress[idx]));
+    }
+    if (textProgress[idx])
+        textProgress[idx]->text = std::to_string(curProgress[idx]) + "/" + Number(statQuest[idx]);
+    if (Notif[idx])
+        Notif[idx]->SetActive(claimable);
+}
+
+void Quests::OpenPanel()
+{
+    SetReward();
+    SetDescr();
+    for (int i = 0; i < Count; ++i)
+        ShowQuest(i);
+    if (Panel)
+        Panel->SetActive(true);
+    ProgressionLinks::PlaySound(12);
+}
+
+void Quests::Claim(int m)
+{
+    if (!ValidQuest(m)) {
+        Log::Warn("Quests: no quest {} to claim", m);
+        return;
+    }
+    auto idx = static_cast<size_t>(m);
+    const QuestRule& rule = Rules[idx];
+    switch (rule.kind) {
+    case RewardKind::Gems:
+        Currency::PlusGems(static_cast<int>(reward[idx]));
+        break;
+    case RewardKind::Gold:
+        Currency::PlusGold(reward[idx]);
+        break;
+    case RewardKind::RuneUpgrades:
+        Currency::PlusRuneUpgrade(static_cast<int>(reward[idx]));
+        break;
+    case RewardKind::Essence:
+        Currency::PlusEssence(static_cast<int>(reward[idx]));
+        break;
+    case RewardKind::RareRune:
+        Currency::PlusRune(0, static_cast<int>(reward[idx]), true);
+        break;
+    }
+    statQuest[idx] = rule.factor != 0 ? statQuest[idx] * rule.factor : statQuest[idx] + rule.step;
+    ProgressionLinks::PlaySound(5);
+    lvlQuest[idx] += 1;
+    GameGPS::SetInt("lvlQuest" + std::to_string(m), lvlQuest[idx]);
+    GameGPS::SetFloat("statQuest" + std::to_string(m), statQuest[idx]);
+    GameGPS::Save();
+    OpenPanel();
+}
+
+void Quests::ClosePanel()
+{
+    SetReward();
+    UIScript::isNotifQuest = AnyClaimable();
+    if (Panel)
+        Panel->SetActive(false);
+    ProgressionLinks::CloudSave();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Component.h"
+
+// On a skill slot button of the HUD: pressing it finishes an appointment into its slot.
+class SkillButtonChooseHelper : public Component {
+public:
+    static SkillButtonChooseHelper* instance;
+    // The slot index of the button.
+    int id { 1 };
+
+    void Awake() override;
+    void OnDestroy() override;
+    void AppointSkillFinish();
+};

@@ -1,0 +1,267 @@
+#include "progression/SkillsPanel.h"
+
+#include "core/GameGPS.h"
+#include "core/SpriteCollector.h"
+#include "core/UIScript.h"
+#include "progression/ProgressionLinks.h"
+#include "progression/SkillIdSet.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "ProcessState.h"
+#include "UI.h"
+
+#include <algorithm>
+
+SkillsPanel* SkillsPanel::instance { nullptr };
+
+namespace {
+const bool registered = ProcessState::Register("SkillsPanel", [] { SkillsPanel::instance = nullptr; });
+
+const Color OpenedName { 0.978f, 1, 0.654f, 1 };
+
+struct StatLabel {
+    const char* text;
+    Color color;
+};
+const StatLabel Power { "Power", { 1, 0.62f, 0, 1 } };
+const StatLabel Agility { "Agility", { 0, 1, 0.53f, 1 } };
+const StatLabel Intelligence { "Intelligence", { 0, 0.92f, 1, 1 } };
+
+void SetActive(GameObject* o, bool on)
+{
+    if (o && o->activeSelf() != on)
+        o->SetActive(on);
+}
+
+Sprite SkillIcon(int id)
+{
+    if (!SpriteCollector::instance)
+        return {};
+    return SpriteCollector::At(SpriteCollector::instance->skillSprite, id, "skillSprite");
+}
+
+void SetAlpha(Graphic* g, float a)
+{
+    if (g)
+        g->color.a = a;
+}
+}
+
+void SkillsPanel::Awake()
+{
+    SetActive(Panel, true);
+    for (Image* bg : selectBG)
+        if (bg)
+            SetActive(bg->gameObject(), false);
+    instance = this;
+}
+
+void SkillsPanel::Start()
+{
+    ProgressionLinks::RefreshSlotIcons();
+    OpenSkillPanel();
+    SetActive(Panel, false);
+}
+
+void SkillsPanel::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+bool SkillsPanel::IsOpened(int position) const
+{
+    return position >= 0 && position < Entries && opened[static_cast<size_t>(position)];
+}
+
+bool SkillsPanel::InAnySlot(int id) const
+{
+    for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
+        if (ProgressionLinks::SkillSlot(k) == id)
+            return true;
+    return false;
+}
+
+void SkillsPanel::OpenSkillPanel()
+{
+    ProgressionLinks::PulseSlots(0);
+    isAppointExecute = false;
+    ProgressionLinks::GetInfoSkill();
+    for (GameObject* mark : checkMark)
+        SetActive(mark, false);
+    opened.fill(false);
+
+    auto show = [&](int position, int id, bool open) {
+        auto p = static_cast<size_t>(position);
+        opened[p] = open;
+        if (SkillObj[p]) {
+            SkillObj[p]->id = id;
+            SkillObj[p]->idNum = position;
+            if (SkillObj[p]->btn)
+                SkillObj[p]->btn->interactable = open;
+        }
+        if (iconSkill[p]) {
+            iconSkill[p]->sprite = SkillIcon(id);
+            SetAlpha(iconSkill[p], open ? 1.f : LockedAlpha);
+        }
+        if (nameSkill[p]) {
+            nameSkill[p]->text = ProgressionLinks::SkillName(id);
+            nameSkill[p]->color = open ? OpenedName : Color { 1, 1, 1, LockedAlpha };
+        }
+        if (textLvl[p])
+            textLvl[p]->text = open ? "Level: " + std::to_string(ProgressionLinks::SkillLevel(id))
+                                    : "Unlocked upon passing level " + std::to_string(ProgressionLinks::SkillNeedLvl(id) - 1);
+        SetActive(checkMark[p], open && (id == 0 || InAnySlot(id)));
+    };
+    auto take = [&](int id) { activeSpell.erase(std::remove(activeSpell.begin(), activeSpell.end(), id), activeSpell.end()); };
+
+    show(0, 0, true);
+    take(0);
+    int position = 1;
+    for (int j = 1; j < Entries; ++j) {
+        int id = ProgressionLinks::SkillOpen(j);
+        if (id == 0)
+            continue;
+        take(id);
+        show(position++, id, true);
+    }
+    for (int id : activeSpell) {
+        if (position >= Entries) {
+            Log::Warn("SkillsPanel: no entry left for locked skill {}", id);
+            break;
+        }
+        show(position++, id, false);
+    }
+    SetActive(Panel, true);
+}
+
+void SkillsPanel::ChooseSkill(int idNum, int id)
+{
+    if (!IsOpened(idNum)) {
+        Log::Warn("SkillsPanel: entry {} (skill {}) is not opened and cannot be selected", idNum, id);
+        return;
+    }
+    chooseIdSkill = id;
+    chooseIdNumSkill = idNum;
+    if (SkillIdSet* entry = SkillObj[static_cast<size_t>(idNum)])
+        SetActive(entry->Notif, false);
+    GameGPS::SetBool(ClickKey(id), true);
+    if (!GameGPS::GetBool(ClickKey(id + 1), false))
+        UIScript::isNotifSkill = false;
+    GameGPS::Save();
+}
+
+void SkillsPanel::AppointSkill()
+{
+    if (chooseIdSkill == None) {
+        Log::Warn("SkillsPanel: appoint without a selected skill");
+        return;
+    }
+    isAppointExecute = true;
+    ProgressionLinks::PulseSlots(1);
+}
+
+void SkillsPanel::AppointSkillFinish(int slot)
+{
+    if (!isAppointExecute)
+        return;
+    // Slot 0 is the basic-attack button: a special skill there would take the basic attack away.
+    if (slot < 1 || slot >= ProgressionLinks::SlotCount || chooseIdSkill == None) {
+        Log::Warn("SkillsPanel: skill {} cannot go into slot {}", chooseIdSkill, slot);
+        return;
+    }
+    ProgressionLinks::SetSkillSlot(slot, chooseIdSkill);
+    isAppointExecute = false;
+    ProgressionLinks::PulseSlots(0);
+    for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
+        GameGPS::SetInt("skillId" + std::to_string(k), ProgressionLinks::SkillSlot(k));
+    GameGPS::Save();
+    OpenSkillPanel();
+    ProgressionLinks::PlaySound(7);
+}
+
+void SkillsPanel::ShowStats(int id)
+{
+    std::vector<StatLabel> labels;
+    switch (id) {
+    case 0:
+        labels = { Power };
+        break;
+    case 1:
+    case 8:
+    case 9:
+        labels = { Power, Agility };
+        break;
+    case 2:
+    case 4:
+    case 5:
+        labels = { Intelligence, Power };
+        break;
+    case 3:
+        labels = { Agility };
+        break;
+    case 6:
+    case 7:
+        break;
+    default:
+        // No labels are defined for this skill; those of the previous one stay.
+        return;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        bool shown = i < labels.size();
+        if (imageStat[i]) {
+            SetActive(imageStat[i]->gameObject(), shown);
+            if (shown)
+                imageStat[i]->color = labels[i].color;
+        }
+        if (textStat[i] && shown) {
+            textStat[i]->text = labels[i].text;
+            textStat[i]->color = labels[i].color;
+        }
+    }
+}
+
+void SkillsPanel::Update()
+{
+    bool anyNew = false;
+    for (int p = 2; p < Entries; ++p) {
+        SkillIdSet* entry = SkillObj[static_cast<size_t>(p)];
+        if (!entry)
+            continue;
+        bool isNew = opened[static_cast<size_t>(p)] && entry->id >= 2 && !GameGPS::GetBool(ClickKey(entry->id), false);
+        SetActive(entry->Notif, isNew);
+        anyNew = anyNew || isNew;
+    }
+    if (anyNew)
+        UIScript::isNotifSkill = true;
+
+    if (!Panel || !Panel->activeSelf()) {
+        chooseIdSkill = None;
+        chooseIdNumSkill = None;
+    }
+    if (chooseIdSkill == None) {
+        if (titleSkill)
+            titleSkill->text = "";
+        if (descrSkill)
+            descrSkill->text = "Please select a skill";
+        if (buttonAppoint)
+            buttonAppoint->interactable = false;
+        for (Image* img : imageStat)
+            if (img)
+                SetActive(img->gameObject(), false);
+        return;
+    }
+    if (titleSkill)
+        titleSkill->text = ProgressionLinks::SkillName(chooseIdSkill);
+    if (descrSkill)
+        descrSkill->text = isAppointExecute ? "Choose a skill to replace" : ProgressionLinks::SkillDescr(chooseIdSkill);
+    ShowStats(chooseIdSkill);
+    for (int p = 0; p < Entries; ++p)
+        if (Image* bg = selectBG[static_cast<size_t>(p)])
+            SetActive(bg->gameObject(), p == chooseIdNumSkill);
+    if (buttonAppoint) {
+        GameObject* mark = chooseIdNumSkill < Entries ? checkMark[static_cast<size_t>(chooseIdNumSkill)] : nullptr;
+        buttonAppoint->interactable = !(mark && mark->activeSelf());
+    }
+}

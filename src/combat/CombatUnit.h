@@ -13,4 +13,9 @@ public:
     static Vector3 deathCoord;
     // The arena player has just respawned (full health on revival).
     static bool afterResp;
+
+    // The stage boss, marked by the stage population on the unit placed in the goal room.
+    bool isBoss { false };
+    // An enemy released from a broken barrel: it is not on the stage's enemy list.
+    bool isSpawn { false };
 };

@@ -1,11 +1,21 @@
 #include "online/PlayerDataModel.h"
 
+#include "core/Currency.h"
 #include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/UIScript.h"
+#include "online/HttpDataManager.h"
 
 #include "Log.h"
+#include "Platform.h"
 #include "ProcessState.h"
+#include "SceneManager.h"
+#include "Settings.h"
 
+#include <climits>
 #include <memory>
+
+std::vector<shopdetail> PlayerDataModel::shopList;
 
 namespace {
 std::unique_ptr<PlayerDataModel>& Instance()
@@ -15,6 +25,24 @@ std::unique_ptr<PlayerDataModel>& Instance()
 }
 
 const bool registered = ProcessState::Register("PlayerDataModel", [] { PlayerDataModel::Reset(); });
+
+// Gold as a whole number; a balance beyond the integer range is capped rather than undefined.
+int TruncatedGold()
+{
+    const float gold = Currency::gold;
+    if (!(gold > static_cast<float>(INT_MIN)))
+        return gold != gold ? 0 : INT_MIN;
+    if (gold >= static_cast<float>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(gold);
+}
+
+HttpDataManager* Client(const char* what)
+{
+    if (!HttpDataManager::instance)
+        Log::Warn("PlayerDataModel: no account server client in this scene; {} was not sent", what);
+    return HttpDataManager::instance;
+}
 }
 
 PlayerDataModel& PlayerDataModel::GetInstance()
@@ -25,9 +53,164 @@ PlayerDataModel& PlayerDataModel::GetInstance()
     return *instance;
 }
 
-void PlayerDataModel::Reset() { Instance().reset(); }
+void PlayerDataModel::Reset()
+{
+    Instance().reset();
+    shopList.clear();
+}
 
-void PlayerDataModel::SaveData(std::function<void()> cb)
+bool PlayerDataModel::HasWebStore()
+{
+    const auto kind = Platform::platform();
+    return kind == Platform::Kind::WebGLPlayer || kind == Platform::Kind::WindowsEditor || kind == Platform::Kind::Android;
+}
+
+std::string PlayerDataModel::CredentialName()
+{
+    const std::string& folder = Settings::Current().profileDir;
+    return folder.empty() ? std::string(passwdKey) : std::string(passwdKey) + " " + folder;
+}
+
+void PlayerDataModel::StorePassword(const std::string& secret)
+{
+    auto& store = Platform::Credentials();
+    if (secret.empty()) {
+        store.Remove(CredentialName());
+        return;
+    }
+    if (!store.Available() || !store.Store(CredentialName(), secret))
+        Log::Warn("PlayerDataModel: no protected storage answers; the password is not kept, so the next start "
+                  "will not sign in by itself");
+}
+
+void PlayerDataModel::InitUserData()
+{
+    auto& prefs = Platform::Prefs();
+    // A password that an older build kept in the clear leaves the plain store whatever else
+    // happens; it moves to the protected storage when there is one.
+    if (auto plain = prefs.Get(passwdKey)) {
+        passwd = *plain;
+        StorePassword(*plain);
+        prefs.Delete(passwdKey);
+        Log::Info("PlayerDataModel: the stored password was moved out of the plain preferences");
+    }
+    if (!prefs.HasKey(userIdKey)) {
+        Log::Warn("find on user local info!");
+        return;
+    }
+    userID = prefs.GetString(userIdKey);
+    userToken = prefs.GetString(userTokenKey);
+    email = prefs.GetString(emailKey);
+    auto& store = Platform::Credentials();
+    if (auto secret = store.Available() ? store.Lookup(CredentialName()) : std::nullopt)
+        passwd = *secret;
+}
+
+void PlayerDataModel::SetUserData(const std::string& newUserID, const std::string& newUserToken,
+    const std::string& newEmail, const std::string& newPasswd)
+{
+    userID = newUserID;
+    userToken = newUserToken;
+    email = newEmail;
+    passwd = newPasswd;
+    auto& prefs = Platform::Prefs();
+    prefs.Set(userIdKey, userID);
+    prefs.Set(userTokenKey, userToken);
+    prefs.Set(emailKey, email);
+    StorePassword(passwd);
+}
+
+void PlayerDataModel::LogOutUserData()
+{
+    userID.clear();
+    userToken.clear();
+    email.clear();
+    passwd.clear();
+    auto& prefs = Platform::Prefs();
+    prefs.Delete(userIdKey);
+    prefs.Delete(userTokenKey);
+    prefs.Delete(emailKey);
+    prefs.Delete(passwdKey);
+    Platform::Credentials().Remove(CredentialName());
+    // FIXME: the preferences interface cannot list its entries, so "every entry" is the ones
+    // the game writes: the profile and the copies of unreadable profiles kept beside it.
+    prefs.Delete(GameGPS::ProfileKey);
+    for (int n = 0; n < 100; ++n) {
+        std::string name = n == 0 ? std::string(GameGPS::CorruptKey) : GameGPS::CorruptKey + std::to_string(n);
+        if (!prefs.HasKey(name))
+            break;
+        prefs.Delete(name);
+    }
+}
+
+void PlayerDataModel::UserLogin(const std::string& loginEmail, const std::string& loginPasswd, Callback cb,
+    ErrorCallback errorCb)
+{
+    auto* client = Client("the sign-in");
+    if (!client)
+        return;
+    client->UserLogin(
+        loginEmail, loginPasswd,
+        [loginEmail, loginPasswd, cb = std::move(cb)](const login_Json& answer) {
+            auto& model = GetInstance();
+            model.SetUserData(std::to_string(answer.userid), answer.token, loginEmail, loginPasswd);
+            GameGPS::CloudSaveRead(answer.config);
+            if (cb)
+                cb();
+        },
+        std::move(errorCb));
+}
+
+void PlayerDataModel::UserRegister(const std::string& newEmail, const std::string& newPasswd, Callback cb,
+    ErrorCallback errorCb)
+{
+    auto* client = Client("the registration");
+    if (!client)
+        return;
+    client->UserRegister(
+        newEmail, newPasswd,
+        [newEmail, newPasswd, cb = std::move(cb)](const register_Json& answer) {
+            GetInstance().SetUserData(std::to_string(answer.userid), answer.token, newEmail, newPasswd);
+            if (cb)
+                cb();
+        },
+        std::move(errorCb));
+}
+
+void PlayerDataModel::ResumeAutoLogin()
+{
+    if (autoLoginPending)
+        AutoLogin();
+}
+
+void PlayerDataModel::AutoLogin()
+{
+    if (!HttpDataManager::instance) {
+        // The stored account is read when the first client is created; the sign-in waits for it.
+        autoLoginPending = true;
+        return;
+    }
+    autoLoginPending = false;
+    if (email.empty() || passwd.empty()) {
+        Log::Warn("---> auto login failed! email or passwd is null!");
+        return;
+    }
+    UserLogin(
+        email, passwd,
+        [] {
+            Log::Warn("---> auto login success!");
+            GetInstance().GetShopInfo([](int, int) {
+                GameManager::isFirstEnter = true;
+                SceneManager::LoadScene("Hub");
+            });
+        },
+        [](const std::string& msg) {
+            if (UIScript::instance)
+                UIScript::instance->TextAllert(msg);
+        });
+}
+
+void PlayerDataModel::SaveData(Callback cb)
 {
     GameGPS::CloudSaveWrite([cb = std::move(cb)] {
         Log::Info("---> Cloud Save Success ");
@@ -36,26 +219,64 @@ void PlayerDataModel::SaveData(std::function<void()> cb)
     });
 }
 
-void PlayerDataModel::SetData(const std::string& userid, const std::string& token, const std::string& json,
-    std::function<void()> cb)
+void PlayerDataModel::SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb)
 {
     if (userid.empty() || token.empty()) {
         if (cb)
             cb();
         return;
     }
-    // FIXME: the account server client is not built yet. Until it is, an upload cannot reach
-    // the server, so its completion never runs, as for any upload that fails.
-    Log::Warn("PlayerDataModel: no account server client; the cloud copy ({} characters) was not sent",
-        json.size());
+    if (auto* client = Client("the cloud copy"))
+        client->SetData(userid, token, json, std::move(cb));
 }
 
-void PlayerDataModel::AutoLogin()
+void PlayerDataModel::GetShopInfo(CoinCallback cb)
 {
-    if (email.empty() || passwd.empty()) {
-        Log::Warn("---> auto login failed! email or passwd is null!");
+    if (!IsLogin())
+        return;
+    auto* client = Client("the credit request");
+    if (!client)
+        return;
+    client->GetShopInfo(userID, userToken, [cb = std::move(cb)](int coin, int gem) {
+        if (coin <= 0 && gem <= 0) {
+            if (cb)
+                cb(0, 0);
+            return;
+        }
+        if (coin > 0)
+            GameGPS::SetFloat("gold", GameGPS::GetFloat("gold", 0) + static_cast<float>(coin));
+        if (gem > 0) {
+            // Kept within the integer balance rather than wrapping round to a debt.
+            const long long total = static_cast<long long>(GameGPS::GetInt("gems", 0)) + gem;
+            GameGPS::SetInt("gems", static_cast<int>(std::min<long long>(total, INT_MAX)));
+        }
+        GameGPS::Save();
+        GetInstance().SaveData([] { Log::Info("-----> Cloud Save Success "); });
+        if (cb)
+            cb(TruncatedGold(), Currency::gems);
+    });
+}
+
+void PlayerDataModel::GetShopList(Callback cb)
+{
+    if (!IsLogin()) {
+        if (cb)
+            cb();
         return;
     }
-    // FIXME: the account server client is not built yet; the game goes on offline.
-    Log::Warn("PlayerDataModel: no account server client; automatic sign-in of {} skipped", email);
+    auto* client = Client("the goods list request");
+    if (!client)
+        return;
+    client->GetShopList(userID, userToken, [cb = std::move(cb)](const std::optional<std::vector<shopdetail>>& data) {
+        if (data)
+            shopList = *data;
+        if (cb)
+            cb();
+    });
+}
+
+void PlayerDataModel::GetInit()
+{
+    if (HasWebStore())
+        GetShopList({});
 }

@@ -1,11 +1,26 @@
 #pragma once
 
+#include "online/ServerAnswer.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
-// The game's view of the player account: who is signed in, and the upload of the cloud copy.
+// The game's view of the player account: who is signed in, signing in, registering, the
+// automatic sign-in at start, signing out, the upload of the cloud copy and taking the server's
+// pending credits into the save store. The user id, token and e-mail are preferences entries;
+// the password lives only in the protected credential storage, never in the clear.
 class PlayerDataModel {
 public:
+    using Callback = std::function<void()>;
+    using ErrorCallback = std::function<void(const std::string&)>;
+    using CoinCallback = std::function<void(int gold, int gems)>;
+
+    static constexpr const char* userIdKey = "userID";
+    static constexpr const char* userTokenKey = "userToken";
+    static constexpr const char* emailKey = "email";
+    static constexpr const char* passwdKey = "passwd";
+
     // The single model, created on first use.
     static PlayerDataModel& GetInstance();
 
@@ -14,17 +29,48 @@ public:
     std::string email;
     std::string passwd;
 
+    // The web-store goods of the last list the server sent.
+    static std::vector<shopdetail> shopList;
+
+    // Reads the stored account; without a stored user id only a warning is logged. A password
+    // still found in the plain preferences is moved into the protected storage.
+    void InitUserData();
+    void Init() { InitUserData(); }
+    void SetUserData(const std::string& newUserID, const std::string& newUserToken, const std::string& newEmail,
+        const std::string& newPasswd);
+    // Forgets the account and empties the device's preferences, the local profile included.
+    void LogOutUserData();
+
     bool IsLogin() const { return !userID.empty() && !userToken.empty(); }
+
+    void UserLogin(const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb);
+    void UserRegister(const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb);
+    // Signs in with the stored e-mail and password; once per process, from the first game
+    // manager. When no account server client exists yet, it runs as soon as the first is created.
+    void AutoLogin();
+    // Runs an automatic sign-in that was asked for before any client existed.
+    void ResumeAutoLogin();
 
     // Uploads the cloud copy of the profile; `cb` runs once the server has accepted it, or at
     // once without a signed-in account.
-    void SaveData(std::function<void()> cb);
+    void SaveData(Callback cb);
     // Called by the save store with the enciphered copy.
-    void SetData(const std::string& userid, const std::string& token, const std::string& json,
-        std::function<void()> cb);
+    void SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb);
+    // Collects pending credits straight into the save store; `cb` gets the in-memory balances.
+    void GetShopInfo(CoinCallback cb);
+    void GetShopList(Callback cb);
+    // The goods list at start, on the platforms that have the web store.
+    void GetInit();
 
-    // Signs in with the stored e-mail and password; once per process, from the first game manager.
-    void AutoLogin();
+    // The web player, Android and the desktop editor have the web store.
+    static bool HasWebStore();
+    // The name of the password in the protected storage: one per profile folder, so that two
+    // profiles of one desktop user do not share it.
+    static std::string CredentialName();
 
     static void Reset();
+
+private:
+    void StorePassword(const std::string& secret);
+    bool autoLoginPending { false };
 };

@@ -75,3 +75,71 @@ bool PollUntilDone(HttpClient& client, const WebRequest& request, int timeoutMs)
 }
 
 }
+
+#include "core/UIScript.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
+
+namespace OnlineTest {
+
+FakeServer::FakeServer()
+{
+    client = std::make_shared<MemoryHttpClient>();
+    client->SetHandler([this](const HttpRequest& request) {
+        seen.push_back({ request, Time::realtimeSinceStartup(), Time::frameCount() });
+        auto found = answers.find(PathOf(request.url));
+        if (found == answers.end())
+            return MemoryHttpClient::Answer { 0, "", "Could not connect to server" };
+        return found->second;
+    });
+    Platform::SetHttp(client);
+    Settings::Current().serverUrl = "https://accounts.runedeep.test";
+}
+
+std::string FakeServer::PathOf(const std::string& url)
+{
+    const auto scheme = url.find("://");
+    const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (slash == std::string::npos)
+        return "/";
+    const auto query = url.find('?', slash);
+    return url.substr(slash, query == std::string::npos ? std::string::npos : query - slash);
+}
+
+size_t FakeServer::Count(const std::string& path) const
+{
+    size_t n = 0;
+    for (const auto& s : seen)
+        n += PathOf(s.request.url) == path;
+    return n;
+}
+
+const HttpRequest* FakeServer::Last(const std::string& path) const
+{
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+        if (PathOf(it->request.url) == path)
+            return &it->request;
+    return nullptr;
+}
+
+AlertLine::AlertLine()
+{
+    GameObject* bar = GameObject::Create("TopBar");
+    GameObject* line = GameObject::Create("Alert", bar);
+    text = line->AddComponent<::Text>();
+    bar->AddComponent<UIScript>()->textAllert = text;
+}
+
+std::string AlertLine::Shown() const { return text && text->gameObject()->activeSelf() ? text->text : std::string(); }
+
+std::string Field(const HttpRequest& request, const std::string& name)
+{
+    for (const auto& [k, v] : request.form)
+        if (k == name)
+            return v;
+    return "<missing>";
+}
+
+}

@@ -36,3 +36,49 @@ bool MakeCertificate(const std::string& certFile, const std::string& keyFile, co
 bool PollUntilDone(HttpClient& client, const WebRequest& request, int timeoutMs);
 
 }
+
+#include "platform/HttpClient.h"
+#include "platform/UI.h"
+
+#include <map>
+#include <memory>
+
+class UIScript;
+
+namespace OnlineTest {
+
+// The account server as a table of answers by path, behind a MemoryHttpClient installed on
+// the platform. Paths without an answer get a transport error.
+struct FakeServer {
+    std::shared_ptr<MemoryHttpClient> client;
+    std::map<std::string, MemoryHttpClient::Answer> answers;
+    // Requests in the order they were answered, with the real time of their answer.
+    struct Seen {
+        HttpRequest request;
+        float answeredAt;
+        int64_t frame;
+    };
+    std::vector<Seen> seen;
+
+    // Installs the client and sets the server address.
+    FakeServer();
+    size_t Count(const std::string& path) const;
+    const HttpRequest* Last(const std::string& path) const;
+    static std::string PathOf(const std::string& url);
+    void Answer(const std::string& path, const std::string& body, long status = 200)
+    {
+        answers[path] = { status, body, "" };
+    }
+};
+
+// A hub-like alert line: a UIScript with its text, so tests can read what was shown.
+struct AlertLine {
+    AlertLine();
+    std::string Shown() const;
+    ::Text* text { nullptr };
+};
+
+// The form field of a request, or "<missing>".
+std::string Field(const HttpRequest& request, const std::string& name);
+
+}

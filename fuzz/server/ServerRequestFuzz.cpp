@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         request.form = Parse(rest.substr(newline + 1));
     const ApiResponse answer = harness.service->Handle(request);
     // Every answer is a status the server means to send, and JSON answers are JSON.
-    if (answer.status < 200 || answer.status > 599)
+    // A 500 is an exception that no input should cause.
+    if (answer.status < 200 || answer.status > 599 || answer.status == 500)
         std::abort();
     if (answer.contentType == "application/json" && !nlohmann::json::accept(answer.body))
         std::abort();

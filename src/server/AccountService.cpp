@@ -36,7 +36,7 @@ ApiResponse Answer(int code, const std::string& msg, json extra = json::object()
         body[k] = v;
     ApiResponse r;
     r.status = code;
-    r.body = body.dump();
+    r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     r.headers.emplace_back("Cache-Control", "no-store");
     return r;
 }
@@ -49,6 +49,45 @@ std::optional<int64_t> ParseId(const std::string& text)
         || text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return std::stoll(text);
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        unsigned long point = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            extra = 1;
+            point = c & 0x1f;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            extra = 2;
+            point = c & 0x0f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            extra = 3;
+            point = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(extra) >= text.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            point = (point << 6) | (next & 0x3f);
+        }
+        if ((extra == 2 && (point < 0x800 || (point >= 0xd800 && point <= 0xdfff)))
+            || (extra == 3 && (point < 0x10000 || point > 0x10ffff)))
+            return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
 }
 
 bool IsHexToken(const std::string& text)
@@ -131,7 +170,7 @@ bool AccountService::IsValidEmail(const std::string& email)
 {
     // Text, one at sign, text, a dot and text, with no blanks or control characters anywhere:
     // the same form the game's window asks for.
-    if (email.empty() || email.size() > kMaxEmail)
+    if (email.empty() || email.size() > kMaxEmail || !IsUtf8(email))
         return false;
     for (unsigned char ch : email)
         if (ch <= 0x20 || ch == 0x7f)

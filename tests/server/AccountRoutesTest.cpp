@@ -75,6 +75,7 @@ TEST_P(AccountRoutes, RegisterCases)
         { "blank inside", { { "email", "a b@example.com" }, { "passwd", "password1" } }, 400 },
         { "two at signs", { { "email", "a@b@example.com" }, { "passwd", "password1" } }, 400 },
         { "empty address", { { "email", "" }, { "passwd", "password1" } }, 400 },
+        { "address not UTF-8", { { "email", "a\xff@example.com" }, { "passwd", "password1" } }, 400 },
         { "seven bytes", { { "email", "short@example.com" }, { "passwd", "1234567" } }, 400 },
         { "129 bytes", { { "email", "longer@example.com" }, { "passwd", max + "p" } }, 400 },
         { "no password", { { "email", "nopass@example.com" } }, 400 },

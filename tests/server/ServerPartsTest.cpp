@@ -173,6 +173,11 @@ TEST(AccountService, EmailForms)
     }
     EXPECT_FALSE(AccountService::IsValidEmail(std::string(250, 'a') + "@b.com")) << "longer than 254";
     EXPECT_FALSE(AccountService::IsValidEmail(std::string("a\x01@b.com")));
+    // Addresses are answered back in JSON, so they must be UTF-8; international ones pass.
+    EXPECT_TRUE(AccountService::IsValidEmail("j\xc3\xb6rg@b\xc3\xbc" "cher.de"));
+    for (const char* broken : { "a\xff@b.com", "a\xc3@b.com", "a\xc0\xaf@b.com", "a\xed\xa0\x80@b.com",
+             "a@b.com\xe2\x82", "a\xf4\x90\x80\x80@b.com" })
+        EXPECT_FALSE(AccountService::IsValidEmail(broken)) << broken;
 }
 
 TEST(ServerCrypto, Base64DecodedSize)

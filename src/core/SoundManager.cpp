@@ -1,16 +1,131 @@
 #include "core/SoundManager.h"
 
+#include "core/GameGPS.h"
+
+#include "Log.h"
 #include "ProcessState.h"
 #include "Random.h"
+#include "Time.h"
 
 SoundManager* SoundManager::_internal { nullptr };
+bool SoundManager::muteSound { false };
+bool SoundManager::muteMusic { false };
 float SoundManager::curLengthMusic { 0 };
 
 namespace {
 const bool registered = ProcessState::Register("SoundManager", [] {
     SoundManager::_internal = nullptr;
+    SoundManager::muteSound = false;
+    SoundManager::muteMusic = false;
     SoundManager::curLengthMusic = 0;
 });
+}
+
+void SoundManager::Awake()
+{
+    _internal = this;
+    ApplySettings();
+}
+
+void SoundManager::OnDestroy()
+{
+    if (_internal == this)
+        _internal = nullptr;
+}
+
+void SoundManager::ApplySettings()
+{
+    muteMusic = GameGPS::GetBool("muteMusic", muteMusic);
+    muteSound = GameGPS::GetBool("muteSound", muteSound);
+    if (_audioSource) {
+        _audioSource->volume = GameGPS::GetFloat("audioSource.volume", 1);
+        _audioSource->mute = muteSound;
+    }
+    if (_audioSourceLoop) {
+        _audioSourceLoop->volume = GameGPS::GetFloat("audioSourceLoop", 1);
+        _audioSourceLoop->mute = muteSound;
+    }
+    if (_audioSourceMusic) {
+        _audioSourceMusic->volume = GameGPS::GetFloat("audioSourceMusic", 1);
+        _audioSourceMusic->mute = muteMusic;
+    }
+}
+
+void SoundManager::Update()
+{
+    if (!_audioSourceMusic || _audioSourceMusic->clip.empty())
+        return;
+    curLengthMusic += Time::deltaTime();
+    // The battle track too is followed by a hub track: the battle has no rollover of its own.
+    if (curLengthMusic >= _audioSourceMusic->clip.length)
+        PlayMusic();
+}
+
+void SoundManager::_PlaySound(int id)
+{
+    if (!_internal) {
+        Log::Debug("SoundManager: no sound manager in this scene; sound {} is not played", id);
+        return;
+    }
+    _internal->PlaySound(id);
+}
+
+void SoundManager::PlaySound(int id)
+{
+    switch (id) {
+    case 0: PlayEffect(appoint, id); break;
+    case 1: PlayEffect(openChest, id); break;
+    case LoopId:
+        if (!_audioSourceLoop) {
+            Log::Warn("SoundManager: no looping source; sound 2 is not played");
+            return;
+        }
+        _audioSourceLoop->clip = move;
+        _audioSourceLoop->Play();
+        break;
+    case 3: PlayEffect(BowShot, id); break;
+    case 4: PlayEffect(SwordShot, id); break;
+    case 5: PlayEffect(coinDrop, id); break;
+    case 6: PlayEffect(monstrSwoosh, id); break;
+    case 7: PlayEffect(upgrade, id); break;
+    case 8: PlayEffect(winbattle, id); break;
+    case 9: PlayEffect(losebattle, id); break;
+    case 10: PlayEffect(openInv, id); break;
+    case 11: PlayEffect(monstrHit, id); break;
+    case 12: PlayEffect(selectMenu, id); break;
+    case 13: PlayEffect(dissSound, id); break;
+    default: Log::Warn("SoundManager: sound id {} is not one of 0 to {}; nothing is played", id, SoundCount - 1); break;
+    }
+}
+
+void SoundManager::_StopSound(int id)
+{
+    if (_internal)
+        _internal->StopSound(id);
+}
+
+void SoundManager::StopSound(int id)
+{
+    if (id == LoopId && _audioSourceLoop)
+        _audioSourceLoop->Stop();
+}
+
+void SoundManager::PlayEffect(const AudioClip& clip, int id)
+{
+    if (!_audioSource || clip.empty()) {
+        Log::Warn("SoundManager: sound {} has no {}; nothing is played", id, _audioSource ? "clip" : "effects source");
+        return;
+    }
+    _audioSource->PlayOneShot(clip);
+}
+
+void SoundManager::PlayEffect(const std::vector<AudioClip>& clips, int id)
+{
+    if (clips.empty()) {
+        Log::Warn("SoundManager: sound {} has no clips; nothing is played", id);
+        return;
+    }
+    PlayEffect(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))], id);
 }
 
 void SoundManager::PlayMusic() { PlayRandom(music); }

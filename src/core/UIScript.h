@@ -1,29 +1,56 @@
 #pragma once
 
 #include "Component.h"
+#include "Math.h"
 
 #include <string>
+#include <vector>
 
+class GameObject;
+class Image;
 class Text;
 
-// The top bar of the hub and the battle, with the alert line that every part uses for short
-// notices.
+// The top bar of the hub and the battle: balances, the notification dots of the hub's buttons,
+// the arena entry's tint, and the alert line that every part uses for short notices.
 class UIScript : public Component {
 public:
     static UIScript* instance;
-    // Notification dot of the inventory button: new items wait in the bag.
+    // Notification dots: new skills to assign, a quest to claim, new items waiting in the bag.
+    static bool isNotifSkill;
+    static bool isNotifQuest;
     static bool isNotifInventory;
 
-    // The alert line, set in the scene.
+    // Widgets set in the scene; any of them may be absent.
+    Text* goldText { nullptr };
+    Text* gemText { nullptr };
+    GameObject* NotifImage { nullptr };
+    GameObject* NotifImageQuest { nullptr };
+    GameObject* NotifImageInventory { nullptr };
+    // Pictures of the arena entry, greyed while the arena is locked.
+    std::vector<Image*> btnArena;
+
+    // The alert line and its fade: shown for lifeTime seconds, fading from the colour the
+    // scene gave it (clear) to transparent.
     Text* textAllert { nullptr };
+    float lifeTime { 2.4f };
+    float curTime { 0 };
+    Color clear { 1, 1, 1, 1 };
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override
-    {
-        if (instance == this)
-            instance = nullptr;
-    }
+    // The arena opens at this highest unlocked stage level.
+    static constexpr int ArenaLevel = 6;
+    static constexpr float AlertGrowPerFrame = 0.057142857f;
 
-    // Shows the alert line with a text.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Shows the alert line with a text; an alert still running keeps its time.
     void TextAllert(const std::string& _text);
+
+private:
+    void ShowBalances();
+    void FadeAlert();
+    bool raisedBeforeStart { false };
+    bool started { false };
 };

@@ -1,0 +1,50 @@
+#include "content/hud/HitsPoolContent.h"
+
+#include "combat/HitsComponent.h"
+#include "combat/HitsPool.h"
+#include "content/Content.h"
+#include "content/Scenes.h"
+#include "content/UIBuild.h"
+
+#include "platform/GameObject.h"
+#include "platform/Prefabs.h"
+#include "platform/SceneManager.h"
+
+namespace {
+const bool templateAdded = Content::Add(120, "hud.hits.template", [] { HitsPoolContent::RegisterTemplate(); });
+const bool poolAdded = Content::Add(880, "hud.hits.pool", [] {
+    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { HitsPoolContent::BuildPool(); });
+});
+}
+
+void HitsPoolContent::RegisterTemplate()
+{
+    Prefabs::Register(TextTemplate, [](GameObject& root) {
+        // Placed by its centre at a canvas point measured from the canvas's bottom left.
+        auto* rt = root.AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = { 0, 0 };
+        rt->pivot = { 0.5f, 0.5f };
+        rt->sizeDelta = { 320, 64 };
+        auto* text = root.AddComponent<Text>();
+        text->fontSize = 40;
+        text->bold = true;
+        text->alignment = TextAnchor::MiddleCenter;
+        auto* icon = UIBuild::Picture(&root, "Icon", UIBuild::Layout::Anchored(0.5f, 0.5f, -110, 0, 48, 48), "hud/icon/coin");
+        icon->raycastTarget = false;
+        icon->gameObject()->SetActive(false);
+        auto* hit = root.AddComponent<HitsComponent>();
+        hit->_Text = text;
+        hit->_RectTransform = rt;
+        hit->coinObj = icon->gameObject();
+    });
+}
+
+GameObject* HitsPoolContent::BuildPool()
+{
+    GameObject* pool = UIBuild::Rect(UIBuild::SceneCanvas(), "HitsPool", UIBuild::Layout::Fill());
+    pool->SetActive(false);
+    auto* hits = pool->AddComponent<HitsPool>();
+    hits->sample.name = TextTemplate;
+    pool->SetActive(true);
+    return pool;
+}

@@ -1,0 +1,17 @@
+#include "core/BGChange.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "Random.h"
+#include "UI.h"
+
+void BGChange::Awake()
+{
+    auto* image = GetComponent<Image>();
+    if (!image || BGs.empty()) {
+        Log::Warn("BGChange: object \"{}\" has {}; the background stays as it is", gameObject()->name,
+            image ? "no pictures" : "no image");
+        return;
+    }
+    image->sprite = BGs[static_cast<size_t>(Random::Range(0, static_cast<int>(BGs.size())))];
+}

@@ -1,0 +1,15 @@
+#include "core/Pointers.h"
+
+#include "ProcessState.h"
+
+Pointers* Pointers::instance { nullptr };
+
+namespace {
+const bool registered = ProcessState::Register("Pointers", [] { Pointers::instance = nullptr; });
+}
+
+void Pointers::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Component.h"
+
+#include <vector>
+
+class Transform;
+
+// Where projectiles start: one shot origin per facing of the player (down, up, left, right).
+class Pointers : public Component {
+public:
+    static Pointers* instance;
+
+    std::vector<Transform*> ShotPoint;
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override;
+};

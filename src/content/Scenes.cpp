@@ -1,7 +1,6 @@
 #include "content/Scenes.h"
 
 #include "content/Content.h"
-#include "content/UIBuild.h"
 #include "core/Currency.h"
 #include "core/GameGPSLoader.h"
 #include "core/GameManager.h"
@@ -32,7 +31,6 @@ void BuildBoot()
 void BuildLoading()
 {
     GameObject::Create("LoadManager")->AddComponent<LoadManager>();
-    UIBuild::Label(UIBuild::SceneCanvas(), "LoadingText", UIBuild::Layout::At(960, 540, 800, 120), "Loading...", 56);
 }
 
 // The objects the hub and the battle share: the game manager, the balances and the sound.

@@ -334,6 +334,11 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
     }
     data.realtimeSinceStartup += Time::realtimeSinceStartup();
     std::string blob = BuildBlob(data);
+    if (blob.empty()) {
+        // An empty copy would replace the account's good one on the server.
+        Log::Error("GameGPS: the cloud copy was not sent: it could not be enciphered");
+        return;
+    }
     model.SetData(model.userID, model.userToken, blob, [cb = std::move(cb)] {
         if (cb)
             cb();

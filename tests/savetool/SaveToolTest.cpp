@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -131,4 +132,21 @@ TEST_F(SaveToolTest, CommandLineMistakesAreRefused)
     auto help = RunTool({ "--help" });
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("decode"), std::string::npos);
+}
+
+TEST_F(SaveToolTest, UsesTheCipherSettingsOfTheProfileFolder)
+{
+    Settings::Current().cipherPassword = "Studio-Own-Secret";
+    DataState state;
+    state.items = { { "gems", "5" } };
+    {
+        SqlitePreferences prefs((dir / SaveTool::PreferencesFile).string());
+        prefs.Set(GameGPS::ProfileKey, GameGPS::BuildBlob(state));
+    }
+    Settings::Current() = Settings {};
+    std::ofstream(dir / SaveTool::SettingsFile) << "cipher_password = \"Studio-Own-Secret\"\n";
+
+    auto decoded = RunTool({ "decode", "--profile-dir", dir.string(), "--compact" });
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_NE(decoded.out.find("\"gems\""), std::string::npos);
 }

@@ -60,7 +60,8 @@ int SaveTool::Run(int argc, char** argv, std::istream& in, std::ostream& out, st
     app.name("runedeep-save");
     app.require_subcommand(1);
     std::string settingsFile;
-    app.add_option("--settings", settingsFile, "Settings file whose cipher constants to use")->check(CLI::ExistingFile);
+    app.add_option("--settings", settingsFile,
+           "Settings file whose cipher constants to use (default: the profile folder's runedeep.toml)")->check(CLI::ExistingFile);
 
     auto* decode = app.add_subcommand("decode", "Print a profile as JSON");
     std::string profileDir;
@@ -79,6 +80,13 @@ int SaveTool::Run(int argc, char** argv, std::istream& in, std::ostream& out, st
         return app.exit(e, out, err);
     }
 
+    // A profile folder's own settings file holds the cipher constants that the game used there.
+    if (settingsFile.empty() && !profileDir.empty()) {
+        auto own = std::filesystem::path(profileDir) / SaveTool::SettingsFile;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(own, ec))
+            settingsFile = own.string();
+    }
     if (!settingsFile.empty()) {
         std::string error = Settings::Current().LoadFile(settingsFile);
         if (!error.empty())

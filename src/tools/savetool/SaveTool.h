@@ -12,6 +12,8 @@ class SaveTool {
 public:
     // The preferences file inside a profile folder.
     static constexpr const char* PreferencesFile = "prefs.db";
+    // The settings file inside a profile folder.
+    static constexpr const char* SettingsFile = "runedeep.toml";
 
     static int Run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 };

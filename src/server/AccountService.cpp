@@ -179,8 +179,9 @@ bool AccountService::IsValidEmail(const std::string& email)
     if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
         return false;
     const std::string domain = email.substr(at + 1);
-    const auto dot = domain.find('.', 1);
-    return dot != std::string::npos && domain.find_last_of('.') < domain.size() - 1;
+    // Some dot with text on both sides; the first dot past the first character is the one
+    // with the most text after it.
+    return domain.size() >= 3 && domain.find('.', 1) <= domain.size() - 2;
 }
 
 std::string AccountService::RouteName(const std::string& path)

@@ -232,6 +232,8 @@ void GameManager::CollectEndExitArena()
     SceneManager::LoadScene("Loading");
 }
 
+void GameManager::ArmorFinal() { ProbabilityArmor::FinalReward(lvlGeneral); }
+
 int GameManager::GetMinLength(int lvl)
 {
     if (lvl < 10)

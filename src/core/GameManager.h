@@ -51,6 +51,8 @@ public:
     static void LoadSceneHub(bool complete);
     static void CollectEndExitArena();
 
+    // The fixed end-of-stage reward of the current stage level.
+    static void ArmorFinal();
     // Length of the level suffix "[n]" of item names.
     static int GetMinLength(int lvl);
     static std::string GetNameScene();

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -147,16 +148,19 @@ TEST_F(BootToBattleScenario, PeriodicSaveRunsEverySixSecondsFirstAfterThree)
     Tick(20 * 60, Frame);
     ASSERT_FALSE(device->profileWrites.empty());
 
-    // The manager was created in the frame that activated the hub, so saves fall 3 s after it
-    // and every 6 s from then, each within one frame. StartBattle itself saved the runes once.
-    std::vector<float> periodic;
+    // The manager was created in the frame that activated the hub, so the periodic saves fall
+    // 3 s after it and every 6 s from then, each within a frame. Other parts save on their own
+    // events in between (the battle start commits the runes, for one), so each expected moment
+    // is looked up rather than counted.
+    for (float expected : { 3.0f, 9.0f, 15.0f }) {
+        bool found = false;
+        for (float t : device->profileWrites)
+            found = found || std::abs(t - managerCreated - expected) <= 2 * Frame;
+        EXPECT_TRUE(found) << "no save " << expected << " s after the hub started";
+    }
+    // A timer of the wrong period (every 3 s) would also save at 6 s.
     for (float t : device->profileWrites)
-        if (t - managerCreated > 0.5f)
-            periodic.push_back(t - managerCreated);
-    ASSERT_GE(periodic.size(), 3u);
-    EXPECT_NEAR(periodic[0], 3, 2 * Frame);
-    for (size_t i = 1; i < periodic.size(); ++i)
-        EXPECT_NEAR(periodic[i] - periodic[i - 1], 6, 2 * Frame) << i;
+        EXPECT_FALSE(std::abs(t - managerCreated - 6.0f) <= 2 * Frame) << "a save at 6 s: the period is off";
 }
 
 TEST_F(BootToBattleScenario, FailedCloudUploadStillReturnsToTheHub)

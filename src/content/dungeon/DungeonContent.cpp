@@ -17,6 +17,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -108,8 +109,13 @@ SpriteImage PaintObject(const std::string& what, size_t seed)
         img.FillRect(5, 2, 6, 10, SpriteImage::Rgba(150, 30, 40));
         img.FillRect(5, 2, 6, 1, SpriteImage::Rgba(220, 180, 60));
     } else if (what == "start") {
-        circle(SpriteImage::Rgba(60, 200, 120, 160), 6.5f);
-        circle(SpriteImage::Rgba(0, 0, 0, 0), 4.5f);
+        // A ring of light where the hero comes in.
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float d = std::hypot(x - 7.5f, y - 7.5f);
+                if (d >= 4.5f && d <= 6.5f)
+                    img.Set(x, y, SpriteImage::Rgba(60, 200, 120, 200));
+            }
     } else {
         circle(SpriteImage::Rgba(200, 60, 60), 5.5f); // placeholder enemy
     }

@@ -28,9 +28,19 @@ void PanelDisassemble::Update()
     if (!Panel)
         return;
     Transform& t = Panel->transform();
-    if (!Panel->activeSelf())
+    if (!Panel->activeSelf()) {
+        openedWithIcon = false;
         t.SetLocalScale({ HiddenScale, HiddenScale, 1 });
-    else if (t.localScale().x < 1) {
+        return;
+    }
+    // The equipment store may show the panel itself; the icon is then that of the item its
+    // panel shows.
+    if (!openedWithIcon) {
+        openedWithIcon = true;
+        if (imageIcon)
+            imageIcon->sprite = ProgressionLinks::WonItemSprite();
+    }
+    if (t.localScale().x < 1) {
         Vector3 s = t.localScale();
         t.SetLocalScale({ s.x + PopInStep, s.y + PopInStep, s.z });
     }
@@ -48,6 +58,7 @@ void PanelDisassemble::Open(const Sprite& icon)
 {
     if (imageIcon)
         imageIcon->sprite = icon;
+    openedWithIcon = true;
     if (Panel)
         Panel->SetActive(true);
 }

@@ -30,4 +30,8 @@ public:
     void Close();
     // The accept button.
     void Accept();
+
+private:
+    // The panel was shown by Open (with its icon), not by someone activating it directly.
+    bool openedWithIcon { false };
 };

@@ -78,9 +78,8 @@ std::string ProbabilityArmor::RollType()
     }
 }
 
-std::string ProbabilityArmor::RollRarity(int common, int rare, int epic)
+std::string ProbabilityArmor::RarityOf(int r, int common, int rare, int epic)
 {
-    const int r = PercentRoll();
     if (r <= common)
         return "Common";
     if (r <= rare)
@@ -88,6 +87,22 @@ std::string ProbabilityArmor::RollRarity(int common, int rare, int epic)
     if (r <= epic)
         return "Epic";
     return "Legendary";
+}
+
+std::string ProbabilityArmor::RarityA(int roll)
+{
+    // Table A: the upper row starts at stage level 10.
+    if (GameManager::lvlGeneral < 10)
+        return EpicRune() ? RarityOf(roll, 40, 70, 85) : RarityOf(roll, 60, 80, 93);
+    return EpicRune() ? RarityOf(roll, 40, 70, 91) : RarityOf(roll, 65, 81, 95);
+}
+
+std::string ProbabilityArmor::RarityB(int roll)
+{
+    // Table B: the upper row starts above stage level 10.
+    if (GameManager::lvlGeneral <= 10)
+        return EpicRune() ? RarityOf(roll, 40, 70, 85) : RarityOf(roll, 50, 75, 90);
+    return EpicRune() ? RarityOf(roll, 35, 65, 85) : RarityOf(roll, 60, 80, 94);
 }
 
 void ProbabilityArmor::AddItemInList(int lvl, bool g)
@@ -99,12 +114,7 @@ void ProbabilityArmor::AddItemInList(int lvl, bool g)
     if (chance > threshold)
         return;
     const std::string type = RollType();
-    // Table A: the upper row starts at stage level 10.
-    std::string rarity;
-    if (!upper)
-        rarity = EpicRune() ? RollRarity(40, 70, 85) : RollRarity(60, 80, 93);
-    else
-        rarity = EpicRune() ? RollRarity(40, 70, 91) : RollRarity(65, 81, 95);
+    const std::string rarity = RarityA(PercentRoll());
     ItemList::Note(rarity, type, lvl);
     equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
     typeFotHits = IsWeapon(type) ? "Weapon" : type;
@@ -116,13 +126,7 @@ void ProbabilityArmor::GetArmor()
     const bool weapon = IsWeapon(rolled);
     const std::string type = weapon ? "Weapon" : rolled;
     const std::string subtype = weapon ? rolled : "";
-    // Table B: the upper row starts above stage level 10.
-    const bool upper = GameManager::lvlGeneral > 10;
-    std::string rarity;
-    if (!upper)
-        rarity = EpicRune() ? RollRarity(40, 70, 85) : RollRarity(50, 75, 90);
-    else
-        rarity = EpicRune() ? RollRarity(35, 65, 85) : RollRarity(60, 80, 94);
+    const std::string rarity = RarityB(PercentRoll());
     const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(rarity), ItemCatalogue::TypeCode(type),
         weapon ? ClassOf(subtype) : 0);
     if (!id.empty())

@@ -52,6 +52,11 @@ public:
     // The fixed end-of-stage reward of a stage level (GameManager.ArmorFinal's table).
     static void FinalReward(int lvl);
 
+    // The rarity a percent roll gives under table A (drops) and table B (the end-of-stage roll)
+    // at the current stage level and runes.
+    static std::string RarityA(int roll);
+    static std::string RarityB(int roll);
+
     // The colour tag of a rarity name.
     static std::string RarityColor(const std::string& rarity);
     // Collects the catalogue entries matching the wanted codes into armorList and picks one;
@@ -61,7 +66,7 @@ public:
 private:
     // Type roll of the drops: "Helmet", "Armor", "Sword", "Bow" or "Shield".
     static std::string RollType();
-    // Rarity by a percent roll against limits for Common, Rare and Epic.
-    static std::string RollRarity(int common, int rare, int epic);
+    // Rarity of a percent roll against limits for Common, Rare and Epic.
+    static std::string RarityOf(int roll, int common, int rare, int epic);
     static void Grant(const std::string& id, int lvl, const std::string& type, const std::string& subtype);
 };

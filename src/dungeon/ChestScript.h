@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Prefabs.h"
+#include "platform/Rendering.h"
+
+#include <array>
+
+// A chest of the stage. An ordinary chest gives a potion, spare parts and rune upgrades; the
+// final chest falls where the last enemy died when the stage is cleared and gives equipment,
+// perhaps a rune, and rune upgrades. A chest opens once, when the player walks into it; the
+// final chest only after it has landed.
+class ChestScript : public Component {
+public:
+    static constexpr float FallSpeed = 14;
+    static constexpr float Depth = -2.9f;
+    static constexpr float FinalDepth = -2;
+
+    // Where the final chest lands: the position of the most recent enemy death.
+    static Vector3 finalChestCoord;
+
+    PrefabRef impactEffect;
+    Sprite openChest { "items/chestOpen" };
+    bool isOpen { false };
+    // Anchors of the floating texts, as offsets from the chest.
+    std::array<Vector3, 3> point { Vector3 { 0, 0.9f, 0 }, Vector3 { 0, 0.5f, 0 }, Vector3 { 0, 1.3f, 0 } };
+    GameObject* effect { nullptr };
+    GameObject* effectFinal { nullptr };
+    bool finalChest { false };
+    bool isGrounded { false };
+    // The four rolls, each 1 to 100, made when the chest starts.
+    int chance { 0 };
+    int chanceRune { 0 };
+    int chanceParts { 0 };
+    int curRuneChance { 0 };
+
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter2D(Collider2D& other) override;
+
+    void ChestOpen();
+
+private:
+    void OpenOrdinary();
+    void OpenFinal();
+    void AfterOpen();
+    Vector3 At(int i) const;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "EngineTest.h"
+
+#include "content/Content.h"
+#include "content/items/ItemPanels.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "items/Inventory.h"
+#include "items/InventoryIcon.h"
+#include "items/InventoryShop.h"
+#include "items/ItemCatalogue.h"
+#include "items/ItemLinks.h"
+#include "items/StoreData.h"
+
+#include "GameObject.h"
+#include "Log.h"
+
+#include <string>
+
+// A scene with the items' objects and a player unit. `firstEnter` false skips the starting
+// equipment, so the bag starts empty.
+class ItemsFixture : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Content::Install();
+        Log::ClearLines();
+    }
+
+    void Build(bool firstEnter = false)
+    {
+        if (!firstEnter)
+            GameGPS::SetBool("isFirstEnter", false);
+        player = GameObject::Create("Hero");
+        player->tag = "Player";
+        built = ItemPanels::Build();
+        Tick(1);
+    }
+
+    InventoryShop& Shop() { return *built.shop; }
+    Inventory& Bag() { return *built.bag; }
+    StoreData& Store() { return *built.shop->currentStore; }
+
+    // The id of the first catalogue entry of a rarity and type code (and class for weapons).
+    static std::string FirstId(int rarity, int type, int itemClass = 0)
+    {
+        for (const CatalogueEntry& e : ItemCatalogue::Main().items)
+            if (e.rarity == rarity && e.type == type && (type != ItemCatalogue::TypeWeapon || e.itemClass == itemClass))
+                return e.id;
+        return {};
+    }
+
+    ItemPanels::Built built;
+    GameObject* player { nullptr };
+};

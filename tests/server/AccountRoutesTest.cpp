@@ -477,6 +477,40 @@ TEST_P(AccountRoutes, ForwardedForIsIgnoredUnlessTrusted)
     EXPECT_EQ(Login("direct@example.com", "the right one", "198.51.100.200").status, 429);
 }
 
+// A second instance on the same database, as behind a load balancer: sessions, lockouts and
+// credits made through one are seen by the other, because neither keeps them itself.
+TEST_P(AccountRoutes, InstancesShareAllStateThroughTheDatabase)
+{
+    std::string error;
+    auto otherStorage = Storage::Open(server->Config().db, server->Config(), error);
+    ASSERT_TRUE(otherStorage) << error;
+    Metrics otherMetrics;
+    AccountService other(server->Config(), *otherStorage, GoodsCatalog {}, ServerPages {}, otherMetrics,
+        [this] { return server->now.load(); });
+    const auto call = [&other](const std::string& method, const std::string& path, FormFields form) {
+        const ApiResponse r = other.Handle(ApiRequest { method, path, {}, std::move(form), "10.0.0.1" });
+        return std::make_pair(r.status, nlohmann::json::parse(r.body, nullptr, false));
+    };
+
+    const auto [id, token] = server->Register("shared@example.com");
+    const auto [status, login]
+        = call("POST", "/api/login", { { "email", "shared@example.com" }, { "passwd", "password1" } });
+    ASSERT_EQ(status, 200);
+    const std::string otherToken = login["token"];
+    EXPECT_EQ(GetCoin(id, otherToken).status, 200) << "a token from one instance works on the other";
+
+    server->Store().AddCredit(UserId(id), 42, 0, "shared:1", server->now);
+    EXPECT_EQ(call("POST", "/api/getcoin", { { "userid", id }, { "token", token } }).second["coin"], 42);
+    EXPECT_EQ(GetCoin(id, token).json["coin"], 0) << "collected once across instances";
+
+    const int limit = TestServer::CheapConfig().maxFailuresPerAddress;
+    for (int i = 0; i < limit - 1; ++i)
+        EXPECT_EQ(Login("shared@example.com", "wrong", "10.2.0." + std::to_string(i)).status, 401);
+    EXPECT_EQ(
+        call("POST", "/api/login", { { "email", "shared@example.com" }, { "passwd", "wrong" } }).first, 401);
+    EXPECT_EQ(Login("shared@example.com", "password1", "10.2.1.1").status, 429);
+}
+
 TEST_P(AccountRoutes, ListCoinPagesAndHealth)
 {
     const HttpAnswer list = server->Get("/api/listcoin");

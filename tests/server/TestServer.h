@@ -49,6 +49,7 @@ public:
         const std::string& email, const std::string& passwd = "password1");
 
     Storage& Store() { return *storage; }
+    const ServerConfig& Config() const { return config; }
     AccountService& Service() { return *service; }
     void Advance(int64_t seconds) { now += seconds * 1000; }
 

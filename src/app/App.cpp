@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "platform/SecretCredentialStore.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
@@ -86,6 +87,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
     Platform::SetPreferences(prefs);
     Platform::SetKind(Platform::KindFromName(settings.platformKind));
     Platform::SetBrowser(std::make_shared<SystemBrowser>());
+    Platform::SetCredentials(std::make_shared<SecretCredentialStore>());
     Platform::SetHttp(std::make_shared<CurlHttpClient>());
     Platform::SetAds(std::make_shared<SimulatedAdsService>(settings.adsVideoSeconds));
     Random::InitState(settings.seed.value_or(

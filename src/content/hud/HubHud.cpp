@@ -222,10 +222,12 @@ void HubHud::BuildTopBar()
 
     if (hub) {
         GameObject* gold = UIBuild::Panel(bar, "Gold", Layout::Anchored(0, 0.5f, 200, 0, 340, 80), { 0, 0, 0, 0.55f });
-        UIBuild::Picture(gold, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gold");
+        gold->GetComponent<Image>()->raycastTarget = false;
+        UIBuild::Picture(gold, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gold")->raycastTarget = false;
         ui->goldText = UIBuild::Label(gold, "GoldText", Layout::Anchored(0, 0.5f, 200, 0, 220, 70), "0", 40, TextAnchor::MiddleLeft);
         GameObject* gems = UIBuild::Panel(bar, "Gems", Layout::Anchored(0, 0.5f, 560, 0, 300, 80), { 0, 0, 0, 0.55f });
-        UIBuild::Picture(gems, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gems");
+        gems->GetComponent<Image>()->raycastTarget = false;
+        UIBuild::Picture(gems, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gems")->raycastTarget = false;
         ui->gemText = UIBuild::Label(gems, "GemText", Layout::Anchored(0, 0.5f, 180, 0, 200, 70), "0", 40, TextAnchor::MiddleLeft);
 
         GameObject* menu = canvas->FindChild("HubMenu");

@@ -1,0 +1,70 @@
+#include "online/UIStoreShop.h"
+
+#include "online/PlayerDataModel.h"
+#include "online/UIStoreShopItem.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "UI.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+void UIStoreShop::OnEnable()
+{
+    if (!isInitialized)
+        Initialize();
+}
+
+void UIStoreShop::Initialize()
+{
+    const std::string kind = ShopItemTypeName(shopItemType);
+    currentShopList.clear();
+    for (const auto& goods : PlayerDataModel::shopList)
+        if (goods.type == kind)
+            currentShopList.push_back(goods);
+    if (currentShopList.empty())
+        return;
+    if (!contentParent || shopItemPrefab.empty()) {
+        Log::Error("UIStoreShop: the {} list on '{}' has no content parent or tile template", kind, gameObject()->name);
+        return;
+    }
+    isInitialized = true;
+    ClearExistingItems();
+    StartRoutine(CreateTiles());
+}
+
+void UIStoreShop::ClearExistingItems()
+{
+    if (!contentParent)
+        return;
+    std::vector<GameObject*> children = contentParent->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        Destroy(*it);
+}
+
+Routine UIStoreShop::CreateTiles()
+{
+    // A copy: the list may be refilled while the tiles are still being made.
+    const std::vector<shopdetail> goods = currentShopList;
+    size_t k = 0;
+    while (k < goods.size()) {
+        const size_t batchEnd = std::min(goods.size(), k + TilesPerFrame);
+        for (; k < batchEnd; ++k) {
+            const float index = static_cast<float>(k);
+            GameObject* tile = shopItemPrefab.Instantiate({ index * 150 + 5, 0, 0 }, 0, contentParent);
+            if (!tile)
+                continue;
+            tile->name = fmt::format("ShopItem_{}", k);
+            tile->transform().SetLocalPosition(Vector3 { index * 150 + 5, 0, 0 });
+            if (auto* rect = tile->GetComponent<RectTransform>())
+                rect->anchoredPosition = tileOrigin + tileStep * index;
+            if (auto* item = tile->GetComponent<UIStoreShopItem>())
+                item->SetData(goods[k]);
+            else
+                Log::Error("UIStoreShop: the tile template '{}' has no UIStoreShopItem", shopItemPrefab.name);
+        }
+        if (k < goods.size())
+            co_await NextFrame {};
+    }
+}

@@ -1,0 +1,150 @@
+#include "online/UIWindowAccount.h"
+
+#include "core/GameManager.h"
+#include "core/UIScript.h"
+#include "online/PlayerDataModel.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "Platform.h"
+#include "SceneManager.h"
+#include "Settings.h"
+#include "UI.h"
+
+#include <regex>
+
+const std::string UIWindowAccount::emailPattern = R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)";
+
+namespace {
+void Alert(const std::string& text)
+{
+    if (UIScript::instance)
+        UIScript::instance->TextAllert(text);
+}
+}
+
+void UIWindowAccount::OnEnable()
+{
+    if (BtnSignUp)
+        BtnSignUp->onClick.AddListener([this] { SignUpByServiceOnclick(); });
+    if (BtnLogin)
+        BtnLogin->onClick.AddListener([this] { BtnLoginOnclick(); });
+    if (BtnConfitm)
+        BtnConfitm->onClick.AddListener([this] { LoginByServiceOnclick(); });
+    if (BtnCreat)
+        BtnCreat->onClick.AddListener([this] { BtnSignUpOnclick(); });
+}
+
+void UIWindowAccount::OnDisable()
+{
+    for (Button* button : { BtnSignUp, BtnLogin, BtnConfitm, BtnCreat })
+        if (button)
+            button->onClick.RemoveAllListeners();
+}
+
+void UIWindowAccount::OpenPanel()
+{
+    if (panel)
+        panel->SetActive(true);
+}
+
+void UIWindowAccount::CloseOnclick()
+{
+    if (panel)
+        panel->SetActive(false);
+}
+
+void UIWindowAccount::BtnSignUpOnclick()
+{
+    if (SignGroup)
+        SignGroup->SetActive(true);
+    if (LoginGroup)
+        LoginGroup->SetActive(false);
+}
+
+void UIWindowAccount::BtnLoginOnclick()
+{
+    if (SignGroup)
+        SignGroup->SetActive(false);
+    if (LoginGroup)
+        LoginGroup->SetActive(true);
+}
+
+bool UIWindowAccount::CheckUserData(const std::string& email)
+{
+    if (email.empty() || email.size() > MaxEmailLength)
+        return false;
+    static const std::regex pattern(emailPattern);
+    return std::regex_match(email, pattern);
+}
+
+bool UIWindowAccount::ReadForm(const char* invalidEmailText, std::string& email, std::string& passwd)
+{
+    email = InputEmail ? InputEmail->text() : std::string();
+    passwd = InputPasswd ? InputPasswd->text() : std::string();
+    if (!CheckUserData(email)) {
+        Alert(invalidEmailText);
+        return false;
+    }
+    if (!ToggleAgree || !ToggleAgree->isOn) {
+        Alert(ConsentMissing);
+        return false;
+    }
+    return true;
+}
+
+void UIWindowAccount::SignUpByServiceOnclick()
+{
+    std::string email, passwd;
+    if (!ReadForm(InvalidEmailSignUp, email, passwd))
+        return;
+    Ref<UIWindowAccount> self(this);
+    PlayerDataModel::GetInstance().UserRegister(
+        email, passwd,
+        [self] {
+            if (self)
+                self->LogAccountSuccess();
+            if (PlayerDataModel::HasWebStore())
+                PlayerDataModel::GetInstance().GetShopList({});
+        },
+        [](const std::string& msg) { Alert(msg); });
+}
+
+void UIWindowAccount::LoginByServiceOnclick()
+{
+    std::string email, passwd;
+    if (!ReadForm(InvalidEmailSignIn, email, passwd))
+        return;
+    Ref<UIWindowAccount> self(this);
+    PlayerDataModel::GetInstance().UserLogin(
+        email, passwd,
+        [self] {
+            PlayerDataModel::GetInstance().GetShopInfo([self](int, int) {
+                if (self)
+                    self->LogAccountSuccess();
+            });
+            if (PlayerDataModel::HasWebStore())
+                PlayerDataModel::GetInstance().GetShopList({});
+        },
+        [](const std::string& msg) { Alert(msg); });
+}
+
+std::string UIWindowAccount::SiteAddress()
+{
+    std::string site = Settings::Current().siteUrl.empty() ? Settings::Current().serverUrl : Settings::Current().siteUrl;
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
+    return site;
+}
+
+void UIWindowAccount::UserProtocolOnclick() { Platform::Browse().OpenURL(SiteAddress() + "/terms_of_use.html"); }
+
+void UIWindowAccount::PrivacyPolicyOnclick() { Platform::Browse().OpenURL(SiteAddress() + "/privacy_policy.html"); }
+
+void UIWindowAccount::LogAccountSuccess()
+{
+    if (panel)
+        panel->SetActive(false);
+    GameManager::isFirstEnter = true;
+    SceneManager::LoadScene("Loading");
+}

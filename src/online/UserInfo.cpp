@@ -1,0 +1,13 @@
+#include "online/UserInfo.h"
+
+#include "core/GameManager.h"
+
+#include "UI.h"
+
+#include <string>
+
+void UserInfo::Update()
+{
+    if (txtLevel)
+        txtLevel->text = std::to_string(GameManager::lvlMax);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Component.h"
+
+class Text;
+
+// A hub label with the player's level: the highest unlocked stage.
+class UserInfo : public Component {
+public:
+    // Set in the scene.
+    Text* txtLevel { nullptr };
+
+    void Update() override;
+};

@@ -9,6 +9,7 @@
 
 #include "GameObject.h"
 #include "Rendering.h"
+#include "SceneManager.h"
 #include "UI.h"
 #include "World.h"
 
@@ -222,4 +223,13 @@ TEST_F(HitsTest, WithoutAPoolOrACameraTextsAreDropped)
     Tick(1, Frame);
     Hits::AddHit({ 0, 0, 0 }, "1", Red, 1, "");
     EXPECT_EQ(Showing(), 0);
+}
+
+TEST_F(HitsTest, TheBattleSceneBringsItsOwnPoolAndTheHubNone)
+{
+    SceneManager::LoadSceneImmediate("SampleScene");
+    ASSERT_EQ(Hits::Sample().size(), 50u);
+    EXPECT_NE(Hits::Sample()[0]->gameObject()->parent(), pool) << "the test's pool went with its scene";
+    SceneManager::LoadSceneImmediate("Hub");
+    EXPECT_TRUE(Hits::Sample().empty());
 }

@@ -12,7 +12,8 @@
 
 namespace {
 const bool templateAdded = Content::Add(120, "hud.hits.template", [] { HitsPoolContent::RegisterTemplate(); });
-const bool poolAdded = Content::Add(880, "hud.hits.pool", [] {
+// Early among the battle's objects, so that the stage's panels are drawn over the numbers.
+const bool poolAdded = Content::Add(250, "hud.hits.pool", [] {
     SceneManager::AddBuilderStep(Scenes::SampleScene, [] { HitsPoolContent::BuildPool(); });
 });
 }

@@ -15,9 +15,10 @@ void LoadManager::Start() { StartRoutine(Load()); }
 Routine LoadManager::Load()
 {
     std::string target = NameScene;
-    if (!SceneManager::IsRegistered(target)) {
-        // Staying in "Loading" would leave the player on an empty screen for good.
-        Log::Error("LoadManager: no scene named \"{}\"; loading \"Hub\" instead", target);
+    if (!SceneManager::IsRegistered(target) || target == "Loading") {
+        // Staying in "Loading", or loading it again and again, would leave the player on the
+        // loading screen for good.
+        Log::Error("LoadManager: cannot load the scene \"{}\"; loading \"Hub\" instead", target);
         target = "Hub";
     }
     auto operation = SceneManager::LoadSceneAsync(target);

@@ -194,10 +194,13 @@ TEST_F(GameManagerTest, LaterManagersDoNotStartAnotherSave)
 
 TEST_F(GameManagerTest, LoadingAnUnknownSceneFallsBackToTheHub)
 {
-    LoadManager::NameScene = "NoSuchScene";
-    SceneManager::LoadSceneImmediate("Loading");
-    TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 5);
-    EXPECT_TRUE(Log::Contains("LoadManager: no scene named \"NoSuchScene\""));
+    for (const char* name : { "NoSuchScene", "", "Loading" }) {
+        SetUp();
+        LoadManager::NameScene = name;
+        SceneManager::LoadSceneImmediate("Loading");
+        TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 5);
+        EXPECT_TRUE(Log::Contains(std::string("LoadManager: cannot load the scene \"") + name + "\"")) << name;
+    }
 }
 
 TEST_F(GameManagerTest, LoadingTakesTwoSecondsOfRealTimeWhateverTheTimeScale)

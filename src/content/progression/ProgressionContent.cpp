@@ -1,0 +1,513 @@
+#include "content/progression/ProgressionContent.h"
+
+#include "content/Content.h"
+#include "content/Scenes.h"
+#include "content/UIBuild.h"
+#include "content/progression/ProgressionDataText.h"
+#include "core/GameGPS.h"
+#include "core/SpriteCollector.h"
+#include "items/CharStats.h"
+#include "items/GearUpgrade.h"
+#include "items/Inventory.h"
+#include "items/InventoryShop.h"
+#include "items/ItemCatalogue.h"
+#include "items/ItemLinks.h"
+#include "items/ItemRarity.h"
+#include "items/PanelCraft.h"
+#include "items/PanelDisassemble.h"
+#include "items/PanelModifiers.h"
+#include "items/PanelNewItem.h"
+#include "progression/BossTypeData.h"
+#include "progression/PanelAboutBoss.h"
+#include "progression/PanelArena.h"
+#include "progression/PanelSelectDiff.h"
+#include "progression/ProgressionLinks.h"
+#include "progression/Quests.h"
+#include "progression/SkillButtonChooseHelper.h"
+#include "progression/SkillIdSet.h"
+#include "progression/SkillsPanel.h"
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+using UIBuild::Layout;
+
+namespace {
+const Color Frame { 0.96f, 0.63f, 0.05f, 1 };
+const Color Mark { 0.3f, 0.9f, 0.35f, 1 };
+
+// The holder of a panel's component, created inactive so that the scene's values are in place
+// before the component wakes; Activate() finishes it.
+GameObject* Holder(GameObject* parent, const std::string& name)
+{
+    GameObject* o = UIBuild::Rect(parent, name, Layout::Fill());
+    o->SetActive(false);
+    return o;
+}
+
+GameObject* PanelOf(GameObject* holder, const Layout& layout)
+{
+    GameObject* p = UIBuild::Panel(holder, "Panel", layout);
+    return p;
+}
+
+void CloseButton(GameObject* panel, std::function<void()> onClick)
+{
+    UIBuild::MakeButton(panel, "Close", Layout::Anchored(1, 1, -40, -40, 60, 60), "X", std::move(onClick));
+}
+
+GameObject* Hidden(GameObject* o)
+{
+    o->SetActive(false);
+    return o;
+}
+
+// Points a hub menu button at an operation instead of merely showing a panel object.
+void Rewire(const char* button, std::function<void()> action)
+{
+    GameObject* b = GameObject::Find("Canvas") ? GameObject::Find("Canvas")->FindChild(std::string("HubMenu/") + button) : nullptr;
+    auto* btn = b ? b->GetComponent<Button>() : nullptr;
+    if (!btn) {
+        Log::Warn("ProgressionContent: the hub has no menu button {}", button);
+        return;
+    }
+    btn->onClick.RemoveAllListeners();
+    btn->onClick.AddListener(std::move(action));
+}
+
+// Until the equipment store routes bag taps to the upgrade panel itself, this does: while the
+// upgrade panel is open, a bag item whose panel the store has just opened is handed to the
+// upgrade panel instead, and closing the bag closes the upgrade panel.
+class UpgradeBagRoute : public Component {
+public:
+    void Update() override
+    {
+        InventoryShop* shop = InventoryShop::_internal;
+        if (!GearUpgrade::isOpen || !GearUpgrade::instance)
+            return;
+        if (Inventory::_internal && !Inventory::Active) {
+            GearUpgrade::instance->Close();
+            return;
+        }
+        if (!shop || !shop->itemPanel || !shop->itemPanel->activeSelf())
+            return;
+        const StoreItem& item = shop->storeItem;
+        if (item.name == "HealthPotion")
+            return;
+        const CatalogueEntry* entry = ItemCatalogue::Main().Find(StoreData::BaseId(item.name, item.lvl));
+        int rarity = entry ? ItemRarity::Index(ItemRarity::FromCode(entry->rarity)) : -1;
+        if (GearUpgrade::Select(item, InventoryShop::spriteItem, rarity))
+            shop->CloseItemPanel();
+    }
+};
+
+// A skill slot button of the panel: shows the skill in its slot and pulses while the panel
+// waits for a slot to be chosen (what AttackButtons.GetIcon and LerpBG do for the battle's bar).
+class SlotView : public Component {
+public:
+    int slot { 1 };
+    Image* icon { nullptr };
+    Image* background { nullptr };
+    void Update() override
+    {
+        if (icon && SpriteCollector::instance)
+            icon->sprite = SpriteCollector::At(SpriteCollector::instance->skillSprite, ProgressionLinks::SkillSlot(slot), "skillSprite");
+        if (background) {
+            bool waiting = SkillsPanel::instance && SkillsPanel::instance->isAppointExecute;
+            float pulse = 0.75f + 0.25f * std::sin(Time::unscaledTime() * 6.f);
+            background->color = waiting ? Color { 1, pulse, 0.3f, 1 } : Color::White();
+        }
+    }
+};
+
+PanelCraft* BuildCraft(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Craft");
+    auto* c = holder->AddComponent<PanelCraft>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1500, 880));
+    c->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 390, 800, 60), "Crafting", 44);
+    CloseButton(p, [p] { p->SetActive(false); });
+    for (int i = 0; i < PanelCraft::KindCount; ++i) {
+        auto* b = UIBuild::MakeButton(p, std::string("Kind") + PanelCraft::KindName(i),
+            Layout::At(-520 + 260.f * static_cast<float>(i), 260, 230, 110), PanelCraft::KindName(i), [c, i] { c->ChooseArmor(i); });
+        auto* mark = UIBuild::Picture(b->gameObject(), "Check", Layout::Anchored(1, 1, -18, -18, 30, 30), "ui/white", Mark);
+        mark->raycastTarget = false;
+        c->checkMarks[static_cast<size_t>(i)] = Hidden(mark->gameObject());
+    }
+    for (int i = 0; i < PanelCraft::RarityCount; ++i) {
+        const std::string& name = ItemRarity::names[static_cast<size_t>(i)];
+        auto* b = UIBuild::MakeButton(p, "Rarity" + name, Layout::At(-390 + 260.f * static_cast<float>(i), 120, 230, 90),
+            ItemRarity::Colored(name), [c, i] { c->ChooseRarity(i); });
+        auto* frame = UIBuild::Picture(b->gameObject(), "Frame", Layout::Fill(-6), "ui/white", { Frame.r, Frame.g, Frame.b, 0.35f });
+        frame->raycastTarget = false;
+        c->rarityFrames[static_cast<size_t>(i)] = Hidden(frame->gameObject());
+    }
+    c->textDescr = UIBuild::Label(p, "Descr", Layout::At(-300, -130, 760, 260), "", 34, TextAnchor::UpperLeft);
+    c->btnCraft = UIBuild::MakeButton(p, "BtnCraft", Layout::At(420, -200, 420, 200), "Craft", [c] { c->Craft(); });
+    c->textPrice = UIBuild::Label(c->btnCraft->gameObject(), "Parts", Layout::At(-90, -60, 180, 40), "0", 28);
+    c->textGold = UIBuild::Label(c->btnCraft->gameObject(), "Gold", Layout::At(90, -60, 180, 40), "0", 28);
+    c->btnLegCraft = UIBuild::MakeButton(p, "BtnLegCraft", Layout::At(420, -200, 420, 200), "Craft", [c] { c->Craft(); });
+    c->textLegPriceParts = UIBuild::Label(c->btnLegCraft->gameObject(), "Parts", Layout::At(-130, -60, 130, 40), "0", 28);
+    c->textLegPriceEssence = UIBuild::Label(c->btnLegCraft->gameObject(), "Essence", Layout::At(0, -60, 130, 40), "0", 28);
+    c->textGoldLeg = UIBuild::Label(c->btnLegCraft->gameObject(), "Gold", Layout::At(130, -60, 130, 40), "0", 28);
+    Hidden(c->btnLegCraft->gameObject());
+    c->textCountParts = UIBuild::Label(p, "CountParts", Layout::Anchored(0, 1, 200, -60, 300, 50), "0", 32, TextAnchor::MiddleLeft);
+    c->textCountEssence = UIBuild::Label(p, "CountEssence", Layout::Anchored(0, 1, 520, -60, 300, 50), "0", 32, TextAnchor::MiddleLeft);
+    holder->SetActive(true);
+    return c;
+}
+
+GearUpgrade* BuildUpgrade(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Upgrade");
+    auto* u = holder->AddComponent<GearUpgrade>();
+    GameObject* p = PanelOf(holder, Layout::At(-560, 0, 700, 880));
+    u->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 390, 600, 60), "Upgrade", 44);
+    CloseButton(p, [] { ProgressionLinks::HideBag(); if (GearUpgrade::instance) GearUpgrade::instance->Close(); });
+    u->iconArmor = UIBuild::Picture(p, "Icon", Layout::At(0, 240, 180, 180), "hud/plus");
+    u->textInfo = UIBuild::Label(p, "Info", Layout::At(0, -20, 620, 320), "Select Armor", 30, TextAnchor::UpperLeft);
+    u->btnUpgrade = UIBuild::MakeButton(p, "BtnUpgrade", Layout::At(0, -330, 420, 170), "Upgrade", [u] { u->Upgrade(); });
+    u->textPrice = UIBuild::Label(u->btnUpgrade->gameObject(), "Runes", Layout::At(-90, -50, 180, 40), "0", 28);
+    u->textPriceGold = UIBuild::Label(u->btnUpgrade->gameObject(), "Gold", Layout::At(90, -50, 180, 40), "0", 28);
+    holder->AddComponent<UpgradeBagRoute>();
+    holder->SetActive(true);
+    return u;
+}
+
+CharStats* BuildCharacter(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Character");
+    auto* s = holder->AddComponent<CharStats>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1200, 820));
+    s->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 360, 600, 60), "Hero", 44);
+    CloseButton(p, [p] { p->SetActive(false); });
+    s->helmetIcon = UIBuild::Picture(p, "Helmet", Layout::At(-380, 200, 150, 150), "hud/equip/helmet");
+    s->armorIcon = UIBuild::Picture(p, "Armor", Layout::At(-380, 20, 150, 150), "hud/equip/armor");
+    s->weaponIcon = UIBuild::Picture(p, "Weapon", Layout::At(-540, 20, 150, 150), "hud/equip/weapon");
+    s->shieldIcon = UIBuild::Picture(p, "Shield", Layout::At(-220, 20, 150, 150), "hud/equip/shield");
+    Text** texts[] = { &s->textHealth, &s->textDamage, &s->textStrength, &s->textDefense, &s->textAgility,
+        &s->textIntelligence, &s->textArmor, &s->textDodge };
+    const char* names[] = { "Health", "Damage", "Strength", "Defense", "Agility", "Intelligence", "Armor", "Dodge" };
+    for (size_t i = 0; i < 8; ++i)
+        *texts[i] = UIBuild::Label(p, names[i], Layout::At(260, 250 - 75.f * static_cast<float>(i), 620, 60), "", 32,
+            TextAnchor::MiddleLeft);
+    holder->SetActive(true);
+    return s;
+}
+
+SkillsPanel* BuildSkills(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Skills");
+    auto* s = holder->AddComponent<SkillsPanel>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1700, 940));
+    s->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 420, 600, 60), "Skills", 44);
+    CloseButton(p, [p] { p->SetActive(false); });
+    for (int i = 0; i < SkillsPanel::Entries; ++i) {
+        auto idx = static_cast<size_t>(i);
+        float x = -600 + 420.f * static_cast<float>(i % 2);
+        float y = 320 - 120.f * static_cast<float>(i / 2);
+        GameObject* entry = UIBuild::Rect(p, "Entry" + std::to_string(i), Layout::At(x, y, 400, 110));
+        auto* set = entry->AddComponent<SkillIdSet>();
+        set->idNum = i;
+        auto* bg = UIBuild::Picture(entry, "Select", Layout::Fill(-4), "ui/white", { Frame.r, Frame.g, Frame.b, 0.4f });
+        bg->raycastTarget = false;
+        s->selectBG[idx] = bg;
+        set->btn = UIBuild::MakeButton(entry, "Button", Layout::Fill(), "", [set] { set->SetIdSkill(); });
+        s->iconSkill[idx] = UIBuild::Picture(entry, "Icon", Layout::Anchored(0, 0.5f, 55, 0, 90, 90), "");
+        s->iconSkill[idx]->raycastTarget = false;
+        s->nameSkill[idx] = UIBuild::Label(entry, "Name", Layout::Anchored(0, 0.5f, 250, 22, 290, 44), "", 26, TextAnchor::MiddleLeft);
+        s->textLvl[idx] = UIBuild::Label(entry, "Level", Layout::Anchored(0, 0.5f, 250, -24, 290, 44), "", 22, TextAnchor::MiddleLeft);
+        auto* check = UIBuild::Picture(entry, "Check", Layout::Anchored(1, 1, -16, -16, 28, 28), "ui/white", Mark);
+        check->raycastTarget = false;
+        s->checkMark[idx] = Hidden(check->gameObject());
+        auto* notif = UIBuild::Picture(entry, "Notif", Layout::Anchored(0, 1, 16, -16, 28, 28), "hud/dot");
+        notif->raycastTarget = false;
+        set->Notif = Hidden(notif->gameObject());
+        s->SkillObj[idx] = set;
+    }
+    s->titleSkill = UIBuild::Label(p, "SkillTitle", Layout::At(420, 320, 760, 60), "", 38);
+    s->descrSkill = UIBuild::Label(p, "SkillDescr", Layout::At(420, 120, 760, 280), "", 28, TextAnchor::UpperLeft);
+    for (size_t i = 0; i < 2; ++i) {
+        s->imageStat[i] = UIBuild::Picture(p, "Stat" + std::to_string(i), Layout::At(260 + 300.f * static_cast<float>(i), -60, 260, 50), "ui/white");
+        s->textStat[i] = UIBuild::Label(s->imageStat[i]->gameObject(), "Text", Layout::Fill(), "", 26, TextAnchor::MiddleCenter, Color::Black());
+    }
+    s->buttonAppoint = UIBuild::MakeButton(p, "Appoint", Layout::At(420, -170, 320, 90), "Appoint", [s] { s->AppointSkill(); });
+    // The four skill slots of the attack bar; the basic-attack slot 0 is not offered.
+    for (int k = 1; k < 5; ++k) {
+        auto* b = UIBuild::MakeButton(p, "Slot" + std::to_string(k), Layout::At(120 + 200.f * static_cast<float>(k - 1), -330, 160, 160), "",
+            {}, "ui/button");
+        auto* helper = b->gameObject()->AddComponent<SkillButtonChooseHelper>();
+        helper->id = k;
+        b->onClick.AddListener([helper] { helper->AppointSkillFinish(); });
+        auto* icon = UIBuild::Picture(b->gameObject(), "Icon", Layout::Fill(12), "");
+        icon->raycastTarget = false;
+        auto* view = b->gameObject()->AddComponent<SlotView>();
+        view->slot = k;
+        view->icon = icon;
+        view->background = b->gameObject()->GetComponent<Image>();
+    }
+    holder->SetActive(true);
+    return s;
+}
+
+Quests* BuildQuests(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Quests");
+    auto* q = holder->AddComponent<Quests>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1500, 940));
+    q->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 420, 600, 60), "Quests", 44);
+    CloseButton(p, [q] { q->ClosePanel(); });
+    for (int i = 0; i < Quests::Count; ++i) {
+        auto idx = static_cast<size_t>(i);
+        GameObject* row = UIBuild::Panel(p, "Quest" + std::to_string(i), Layout::At(0, 310 - 115.f * static_cast<float>(i), 1400, 100),
+            { 0, 0, 0, 0.35f });
+        q->textInfo[idx] = UIBuild::Label(row, "Info", Layout::Anchored(0, 0.5f, 300, 18, 560, 50), "", 30, TextAnchor::MiddleLeft);
+        q->slider[idx] = UIBuild::MakeSlider(row, "Bar", Layout::Anchored(0, 0.5f, 300, -26, 560, 24), 0, 1, 0);
+        q->slider[idx]->interactable = false;
+        q->textProgress[idx] = UIBuild::Label(row, "Progress", Layout::At(100, 0, 200, 50), "", 28);
+        q->textReward[idx] = UIBuild::Label(row, "Reward", Layout::At(330, 0, 200, 50), "", 30);
+        q->btn[idx] = UIBuild::MakeButton(row, "Claim", Layout::Anchored(1, 0.5f, -120, 0, 200, 80), "Claim", [q, i] { q->Claim(i); });
+        auto* dot = UIBuild::Picture(q->btn[idx]->gameObject(), "Notif", Layout::Anchored(1, 1, -8, -8, 26, 26), "hud/dot");
+        dot->raycastTarget = false;
+        q->Notif[idx] = Hidden(dot->gameObject());
+    }
+    Hidden(p);
+    holder->SetActive(true);
+    return q;
+}
+
+PanelModifiers* BuildModifiers(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Modifiers");
+    auto* m = holder->AddComponent<PanelModifiers>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1000, 600));
+    m->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 240, 600, 60), "Runes for the next stage", 40);
+    CloseButton(p, [p] { p->SetActive(false); });
+    const char* names[] = { "<color=#4796FF>Rare Rune</color>", "<color=#F848FF>Epic Rune</color>",
+        "<color=#FFA00D>Legendary Rune</color>" };
+    const char* sprites[] = { "hud/rune/rare", "hud/rune/epic", "hud/rune/legendary" };
+    for (int i = 0; i < PanelModifiers::RuneCount; ++i) {
+        auto idx = static_cast<size_t>(i);
+        float x = -300 + 300.f * static_cast<float>(i);
+        UIBuild::Picture(p, "Icon" + std::to_string(i), Layout::At(x, 90, 130, 130), sprites[idx]);
+        m->textModifier[idx] = UIBuild::Label(p, "Name" + std::to_string(i), Layout::At(x, -20, 280, 50), names[idx], 28);
+        m->countModifier[idx] = UIBuild::Label(p, "Count" + std::to_string(i), Layout::At(x, -75, 280, 50), "0", 30);
+        m->btnModifier[idx] = UIBuild::MakeButton(p, "Use" + std::to_string(i), Layout::At(x, -180, 240, 80), "Use", [m, i] { m->SelectRune(i); });
+        m->textButton[idx] = UIBuild::ButtonLabel(m->btnModifier[idx]->gameObject());
+    }
+    Hidden(p);
+    holder->SetActive(true);
+    return m;
+}
+
+PanelSelectDiff* BuildStages(GameObject* root, PanelModifiers* modifiers, PanelAboutBoss* about)
+{
+    GameObject* holder = Holder(root, "Stages");
+    auto* s = holder->AddComponent<PanelSelectDiff>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1500, 880));
+    s->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 390, 600, 60), "Stages", 44);
+    CloseButton(p, [p] { p->SetActive(false); });
+    s->spriteFinish = { Sprite { "hud/close" }, Sprite { "ui/white" } };
+    for (int i = 0; i < PanelSelectDiff::PerPage; ++i) {
+        auto idx = static_cast<size_t>(i);
+        float x = -520 + 260.f * static_cast<float>(i);
+        GameObject* slot = UIBuild::Rect(p, "Level" + std::to_string(i), Layout::At(x, 200, 230, 150));
+        auto* bg = UIBuild::Picture(slot, "Select", Layout::Fill(-6), "ui/white", Frame);
+        bg->raycastTarget = false;
+        s->selectBG[idx] = bg;
+        s->buttonLevel[idx] = UIBuild::MakeButton(slot, "Button", Layout::Fill(), "", [s, i] { s->SelectLvl(i); });
+        s->textLvl[idx] = UIBuild::ButtonLabel(s->buttonLevel[idx]->gameObject());
+        auto* mark = UIBuild::Picture(slot, "Mark", Layout::Anchored(1, 1, -22, -22, 36, 36), "ui/white", Mark);
+        mark->raycastTarget = false;
+        s->closeImage[idx] = mark;
+    }
+    s->buttonArrow[0] = UIBuild::MakeButton(p, "Prev", Layout::At(-690, 200, 80, 150), "<", [s] { s->NextorPrev(false); });
+    s->buttonArrow[1] = UIBuild::MakeButton(p, "Next", Layout::At(690, 200, 80, 150), ">", [s] { s->NextorPrev(true); });
+    s->textInfo = UIBuild::Label(p, "Info", Layout::At(-250, -80, 800, 260), "", 32, TextAnchor::UpperLeft);
+    UIBuild::MakeButton(p, "AboutBoss", Layout::At(400, -20, 360, 80), "Boss ability", [about] { about->OpenPanel(); });
+    auto* rune = UIBuild::MakeButton(p, "Runes", Layout::At(400, -130, 360, 80), "Runes", [modifiers] { modifiers->OpenPanel(); });
+    auto* notif = UIBuild::Picture(rune->gameObject(), "Notif", Layout::Anchored(1, 1, -10, -10, 30, 30), "hud/dot");
+    notif->raycastTarget = false;
+    s->Notif = notif->gameObject();
+    s->selectedRune = UIBuild::Picture(p, "SelectedRune", Layout::At(640, -130, 90, 90), "");
+    s->buttonFight = UIBuild::MakeButton(p, "Fight", Layout::At(400, -300, 420, 120), "Fight", [s] { s->Fight(); });
+    holder->SetActive(true);
+    return s;
+}
+
+PanelArena* BuildArena(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Arena");
+    auto* a = holder->AddComponent<PanelArena>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 900, 560));
+    a->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 220, 600, 60), "Arena", 44);
+    CloseButton(p, [p] { p->SetActive(false); });
+    a->txtLvl = UIBuild::Label(p, "Info", Layout::At(0, 40, 800, 200), "", 34);
+    UIBuild::MakeButton(p, "Fight", Layout::At(0, -180, 380, 110), "Fight", [a] { a->Fight(); });
+    holder->SetActive(true);
+    return a;
+}
+
+PanelAboutBoss* BuildAboutBoss(GameObject* root)
+{
+    GameObject* holder = Holder(root, "AboutBoss");
+    auto* b = holder->AddComponent<PanelAboutBoss>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 900, 400));
+    b->Panel = p;
+    UIBuild::Label(p, "Title", Layout::At(0, 140, 600, 60), "Boss", 44);
+    CloseButton(p, [p] { p->SetActive(false); });
+    b->textInfo = UIBuild::Label(p, "Info", Layout::At(0, -20, 820, 160), "", 32);
+    holder->SetActive(true);
+    return b;
+}
+
+PanelNewItem* BuildNewItem(GameObject* root)
+{
+    GameObject* holder = Holder(root, "NewItem");
+    auto* n = holder->AddComponent<PanelNewItem>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1100, 640));
+    n->PanelItem = p;
+    UIBuild::MakeButton(p, "Ok", Layout::At(0, -260, 280, 80), "OK", [p] { p->SetActive(false); });
+    GameObject* def = UIBuild::Rect(p, "Default", Layout::Fill());
+    n->imageItem = UIBuild::Picture(def, "Image", Layout::At(0, 130, 200, 200), "");
+    n->textItem = UIBuild::Label(def, "Text", Layout::At(0, -90, 1000, 200), "", 34);
+    for (int c = 0; c < PanelNewItem::ChestLayouts; ++c) {
+        GameObject* layout = Hidden(UIBuild::Rect(p, std::to_string(c + 1) + "Chest", Layout::Fill()));
+        int slots = c + 3;
+        for (int k = 1; k <= slots; ++k) {
+            float x = -200.f * static_cast<float>(slots - 1) / 2 + 200.f * static_cast<float>(k - 1);
+            auto* img = UIBuild::Picture(layout, "Image" + std::to_string(k), Layout::At(x, 60, 170, 170), "ui/white", { 1, 1, 1, 0.9f });
+            UIBuild::Label(img->gameObject(), "Text1", Layout::At(0, -120, 190, 50), "", 28);
+        }
+    }
+    holder->SetActive(true);
+    return n;
+}
+
+PanelDisassemble* BuildDisassemble(GameObject* root)
+{
+    GameObject* holder = Holder(root, "Disassemble");
+    auto* d = holder->AddComponent<PanelDisassemble>();
+    GameObject* p = PanelOf(holder, Layout::At(0, 0, 640, 420));
+    d->Panel = p;
+    UIBuild::Label(p, "Question", Layout::At(0, 150, 600, 60), "Disassemble this item into spare parts?", 30);
+    d->imageIcon = UIBuild::Picture(p, "Icon", Layout::At(0, 30, 150, 150), "");
+    d->buttonAccept = UIBuild::MakeButton(p, "Yes", Layout::At(-130, -140, 220, 80), "Yes", [d] { d->Accept(); });
+    UIBuild::MakeButton(p, "No", Layout::At(130, -140, 220, 80), "No", [d] { d->Close(); });
+    holder->SetActive(true);
+    return d;
+}
+
+void Wire()
+{
+    ProgressionLinks::getEquip = [](const std::string& name, int lvl, const std::string& type, const std::string& subtype) {
+        if (InventoryShop::_internal)
+            InventoryShop::_internal->GetEquip(name, lvl, type, subtype);
+        else
+            Log::Warn("ProgressionLinks: no equipment store in the scene to grant {} level {}", name, lvl);
+    };
+    ProgressionLinks::wonItemName = [] { return InventoryShop::nameItem; };
+    ProgressionLinks::wonItemSprite = [] { return InventoryShop::spriteItem; };
+    ProgressionLinks::showBag = [](bool isUpgrade) {
+        if (Inventory::_internal)
+            Inventory::_internal->Show(isUpgrade);
+    };
+    ProgressionLinks::hideBag = [] {
+        if (Inventory::_internal)
+            Inventory::_internal->Hide();
+    };
+    ProgressionLinks::useItem = [](const std::string& item, int count) { Inventory::UseItem(item, count); };
+    ProgressionLinks::disassemble = [] {
+        if (!InventoryShop::_internal) {
+            Log::Warn("ProgressionLinks: no equipment store in the scene to disassemble with");
+            return;
+        }
+        InventoryShop::_internal->Disassemble();
+        // The store counts the disassembly in the save store; the quest reads it from there.
+        Quests::LoadCounters();
+        Quests::curProgress[Quests::Disassemblies]
+            = GameGPS::GetInt(Quests::CounterKey(Quests::Disassemblies), Quests::curProgress[Quests::Disassemblies]);
+        Quests::RefreshNotif();
+    };
+    ProgressionLinks::mainStats = [] { return ItemLinks::MainStats(); };
+    ProgressionLinks::startHealth = [](GameObject& unit) { return ItemLinks::StartHealth(&unit); };
+    ProgressionLinks::classOf = [](GameObject& unit) { return ItemLinks::ClassOf(&unit); };
+    ProgressionLinks::equipSlotSprites = [] {
+        std::array<Sprite, 4> out {};
+        if (InventoryShop* shop = InventoryShop::_internal) {
+            Image* icons[] = { shop->helmetIcon, shop->armorIcon, shop->shieldIcon, shop->weaponIcon };
+            for (size_t i = 0; i < 4; ++i)
+                if (icons[i])
+                    out[i] = icons[i]->sprite;
+        }
+        return out;
+    };
+}
+
+const bool dataAdded = Content::Add(125, "progression.data", [] { ProgressionContent::InstallData(); });
+const bool panelsAdded = Content::Add(400, "progression.panels", [] {
+    SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); });
+});
+}
+
+void ProgressionContent::InstallData()
+{
+    BossTypeData bosses;
+    std::string error;
+    if (BossTypeData::FromJson(ProgressionDataText::Bosses(), bosses, error))
+        BossTypeData::SetMain(std::move(bosses));
+    else
+        Log::Error("ProgressionContent: data/bosses.json does not read: {}", error);
+    Wire();
+}
+
+ProgressionContent::Built ProgressionContent::Build()
+{
+    GameObject* root = UIBuild::Rect(UIBuild::SceneCanvas(), "Progression", Layout::Fill());
+    Built b;
+    b.craft = BuildCraft(root);
+    b.upgrade = BuildUpgrade(root);
+    b.character = BuildCharacter(root);
+    b.skills = BuildSkills(root);
+    b.quests = BuildQuests(root);
+    b.modifiers = BuildModifiers(root);
+    b.aboutBoss = BuildAboutBoss(root);
+    b.stages = BuildStages(root, b.modifiers, b.aboutBoss);
+    // The rune picker and the boss panel open over the stage panel.
+    b.modifiers->gameObject()->SetAsLastSibling();
+    b.aboutBoss->gameObject()->SetAsLastSibling();
+    b.arena = BuildArena(root);
+    b.newItem = BuildNewItem(root);
+    b.disassemble = BuildDisassemble(root);
+
+    // The equipment store opens this confirmation for its disassembly buttons.
+    if (InventoryShop* shop = InventoryShop::_internal) {
+        if (shop->PanelAskDisassemble && shop->PanelAskDisassemble != b.disassemble->Panel)
+            shop->PanelAskDisassemble->SetActive(false);
+        shop->PanelAskDisassemble = b.disassemble->Panel;
+    }
+
+    Rewire("BtnCraft", [c = b.craft] { c->OpenPanel(); });
+    Rewire("BtnUpgrade", [u = b.upgrade] { u->Open(); });
+    Rewire("BtnCharacter", [s = b.character] { s->OpenPanel(); });
+    Rewire("BtnSkills", [s = b.skills] { s->OpenSkillPanel(); });
+    Rewire("BtnQuests", [q = b.quests] { q->OpenPanel(); });
+    Rewire("BtnPlay", [s = b.stages] { s->OpenPanel(); });
+    Rewire("BtnArena", [a = b.arena] { a->OpenPanel(); });
+    return b;
+}

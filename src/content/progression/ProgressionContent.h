@@ -1,0 +1,42 @@
+#pragma once
+
+class CharStats;
+class GearUpgrade;
+class PanelAboutBoss;
+class PanelArena;
+class PanelCraft;
+class PanelDisassemble;
+class PanelModifiers;
+class PanelNewItem;
+class PanelSelectDiff;
+class Quests;
+class SkillsPanel;
+
+// The hub's progression panels and their wiring. Each panel's component sits on an object that
+// stays active (so that its frame update runs); the panel it shows and hides is its child
+// "Panel". Objects under the scene's "Canvas":
+//   Progression/Craft, Upgrade, Character, Skills, Quests, Stages, Arena, AboutBoss, Modifiers,
+//   NewItem, Disassemble
+// The hub menu's buttons (HubMenu/BtnCraft, BtnUpgrade, BtnCharacter, BtnSkills, BtnQuests,
+// BtnPlay, BtnArena) are pointed at the panels' OpenPanel operations.
+class ProgressionContent {
+public:
+    struct Built {
+        PanelCraft* craft { nullptr };
+        GearUpgrade* upgrade { nullptr };
+        CharStats* character { nullptr };
+        SkillsPanel* skills { nullptr };
+        Quests* quests { nullptr };
+        PanelSelectDiff* stages { nullptr };
+        PanelArena* arena { nullptr };
+        PanelAboutBoss* aboutBoss { nullptr };
+        PanelModifiers* modifiers { nullptr };
+        PanelNewItem* newItem { nullptr };
+        PanelDisassemble* disassemble { nullptr };
+    };
+
+    // Builds the panels into the current scene (a builder step of "Hub").
+    static Built Build();
+    // Installs the boss table and wires the progression links to the classes they stand for.
+    static void InstallData();
+};

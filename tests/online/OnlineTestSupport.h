@@ -82,3 +82,30 @@ struct AlertLine {
 std::string Field(const HttpRequest& request, const std::string& name);
 
 }
+
+namespace OnlineTest {
+
+// A child process started by a test and stopped (SIGTERM, then SIGKILL) when this goes away.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& args, const std::string& logFile);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool Started() const { return pid > 0; }
+    bool Running();
+
+private:
+    int pid { -1 };
+};
+
+// Waits until a file holds a first line and returns it, or empty after timeoutMs.
+std::string WaitForLine(const std::string& path, int timeoutMs);
+
+// Ticks the world one frame at a time with a short real sleep between frames, for work that
+// waits on another process, until done or realSeconds of wall time have passed.
+bool PumpUntil(const std::function<bool()>& done, float realSeconds);
+
+std::string ReadFile(const std::string& path);
+
+}

@@ -12,7 +12,11 @@
 
 float Canvas::ScaleFactor() const
 {
-    return referenceResolution.y > 0 ? Screen::height() / referenceResolution.y : 1.f;
+    // Fit the reference rectangle inside the screen: a panel laid out for the reference size
+    // stays whole at any window shape, and the spare room goes to the anchors.
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
+        return 1.f;
+    return std::min(Screen::width() / referenceResolution.x, Screen::height() / referenceResolution.y);
 }
 
 Vector2 Canvas::Size() const
@@ -215,6 +219,17 @@ void EventSystem::Pointer(int pointerId, Vector2 screen, bool pressed)
 {
     auto& st = State().pointers[pointerId];
     PointerEventData e { screen, st.pressPos, screen - st.lastPos, pointerId };
+    auto slide = [&](Component* sel) {
+        auto* slider = dynamic_cast<Slider*>(sel);
+        auto* rt = slider && slider->IsPressable() ? slider->GetComponent<RectTransform>() : nullptr;
+        if (!rt)
+            return;
+        Canvas* canvas = rt->GetCanvas();
+        Vector2 p = canvas ? canvas->ScreenToCanvas(screen) : screen;
+        Rect r = rt->CanvasRect();
+        float t = r.width > 0 ? (p.x - r.x) / r.width : 0;
+        slider->SetValue(slider->minValue + (slider->maxValue - slider->minValue) * Mathf::Clamp01(t));
+    };
     if (pressed && !st.pressed) {
         st = PointerState {};
         st.pressed = true;
@@ -228,8 +243,10 @@ void EventSystem::Pointer(int pointerId, Vector2 screen, bool pressed)
                 st.handler = dynamic_cast<Component*>(h);
                 h->OnPointerDown(e);
             }
-            if (auto* s = FindUp<Selectable>(hit))
+            if (auto* s = FindUp<Selectable>(hit)) {
                 st.selectable = s;
+                slide(s);
+            }
         }
         return;
     }
@@ -244,6 +261,7 @@ void EventSystem::Pointer(int pointerId, Vector2 screen, bool pressed)
         }
         if (st.dragging && h)
             h->OnDrag(e);
+        slide(st.selectable.get());
         st.lastPos = screen;
         return;
     }
@@ -275,15 +293,7 @@ void EventSystem::Pointer(int pointerId, Vector2 screen, bool pressed)
                 }
             }
         }
-        if (auto* slider = dynamic_cast<Slider*>(sel); slider && slider->IsPressable()) {
-            if (auto* rt = slider->GetComponent<RectTransform>()) {
-                Canvas* canvas = rt->GetCanvas();
-                Vector2 p = canvas ? canvas->ScreenToCanvas(screen) : screen;
-                Rect r = rt->CanvasRect();
-                float t = r.width > 0 ? (p.x - r.x) / r.width : 0;
-                slider->SetValue(slider->minValue + (slider->maxValue - slider->minValue) * Mathf::Clamp01(t));
-            }
-        }
+        slide(sel);
         st.handler = nullptr;
         st.selectable = nullptr;
         st.dragging = false;

@@ -37,6 +37,29 @@ TEST_F(UITest, LayoutFollowsAnchorsAndScalesWithScreen)
     EXPECT_EQ(rt->CanvasRect(), (Rect { 0, 980, 1920, 100 }));
     Screen::SetSize(2560, 1080);
     EXPECT_EQ(rt->CanvasRect(), (Rect { 0, 980, 2560, 100 })) << "a wider window widens the top bar";
+    Screen::SetSize(800, 900);
+    // A narrow window: the reference width fits, the extra height goes above and below.
+    EXPECT_EQ(rt->CanvasRect(), (Rect { 0, 2060, 1920, 100 }));
+    GameObject* panel = Widget("panel", canvas, {}, { 1800, 1000 });
+    Rect r = panel->GetComponent<RectTransform>()->CanvasRect();
+    Vector2 size = canvas->GetComponent<Canvas>()->Size();
+    EXPECT_TRUE(r.x >= 0 && r.x + r.width <= size.x && r.y >= 0 && r.y + r.height <= size.y)
+        << "a panel laid out for the reference size stays inside any window";
+}
+
+TEST_F(UITest, SliderFollowsThePointer)
+{
+    GameObject* o = Widget("volume", canvas, {}, { 400, 40 });
+    o->AddComponent<Image>();
+    auto* slider = o->AddComponent<Slider>();
+    Vector2 c = EventSystem::ScreenCenter(o);
+    float halfWidth = 200 * canvas->GetComponent<Canvas>()->ScaleFactor();
+    EventSystem::Pointer(0, c, true);
+    EXPECT_NEAR(slider->value(), 0.5f, 0.01f);
+    EventSystem::Pointer(0, c + Vector2 { halfWidth / 2, 0 }, true);
+    EXPECT_NEAR(slider->value(), 0.75f, 0.01f);
+    EventSystem::Pointer(0, c + Vector2 { halfWidth * 3, 0 }, false);
+    EXPECT_FLOAT_EQ(slider->value(), 1.f);
 }
 
 TEST_F(UITest, TapReachesTopmostPressableWidget)

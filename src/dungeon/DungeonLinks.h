@@ -31,6 +31,22 @@ public:
         if (markSpawn)
             markSpawn(unit);
     }
+    // A copy of every link, for code that replaces them for a while (tests) and puts the game's
+    // wiring back afterwards.
+    struct Snapshot {
+        std::function<void(GameObject&)> boss { markBoss };
+        std::function<void(GameObject&)> spawn { markSpawn };
+        std::function<Vector3()> chestCoord { finalChestCoord };
+        std::function<void(GameObject&)> finalChest { makeFinalChest };
+        void Restore() const
+        {
+            markBoss = boss;
+            markSpawn = spawn;
+            finalChestCoord = chestCoord;
+            makeFinalChest = finalChest;
+        }
+    };
+
     static Vector3 FinalChestCoord() { return finalChestCoord ? finalChestCoord() : Vector3 {}; }
     static void MakeFinalChest(GameObject& chest)
     {

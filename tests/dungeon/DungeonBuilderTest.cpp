@@ -40,6 +40,8 @@ void RegisterTestTemplates()
 
 class DungeonBuilderTest : public EngineTest {
 protected:
+    // The game's wiring of the links is put back after each test.
+    DungeonLinks::Snapshot saved;
     GameObject* object { nullptr };
     DungeonBuilder* builder { nullptr };
     std::vector<GameObject*> marked;
@@ -49,6 +51,7 @@ protected:
         EngineTest::SetUp();
         RegisterTestTemplates();
         Random::InitState(31337);
+        saved = DungeonLinks::Snapshot {};
         DungeonLinks::markBoss = [this](GameObject& o) { marked.push_back(&o); };
         object = GameObject::Create("Builder");
         object->SetActive(false);
@@ -62,7 +65,7 @@ protected:
 
     void TearDown() override
     {
-        DungeonLinks::markBoss = nullptr;
+        saved.Restore();
         EngineTest::TearDown();
     }
 

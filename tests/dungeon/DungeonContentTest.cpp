@@ -1,8 +1,10 @@
 #include "EngineTest.h"
 
+#include "combat/CombatUnit.h"
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"
 #include "dungeon/AnimEnv.h"
+#include "dungeon/DungeonLinks.h"
 #include "dungeon/EnvScript.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/GoblinSpawn.h"
@@ -82,6 +84,27 @@ TEST_F(DungeonContentTest, OtherSubsystemsExtendTheTemplates)
     Prefabs::Instantiate(DungeonContent::kChest);
     Prefabs::Instantiate(DungeonContent::kCoin);
     EXPECT_EQ(*seen, std::vector<std::string> { "Chest" });
+}
+
+TEST_F(DungeonContentTest, BossAndBarrelEnemiesAreMarkedOnTheirCombatUnit)
+{
+    // Inactive, so the unit does not wake: only the flags are looked at.
+    GameObject* boss = GameObject::Create("boss");
+    boss->SetActive(false);
+    auto* bossUnit = boss->AddComponent<CombatUnit>();
+    GameObject* spawn = GameObject::Create("spawn");
+    spawn->SetActive(false);
+    auto* spawnUnit = spawn->AddComponent<CombatUnit>();
+    DungeonLinks::MarkBoss(*boss);
+    DungeonLinks::MarkSpawn(*spawn);
+    EXPECT_TRUE(bossUnit->isBoss);
+    EXPECT_FALSE(bossUnit->isSpawn);
+    EXPECT_TRUE(spawnUnit->isSpawn);
+    EXPECT_FALSE(spawnUnit->isBoss);
+
+    // A unit without a combat unit (the placeholder enemy) is left alone.
+    GameObject* plain = GameObject::Create("plain");
+    DungeonLinks::MarkBoss(*plain);
 }
 
 TEST_F(DungeonContentTest, DecorationsPickAPictureAndADepth)

@@ -27,6 +27,8 @@ namespace {
 
 class StagePopulatorTest : public EngineTest {
 protected:
+    // The game's wiring of the links is put back after each test.
+    DungeonLinks::Snapshot saved;
     StagePopulator* populator { nullptr };
     DungeonBuilder* builder { nullptr };
     bool& arena { GameManager::arena };
@@ -42,6 +44,7 @@ protected:
         Content::Install();
         if (!Prefabs::Has(DungeonContent::kPortal))
             Prefabs::Register(DungeonContent::kPortal, [](GameObject&) {});
+        saved = DungeonLinks::Snapshot {};
         DungeonLinks::markBoss = [this](GameObject& o) { bosses.push_back(&o); };
         DungeonLinks::markSpawn = [this](GameObject& o) { spawned.push_back(&o); };
         DungeonLinks::makeFinalChest = [this](GameObject& o) { finalChests.push_back(&o); };
@@ -53,10 +56,7 @@ protected:
 
     void TearDown() override
     {
-        DungeonLinks::markBoss = nullptr;
-        DungeonLinks::markSpawn = nullptr;
-        DungeonLinks::makeFinalChest = nullptr;
-        DungeonLinks::finalChestCoord = nullptr;
+        saved.Restore();
         EngineTest::TearDown();
     }
 

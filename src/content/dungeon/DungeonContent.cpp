@@ -1,8 +1,10 @@
 #include "content/dungeon/DungeonContent.h"
 
+#include "combat/CombatUnit.h"
 #include "content/Content.h"
 #include "dungeon/AnimEnv.h"
 #include "dungeon/DungeonBuilder.h"
+#include "dungeon/DungeonLinks.h"
 #include "dungeon/EnvScript.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/GoblinSpawn.h"
@@ -23,7 +25,18 @@
 #include <set>
 
 namespace {
-const bool added = Content::Add(150, "dungeon.templates", [] { DungeonContent::RegisterTemplates(); });
+const bool added = Content::Add(150, "dungeon.templates", [] {
+    DungeonContent::RegisterTemplates();
+    // The boss and the barrel enemies are told apart on their combat unit.
+    DungeonLinks::markBoss = [](GameObject& unit) {
+        if (auto* combat = unit.GetComponent<CombatUnit>())
+            combat->isBoss = true;
+    };
+    DungeonLinks::markSpawn = [](GameObject& unit) {
+        if (auto* combat = unit.GetComponent<CombatUnit>())
+            combat->isSpawn = true;
+    };
+});
 const bool staged = Content::Add(300, "dungeon.stage",
     [] { SceneManager::AddBuilderStep("SampleScene", [] { DungeonContent::BuildStageObjects(); }); });
 

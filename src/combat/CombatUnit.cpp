@@ -1,15 +1,856 @@
 #include "combat/CombatUnit.h"
 
-#include "ProcessState.h"
+#include "combat/ActiveSpellManager.h"
+#include "combat/Hits.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/SoundManager.h"
+#include "core/Tutorial.h"
+#include "core/VT.h"
+#include "dungeon/CameraFollow2D.h"
+#include "dungeon/CharacterControls.h"
+#include "dungeon/ChestScript.h"
+#include "items/ItemList.h"
+#include "items/ProbabilityArmor.h"
+#include "progression/PanelSelectDiff.h"
+#include "progression/Quests.h"
 
+#include "CharacterRig.h"
+#include "GameObject.h"
+#include "Log.h"
+#include "Physics2D.h"
+#include "ProcessState.h"
+#include "Random.h"
+#include "Rendering.h"
+#include "Time.h"
+#include "UI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+CombatUnit* CombatUnit::instance { nullptr };
 float CombatUnit::notBattleTimer { 2 };
 Vector3 CombatUnit::deathCoord {};
 bool CombatUnit::afterResp { false };
+int CombatUnit::idSpellBoss { 0 };
+float CombatUnit::valueBoss { 0 };
 
 namespace {
 const bool registered = ProcessState::Register("CombatUnit", [] {
+    CombatUnit::instance = nullptr;
     CombatUnit::notBattleTimer = 2;
     CombatUnit::deathCoord = {};
     CombatUnit::afterResp = false;
+    CombatUnit::idSpellBoss = 0;
+    CombatUnit::valueBoss = 0;
 });
+
+constexpr Color Red { 1, 0, 0, 1 };
+constexpr Color Green { 0, 1, 0, 1 };
+constexpr Color White { 1, 1, 1, 1 };
+constexpr Color GoldYellow { 1, 0.92156863f, 0.015686275f, 1 };
+
+constexpr Vector2 Left { -1, 0 };
+constexpr Vector2 Right { 1, 0 };
+constexpr Vector2 Up { 0, 1 };
+constexpr Vector2 Down { 0, -1 };
+
+// The custom number format "#": a whole number, nothing at all for zero.
+std::string Whole(float v)
+{
+    const float r = std::round(v);
+    return r == 0 ? std::string() : fmt::format("{:.0f}", r);
+}
+
+CombatUnit* UnitOf(Collider2D& other)
+{
+    GameObject* o = other.gameObject();
+    if (auto* body = other.attachedRigidbody())
+        o = body->gameObject();
+    return o ? o->GetComponent<CombatUnit>() : nullptr;
+}
+
+// The object a collider stands for: its body's object when it has one (a unit's trigger on a
+// child counts as the unit).
+GameObject* OwnerOf(Collider2D& other)
+{
+    if (auto* body = other.attachedRigidbody())
+        return body->gameObject();
+    return other.gameObject();
+}
+}
+
+bool CombatUnit::InHub() const { return GameManager::GetNameScene() == "Hub"; }
+
+CombatUnit* CombatUnit::Player() const
+{
+    auto* controls = CharacterControls::instance;
+    if (controls && controls->Character)
+        return controls->Character;
+    GameObject* p = GameObject::FindWithTag("Player");
+    return p ? p->GetComponent<CombatUnit>() : nullptr;
+}
+
+void CombatUnit::SetRigState(int s)
+{
+    if (AnimationManager)
+        AnimationManager->SetState(s);
+}
+
+void CombatUnit::PlayHit()
+{
+    if (AnimationManager)
+        AnimationManager->Play(CharacterRig::Hit);
+}
+
+Vector3 CombatUnit::HitPointPosition() const
+{
+    if (hitPoint.empty())
+        return transform().position();
+    return hitPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(hitPoint.size())))]->position();
+}
+
+void CombatUnit::Awake()
+{
+    if (InHub())
+        return;
+    instance = this;
+    isPlayer = gameObject()->CompareTag("Player");
+    AnimationManager = GetComponent<CharacterRig>();
+    if (!AnimationManager)
+        Log::Warn("CombatUnit: '{}' has no character rig; it fights without animations", gameObject()->name);
+    else {
+        AnimationManager->onHitFrame = [this] { UseSpellGeneral(); };
+        AnimationManager->onPreDeath = [this] { PreDeath(); };
+        AnimationManager->onDeath = [this] { Death(); };
+    }
+    if (isPlayer)
+        StartRoutine(SetHealth());
+}
+
+void CombatUnit::Start()
+{
+    if (InHub())
+        return;
+    if (!isPlayer)
+        StartStats();
+    if (GameObject* canvas = GameObject::Find("CanvasHits"))
+        _canvas = &canvas->transform();
+    if (!HPBar.empty()) {
+        newHpBar = HPBar.Instantiate({}, 0, _canvas ? _canvas->gameObject() : nullptr);
+        if (newHpBar) {
+            PlaceBar();
+            bossIcon = newHpBar->FindChild("BossIcon");
+            if (bossIcon)
+                bossIcon->SetActive(isBoss);
+            mobIcon = newHpBar->FindChild("IconMob");
+            if (mobIcon)
+                mobIcon->SetActive(false);
+            if (GameObject* t = newHpBar->FindChild("HPText"))
+                HPText = t->GetComponent<Text>();
+            NormalBar = newHpBar->FindChild("NormalBar");
+        }
+    }
+    if (isPlayer) {
+        auto box = [this](const char* n) {
+            GameObject* o = gameObject()->FindChild(n);
+            return o ? o->GetComponent<BoxCollider2D>() : nullptr;
+        };
+        _bxcolliderRight = box("Right");
+        _bxcolliderBack = box("Back");
+        _bxcolliderFront = box("Front");
+        _bxcolliderLeft = box("Left");
+        curSpellPoint = spellPoint[3];
+    }
+    startPos = transform().position();
+    if (!isPlayer) {
+        if (!isSpawn && CharacterControls::instance)
+            CharacterControls::instance->Chars.push_back(this);
+        speed = Random::Range(1.5f, 1.97f);
+    }
+    if (AnimationManager && AnimationManager->HasStateHandler("Death")) {
+        CharacterRig* rig = AnimationManager;
+        rig->AddStateExitListener("Death", [rig] { rig->SetExpression("Default"); });
+    }
+    if (!isPlayer && !Tutorial::isOverTutBattle)
+        Invoke([this] { TuTDeath(); }, 0.3f);
+}
+
+void CombatUnit::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+    if (CharacterControls::instance) {
+        auto& chars = CharacterControls::instance->Chars;
+        chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
+        if (CharacterControls::instance->Character == this)
+            CharacterControls::instance->Character = nullptr;
+    }
+    if (ActiveSpellManager::instance && ActiveSpellManager::instance->Character == this)
+        ActiveSpellManager::instance->Character = nullptr;
+    if (newHpBar && !newHpBar->destroyed())
+        Destroy(newHpBar);
+    newHpBar = nullptr;
+}
+
+float CombatUnit::HealthFactor(int L)
+{
+    if (L <= 6)
+        return 1.065f;
+    if (L <= 10)
+        return 1.12f + static_cast<float>(L / 200);
+    if (L <= 15)
+        return 1.194f + static_cast<float>(L / 190);
+    if (L <= 24)
+        return 1.24f + static_cast<float>(L / 190);
+    if (L <= 28)
+        return 1.25f + static_cast<float>(L / 200);
+    if (L <= 33)
+        return 1.264f + static_cast<float>(L / 180);
+    return 1.268f + static_cast<float>(L / 180);
+}
+
+float CombatUnit::DamageFactor(int L)
+{
+    if (L <= 6)
+        return 1.015f;
+    if (L <= 10)
+        return 1.088f + static_cast<float>(L / 100);
+    if (L <= 15)
+        return 1.163f + static_cast<float>(L / 90);
+    if (L <= 24)
+        return 1.184f + static_cast<float>(L / 87);
+    if (L <= 28)
+        return 1.21f + static_cast<float>(L / 95);
+    if (L <= 33)
+        return 1.228f + static_cast<float>(L / 100);
+    return 1.24f + static_cast<float>(L / 95);
+}
+
+void CombatUnit::StartStats()
+{
+    const int L = GameManager::lvlGeneral;
+    if (L > 6) {
+        damage = static_cast<float>(Random::Range(3, 6));
+        StartHealth = static_cast<float>(Random::Range(25, 32));
+    } else {
+        damage = static_cast<float>(Random::Range(1, 4));
+        StartHealth = static_cast<float>(Random::Range(24, 31));
+    }
+    const float r = Random::Range(0.f, 2.5f);
+    const float hf = HealthFactor(L);
+    const float df = DamageFactor(L);
+    for (int i = 0; i < L; ++i) {
+        StartHealth *= hf;
+        damage *= df;
+    }
+    if (r <= 1.25f) {
+        isRange = true;
+        CD = 1.25f;
+        idEffect = Random::Range(0, 3);
+    }
+    if (isBoss) {
+        transform().SetLocalScale({ 1.7f, 1.7f, 0 });
+        if (L > 10) {
+            damage *= 6;
+            StartHealth *= 5;
+        } else {
+            damage *= 4;
+            StartHealth *= 3;
+        }
+        idSpellBoss = PanelSelectDiff::idBoss;
+        valueBoss = static_cast<float>(PanelSelectDiff::valueBoss);
+    }
+    maxDistance = 11;
+    targetDistance = 0.5f;
+    curHealth = StartHealth;
+}
+
+std::string CombatUnit::GetDamage(int lvl)
+{
+    float maxHealth = 31, minHealth = 24, maxDamage = 4, minDamage = 1;
+    if (lvl > 6) {
+        maxHealth = 32;
+        minHealth = 25;
+        maxDamage = 6;
+        minDamage = 3;
+    }
+    const float hf = HealthFactor(lvl);
+    const float df = DamageFactor(lvl);
+    for (int i = 0; i < lvl; ++i) {
+        maxHealth *= hf;
+        minHealth *= hf;
+        maxDamage *= df;
+        minDamage *= df;
+    }
+    return "Level: " + std::to_string(lvl) + "\nEnemies Damage: <color=#FF4E4E>" + VT::StringTransformation(minDamage) + "-"
+        + VT::StringTransformation(maxDamage) + "</color>\nEnemy health: <color=#FF4E4E>" + VT::StringTransformation(minHealth)
+        + "-" + VT::StringTransformation(maxHealth) + "</color>";
+}
+
+float CombatUnit::Reduced(float value) const
+{
+    const float k = isPlayer && curClass == Archer ? 96.f : 88.f;
+    const int levelArmor = 50 * GameManager::lvlGeneral;
+    const float denominator = armor + static_cast<float>(levelArmor);
+    // No armour removes nothing; a zero denominator would otherwise give NaN on stage level 0.
+    if (armor == 0 || denominator == 0)
+        return value;
+    return value - value * (k / 100.f) * armor / denominator;
+}
+
+void CombatUnit::TakeDamage(float value, int idSpell)
+{
+    float reduced = Reduced(value);
+    if (isPlayer) {
+        if (curHealth <= 0)
+            return;
+        const int roll = Random::Range(1, 101);
+        if (dodgeChance > static_cast<float>(roll)) {
+            Hits::AddHit(HitPointPosition(), "Miss", Red, 1.5f, "");
+        } else {
+            const float lost = idSpell == 5 ? value : reduced;
+            curHealth -= lost;
+            Hits::AddHit(HitPointPosition(), "-" + VT::StringTransformation(lost), Red, 1.5f, "");
+            PlayHit();
+        }
+        timerCombat = 3;
+        return;
+    }
+    if (curHealth <= 0)
+        return;
+    if (isBoss) {
+        bool resisted = false;
+        switch (idSpellBoss) {
+        case 0:
+            resisted = idSpell == 2 || idSpell == 4;
+            break;
+        case 1:
+            resisted = idSpell == 1 || idSpell == 8;
+            break;
+        case 2:
+            resisted = idSpell == 5 || idSpell == 9;
+            break;
+        default:
+            break;
+        }
+        if (resisted)
+            reduced *= 1 - valueBoss / 100.f;
+    }
+    curHealth -= reduced;
+    Hits::AddHit(transform().position(), "-" + VT::StringTransformation(reduced), Red, 1.5f, "");
+    notBattleTimer = 0;
+    PlayHit();
+}
+
+float CombatUnit::DodgeFromAgility(float a)
+{
+    const float d = a <= 100 ? a / 10.f : 10.f + (a - 100.f) / 40.f;
+    return std::min(d, 27.f);
+}
+
+void CombatUnit::PlaceBar()
+{
+    if (!newHpBar || !headPoint)
+        return;
+    Camera* camera = Camera::main();
+    if (!camera)
+        return;
+    Vector3 screen = camera->WorldToScreenPoint(headPoint->position());
+    newHpBar->transform().SetPosition(Vector3 { screen.x, screen.y, 0 });
+    if (auto* rect = newHpBar->GetComponent<RectTransform>()) {
+        rect->anchorMin = rect->anchorMax = { 0, 0 };
+        Canvas* canvas = rect->GetCanvas();
+        rect->anchoredPosition = canvas ? canvas->ScreenToCanvas({ screen.x, screen.y }) : Vector2 { screen.x, screen.y };
+    }
+}
+
+void CombatUnit::BarMode()
+{
+    if (!newHpBar)
+        return;
+    Image* bar = newHpBar->GetComponent<Image>();
+    if (CameraFollow2D::isLargeSize) {
+        if (bar)
+            bar->color = { 1, 1, 1, 0 };
+        if (NormalBar)
+            NormalBar->SetActive(false);
+        if (isPlayer) {
+            if (HPText)
+                HPText->text = "Player";
+            if (mobIcon)
+                mobIcon->SetActive(false);
+        } else {
+            if (HPText)
+                HPText->text.clear();
+            if (mobIcon)
+                mobIcon->SetActive(!isBoss);
+        }
+    } else {
+        if (NormalBar)
+            NormalBar->SetActive(true);
+        if (bar)
+            bar->color = White;
+        if (mobIcon)
+            mobIcon->SetActive(false);
+        if (curHealth > 0 && HPText)
+            HPText->text = VT::StringTransformation(curHealth) + "/" + VT::StringTransformation(StartHealth);
+    }
+    if (bossIcon)
+        bossIcon->SetActive(isBoss);
+}
+
+void CombatUnit::Update()
+{
+    if (InHub())
+        return;
+    const float dt = Time::deltaTime();
+    if (curHealth > 0) {
+        PlaceBar();
+        hpPercent = curHealth / StartHealth * 100.f;
+    }
+    if (curHealth < 1)
+        curHealth = 0;
+    BarMode();
+    if (stunTimer > 0) {
+        inStun = true;
+        stunTimer -= dt;
+    } else {
+        inStun = false;
+    }
+    if (bleedTimer > 0) {
+        inBleed = true;
+        bleedTimer -= dt;
+    } else {
+        inBleed = false;
+    }
+    if (curHealth > StartHealth)
+        curHealth = StartHealth;
+    if (curHealth <= 0)
+        SetRigState(StateDeath);
+    else if (inStun)
+        SetRigState(StateIdle);
+    if (curHealth > 0 && inBleed) {
+        if (bleedSecTimer >= 1) {
+            TakeDamage(bleedDamage, 8);
+            bleedSecTimer = 0;
+        }
+        bleedSecTimer += dt;
+    }
+    if (isPlayer)
+        PlayerStep(dt);
+    else {
+        if (SameFacing(Direction, Left))
+            curHitPointEnemy = hitPointEnemy[0];
+        else if (SameFacing(Direction, Right))
+            curHitPointEnemy = hitPointEnemy[1];
+        else if (SameFacing(Direction, Up))
+            curHitPointEnemy = hitPointEnemy[2];
+        else if (SameFacing(Direction, Down))
+            curHitPointEnemy = hitPointEnemy[3];
+    }
+    if (Timer >= 0) {
+        Timer -= dt;
+        if (Timer < 0)
+            Timer = 0;
+    }
+    if (!isPlayer)
+        EnemyFrame();
+}
+
+void CombatUnit::PlayerStep(float dt)
+{
+    dodgeChance = DodgeFromAgility(ActiveSpellManager::mainAgility);
+    armor = (ActiveSpellManager::mainDef + ActiveSpellManager::diffDef) * (curClass == Warrior ? 0.8f : 0.9f);
+    if (notBattleTimer > 0)
+        notBattleTimer -= dt;
+    if (timerCombat > 0) {
+        isCombat = true;
+        timerCombat -= dt;
+    } else {
+        isCombat = false;
+    }
+    if (!GameManager::arena) {
+        if (healthTimer <= 0 && curHealth != StartHealth) {
+            const float added = StartHealth * (curClass == Warrior ? 0.05f : 0.08f);
+            curHealth += added;
+            Vector3 at = hitPoint.empty() ? transform().position() : hitPoint[0]->position();
+            Hits::AddHit(at, "+" + VT::StringTransformation(added), Green, 1, "");
+            healthTimer = 3;
+        }
+        if (!isCombat && curHealth < StartHealth)
+            healthTimer -= dt;
+    }
+    if (Direction.sqrMagnitude() != 0) {
+        BoxCollider2D* wanted = nullptr;
+        if (SameFacing(Direction, Left))
+            wanted = _bxcolliderLeft;
+        else if (SameFacing(Direction, Right))
+            wanted = _bxcolliderRight;
+        else if (SameFacing(Direction, Up))
+            wanted = _bxcolliderBack;
+        else if (SameFacing(Direction, Down))
+            wanted = _bxcolliderFront;
+        for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
+            if (b && b->enabled() != (b == wanted))
+                b->SetEnabled(b == wanted);
+    }
+}
+
+void CombatUnit::EnemyFrame()
+{
+    needFindPlayer = targetDistance <= distXY && distXY <= maxDistance;
+    if (curClass == Archer) {
+        if (!needFindPlayer) {
+            CombatUnit* p = CharacterControls::instance ? CharacterControls::instance->Character : nullptr;
+            Enemy = p;
+        }
+        if (distXY >= 10)
+            Enemy = nullptr;
+    }
+    if (Enemy && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0 && ActiveSpellManager::instance) {
+        curIdEnemySpell = 0;
+        ActiveSpellManager::instance->DefaultAttackEnemy(this, 0);
+    }
+}
+
+void CombatUnit::FixedUpdate()
+{
+    if (InHub())
+        return;
+    Image* bar = newHpBar ? newHpBar->GetComponent<Image>() : nullptr;
+    if (curHealth <= 0) {
+        if (bar)
+            bar->fillAmount = 0;
+        if (HPText)
+            HPText->text = "0/" + Whole(StartHealth);
+    }
+    hpPercent = curHealth / StartHealth * 100.f;
+    if (bar)
+        bar->fillAmount = Mathf::Clamp01(hpPercent / 100.f);
+    if (isPlayer)
+        return;
+    EnemyPhysics(Time::fixedDeltaTime());
+}
+
+void CombatUnit::MoveToward(Vector3 target, float maxStep)
+{
+    Vector3 p = transform().position();
+    Vector2 next = Vector2::MoveTowards(p.xy(), target.xy(), maxStep);
+    transform().SetPosition(Vector3 { next.x, next.y, 0 });
+}
+
+void CombatUnit::EnemyPhysics(float dt)
+{
+    CombatUnit* player = Player();
+    curPos = transform().position();
+    if (player) {
+        distance = curPos - player->transform().position();
+        distXY = std::fabs(distance.x) + std::fabs(distance.y);
+    }
+    if (needFindPlayer && player) {
+        if (Enemy) {
+            if (curHealth > 0)
+                SetRigState(StateIdle);
+            return;
+        }
+        const Vector3 target = player->transform().position();
+        SetDirection(curPos.x < target.x ? Right : Left);
+        if (curHealth <= 0 || inStun)
+            return;
+        SetRigState(StateRun);
+        MoveToward(target, speed * dt);
+        if (isRange && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0 && ActiveSpellManager::instance) {
+            curIdEnemySpell = 1;
+            ActiveSpellManager::instance->DefaultAttackEnemy(this, 1);
+        }
+        return;
+    }
+    const bool atHome = SameFacing(curPos.xy(), startPos.xy()) && std::fabs(curPos.z - startPos.z) < 1e-5f;
+    if (atHome || inStun) {
+        if (curHealth > 0) {
+            SetRigState(StateIdle);
+            SetDirection(Right);
+        }
+    } else if (curHealth > 0) {
+        SetRigState(StateRun);
+        MoveToward(startPos, speed * dt);
+        SetDirection(curPos.x < startPos.x ? Right : Left);
+    }
+}
+
+void CombatUnit::OnTriggerEnter2D(Collider2D& other)
+{
+    if (InHub())
+        return;
+    GameObject* o = OwnerOf(other);
+    if (!o)
+        return;
+    if (isPlayer) {
+        OnTriggerStay2D(other);
+        return;
+    }
+    if (o->CompareTag("Player"))
+        Enemy = o->GetComponent<CombatUnit>();
+}
+
+void CombatUnit::OnTriggerStay2D(Collider2D& other)
+{
+    if (InHub())
+        return;
+    GameObject* o = OwnerOf(other);
+    if (!o)
+        return;
+    if (isPlayer) {
+        // The player's own body touches enemies too: only what stands inside the facing box in
+        // use counts as a contact.
+        if (!o->CompareTag("Enemy"))
+            return;
+        CombatUnit* unit = UnitOf(other);
+        if (!unit)
+            return;
+        bool inBox = false;
+        for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
+            if (b && b->isActiveAndEnabled() && b->Overlaps(other))
+                inBox = true;
+        const bool listed = std::any_of(Enemies.begin(), Enemies.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; });
+        if (inBox && !listed)
+            Enemies.push_back(unit);
+        return;
+    }
+    if (!o->CompareTag("Player"))
+        return;
+    const float py = o->transform().position().y;
+    const Vector3 own = transform().position();
+    Vector3 pp = o->transform().position();
+    if (py > own.y && py - own.y >= 1) {
+        o->transform().SetPosition(Vector3 { pp.x, pp.y, own.z + 0.1f });
+        SetDirection(Up);
+    } else if (py <= own.y && own.y - py >= 1) {
+        o->transform().SetPosition(Vector3 { pp.x, pp.y, own.z - 0.1f });
+        SetDirection(Down);
+    }
+    Enemy = o->GetComponent<CombatUnit>();
+}
+
+void CombatUnit::OnTriggerExit2D(Collider2D& other)
+{
+    if (InHub())
+        return;
+    GameObject* o = OwnerOf(other);
+    if (!o)
+        return;
+    if (isPlayer) {
+        if (!o->CompareTag("Enemy"))
+            return;
+        CombatUnit* unit = UnitOf(other);
+        bool stillIn = false;
+        if (!other.destroyed() && other.isActiveAndEnabled())
+            for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
+                if (b && b->isActiveAndEnabled() && b->Overlaps(other))
+                    stillIn = true;
+        if (!stillIn)
+            Enemies.erase(std::remove_if(Enemies.begin(), Enemies.end(),
+                              [unit](const Ref<CombatUnit>& e) { return !e || e == unit; }),
+                Enemies.end());
+        return;
+    }
+    if (o->CompareTag("Player"))
+        Enemy = nullptr;
+}
+
+void CombatUnit::UseSpellGeneral()
+{
+    if (inStun)
+        return;
+    if (isPlayer)
+        UseSpell(ActiveSpellManager::spellIdChar);
+    else
+        UseSpellEnemy(curIdEnemySpell);
+}
+
+void CombatUnit::UseSpell(int id)
+{
+    if (ActiveSpellManager::instance)
+        ActiveSpellManager::instance->UseSpell(id);
+}
+
+void CombatUnit::UseSpellEnemy(int id)
+{
+    if (ActiveSpellManager::instance)
+        ActiveSpellManager::instance->UseSpellEnemy(id, this);
+}
+
+void CombatUnit::PreDeath()
+{
+    if (isDeathInAction)
+        return;
+    isDeathInAction = true;
+    Quests::CountEvent(Quests::Kills);
+}
+
+void CombatUnit::Death()
+{
+    if (isPlayer) {
+        deathCoord = transform().position();
+        // The body stays on the stage; untagged, it is no longer taken for the player that a
+        // respawn creates, nor attacked.
+        gameObject()->tag = "Untagged";
+        if (CharacterControls::instance)
+            CharacterControls::instance->GetPanelLose(true);
+        return;
+    }
+    if (!isSpawn && CharacterControls::instance) {
+        auto& chars = CharacterControls::instance->Chars;
+        chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
+    }
+    ChestScript::finalChestCoord = transform().position();
+    if (!GameManager::arena) {
+        ProbabilityArmor::AddItemInList(GameManager::lvlGeneral, false);
+        if (!ProbabilityArmor::equipName.empty()) {
+            Hits::AddHit(transform().position(), ProbabilityArmor::equipName, White, 2, ProbabilityArmor::typeFotHits);
+            ProbabilityArmor::equipName.clear();
+        }
+        if (Random::Range(1, 101) <= 17) {
+            const int gold = Random::Range(2, 6) + GameManager::lvlGeneral / 2;
+            Hits::AddHit(transform().position(), "+" + std::to_string(gold), GoldYellow, 2, "coin");
+            ItemList::goldList += static_cast<float>(gold);
+            SoundManager::_PlaySound(5);
+        }
+    }
+    if (newHpBar)
+        Destroy(newHpBar);
+    newHpBar = nullptr;
+    Destroy(gameObject());
+}
+
+void CombatUnit::TuTDeath()
+{
+    CombatUnit* player = Player();
+    if (!player)
+        return;
+    distance = transform().position() - player->transform().position();
+    distXY = std::fabs(distance.x) + std::fabs(distance.y);
+    if (distXY < 14) {
+        Log::Info("Death {}", distXY);
+        Death();
+    }
+}
+
+Routine CombatUnit::SetHealth()
+{
+    while (StartHealth <= 100)
+        co_await NextFrame {};
+    if (!GameManager::arena) {
+        curHealth = StartHealth;
+    } else if (afterResp) {
+        curHealth = StartHealth;
+        afterResp = false;
+    } else {
+        const float stored = GameGPS::GetFloat("curHealthArena");
+        curHealth = stored == 0 ? StartHealth : stored + StartHealth * 0.33f;
+    }
+}
+
+int CombatUnit::ViewIndex(Vector2 d)
+{
+    if (SameFacing(d, Down))
+        return 0;
+    if (SameFacing(d, Up))
+        return 1;
+    if (SameFacing(d, Left))
+        return 2;
+    if (SameFacing(d, Right))
+        return 3;
+    return -1;
+}
+
+void CombatUnit::SetDirection(Vector2 direction)
+{
+    if (SameFacing(direction, Direction))
+        return;
+    if (direction.sqrMagnitude() == 0) {
+        Direction = direction;
+        if (AnimationManager)
+            AnimationManager->ShowAllViews();
+        return;
+    }
+    const int index = ViewIndex(direction);
+    if (index < 0) {
+        Log::Warn("CombatUnit: facing ({}, {}) is not supported", direction.x, direction.y);
+        return;
+    }
+    Direction = direction;
+    if (isPlayer)
+        curSpellPoint = spellPoint[static_cast<size_t>(index)];
+    if (AnimationManager)
+        AnimationManager->ShowView(index);
+}
+
+bool CombatUnit::EquipFrom(int family, const std::string& path, int slot)
+{
+    if (!AnimationManager) {
+        Log::Warn("CombatUnit: '{}' has no rig to put \"{}\" on", gameObject()->name, path);
+        return false;
+    }
+    auto found = AnimationManager->FindSprites(static_cast<CharacterRig::Family>(family), path);
+    if (found.size() != 1) {
+        Log::Error("CombatUnit: {} sprite entries match \"{}\" (slot {}); exactly one is needed", found.size(), path, slot);
+        return false;
+    }
+    AnimationManager->Equip(slot, found[0]);
+    return true;
+}
+
+namespace {
+std::string AsArmorPath(std::string path, const char* part)
+{
+    const std::string from = part;
+    auto at = path.find(from);
+    if (at != std::string::npos)
+        path.replace(at, from.size(), ".Armor.");
+    return path;
+}
+}
+
+void CombatUnit::EquipArmor(const std::string& p) { EquipFrom(CharacterRig::ArmorFamily, p, CharacterRig::ArmorSlot); }
+void CombatUnit::EquipHelmet(const std::string& p)
+{
+    EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Helmet."), CharacterRig::HelmetSlot);
+}
+void CombatUnit::EquipVest(const std::string& p) { EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Vest."), CharacterRig::VestSlot); }
+void CombatUnit::EquipBracers(const std::string& p)
+{
+    EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Bracers."), CharacterRig::BracersSlot);
+}
+void CombatUnit::EquipLeggings(const std::string& p)
+{
+    EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Leggings."), CharacterRig::LeggingsSlot);
+}
+void CombatUnit::EquipShield(const std::string& p) { EquipFrom(CharacterRig::ShieldFamily, p, CharacterRig::ShieldSlot); }
+void CombatUnit::EquipMeleeWeapon1H(const std::string& p)
+{
+    if (EquipFrom(CharacterRig::Melee1HFamily, p, CharacterRig::MeleeWeapon1HSlot))
+        AnimationManager->weaponType = CharacterRig::WeaponType::Melee1H;
+}
+void CombatUnit::EquipMeleeWeapon2H(const std::string& p)
+{
+    if (EquipFrom(CharacterRig::Melee2HFamily, p, CharacterRig::MeleeWeapon2HSlot))
+        AnimationManager->weaponType = CharacterRig::WeaponType::Melee2H;
+}
+void CombatUnit::EquipBow(const std::string& p)
+{
+    if (EquipFrom(CharacterRig::BowFamily, p, CharacterRig::BowSlot))
+        AnimationManager->weaponType = CharacterRig::WeaponType::Bow;
+}
+void CombatUnit::EquipCrossbow(const std::string& p)
+{
+    if (EquipFrom(CharacterRig::CrossbowFamily, p, CharacterRig::CrossbowSlot))
+        AnimationManager->weaponType = CharacterRig::WeaponType::Crossbow;
+}
+void CombatUnit::EquipSecondaryFirearm(const std::string& p)
+{
+    if (EquipFrom(CharacterRig::FirearmFamily, p, CharacterRig::FirearmSlot))
+        AnimationManager->weaponType = CharacterRig::WeaponType::Firearm;
 }

@@ -2,20 +2,162 @@
 
 #include "Component.h"
 #include "Math.h"
+#include "Prefabs.h"
+#include "Routine.h"
 
-// The combat unit shared by the player and every enemy. The statics here are shared by all units.
+#include <array>
+#include <string>
+#include <vector>
+
+class BoxCollider2D;
+class CharacterRig;
+class GameObject;
+class Image;
+class Text;
+class Transform;
+
+// The fighter's class; the player's follows the equipped weapon.
+enum ClassChar : int32_t { Warrior = 0, Mage = 1, Archer = 2 };
+
+// The combat unit shared by the player and every enemy: statistics, status effects, the enemy
+// behaviour, the incoming-damage rule, the player's out-of-combat healing, the floating health
+// bar and death. It draws nothing itself: the character rig on the same object does.
 class CombatUnit : public Component {
 public:
+    // Rig states.
+    static constexpr int StateIdle = 0;
+    static constexpr int StateRun = 3;
+    static constexpr int StateDeath = 9;
+
+    // The most recently created unit outside the hub.
+    static CombatUnit* instance;
+    CharacterRig* AnimationManager { nullptr };
+    bool isPlayer { false };
+    // For an enemy: the player unit while the enemy may strike it.
+    Ref<CombatUnit> Enemy;
+    float Timer { 0 };
+    float CD { 1 };
+    float speed { 0 };
+    bool needFindPlayer { false };
+    Vector3 distance {};
+    float distXY { 0 };
+    Vector3 startPos {};
+    Vector3 curPos {};
+    float StartHealth { 30 };
+    float curHealth { 30 };
+    float hpPercent { 100 };
+    // For the player: enemies inside the active facing box.
+    std::vector<Ref<CombatUnit>> Enemies;
+    BoxCollider2D* _bxcolliderRight { nullptr };
+    BoxCollider2D* _bxcolliderLeft { nullptr };
+    BoxCollider2D* _bxcolliderFront { nullptr };
+    BoxCollider2D* _bxcolliderBack { nullptr };
+    Transform* headPoint { nullptr };
+    PrefabRef HPBar;
+    GameObject* newHpBar { nullptr };
+    GameObject* NormalBar { nullptr };
+    Transform* _canvas { nullptr };
+    Text* HPText { nullptr };
+    // The player's cast origins by view index (front, back, left, right).
+    std::array<Transform*, 4> spellPoint {};
+    Transform* curSpellPoint { nullptr };
+    std::vector<Transform*> hitPoint;
+    float damage { 0 };
+    bool inStun { false };
+    float stunTimer { 0 };
+    bool inBleed { false };
+    float bleedTimer { 0 };
+    float bleedSecTimer { 1 };
+    float bleedDamage { 0 };
+    PrefabRef Arrow;
+    float maxDistance { 12 };
+    bool isDeathInAction { false };
+    float targetDistance { 0.5f };
+    float healthTimer { 3 };
+    float armor { 0 };
+    float dodgeChance { 0 };
+    bool isCombat { false };
+    float timerCombat { 0 };
+    static Vector3 deathCoord;
     // Truce time left in seconds: enemies do not attack while it is above 0. Set to 2 whenever a
     // battle starts or the player respawns.
     static float notBattleTimer;
-    // Where the player died: the respawn point.
-    static Vector3 deathCoord;
-    // The arena player has just respawned (full health on revival).
-    static bool afterResp;
-
     // The stage boss, marked by the stage population on the unit placed in the goal room.
     bool isBoss { false };
+    GameObject* bossIcon { nullptr };
+    GameObject* mobIcon { nullptr };
+    // Resistance kind (0 magic, 1 physical, 2 poison) and strength in percent of the boss.
+    static int idSpellBoss;
+    static float valueBoss;
     // An enemy released from a broken barrel: it is not on the stage's enemy list.
     bool isSpawn { false };
+    // An enemy's cast origins: left, right, up, down.
+    std::array<Transform*, 4> hitPointEnemy {};
+    Transform* curHitPointEnemy { nullptr };
+    int curIdEnemySpell { 0 };
+    bool isRange { false };
+    // The arena player has just respawned (full health on revival).
+    static bool afterResp;
+    int idEffect { 0 };
+    ClassChar curClass { Archer };
+    Vector2 Direction {};
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+    void OnTriggerEnter2D(Collider2D& other) override;
+    void OnTriggerStay2D(Collider2D& other) override;
+    void OnTriggerExit2D(Collider2D& other) override;
+
+    void TakeDamage(float value, int idSpell);
+    // The enemy preview text of a stage level.
+    static std::string GetDamage(int lvl);
+    // The health and damage factors of one multiplication at stage level L.
+    static float HealthFactor(int L);
+    static float DamageFactor(int L);
+    // Armour's share of a hit removed for this unit, at the current stage level.
+    float Reduced(float value) const;
+    void StartStats();
+    void UseSpellGeneral();
+    void UseSpell(int id);
+    void UseSpellEnemy(int id);
+    void PreDeath();
+    void Death();
+    void TuTDeath();
+    Routine SetHealth();
+    void SetDirection(Vector2 direction);
+    // The view index of a facing: down 0, up 1, left 2, right 3; -1 for anything else.
+    static int ViewIndex(Vector2 direction);
+    static bool SameFacing(Vector2 a, Vector2 b) { return (a - b).sqrMagnitude() < 9.99999944e-11f; }
+    static float DodgeFromAgility(float agility);
+
+    void EquipArmor(const std::string& spritePath);
+    void EquipHelmet(const std::string& spritePath);
+    void EquipVest(const std::string& spritePath);
+    void EquipBracers(const std::string& spritePath);
+    void EquipLeggings(const std::string& spritePath);
+    void EquipShield(const std::string& spritePath);
+    void EquipMeleeWeapon1H(const std::string& spritePath);
+    void EquipMeleeWeapon2H(const std::string& spritePath);
+    void EquipBow(const std::string& spritePath);
+    void EquipCrossbow(const std::string& spritePath);
+    void EquipSecondaryFirearm(const std::string& spritePath);
+
+    bool alive() const { return curHealth > 0; }
+
+private:
+    bool InHub() const;
+    CombatUnit* Player() const;
+    void SetRigState(int s);
+    void PlayHit();
+    Vector3 HitPointPosition() const;
+    void PlaceBar();
+    void BarMode();
+    void PlayerStep(float dt);
+    void EnemyFrame();
+    void EnemyPhysics(float dt);
+    void MoveToward(Vector3 target, float maxStep);
+    bool EquipFrom(int family, const std::string& path, int slot);
 };

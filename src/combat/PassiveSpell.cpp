@@ -1,0 +1,58 @@
+#include "combat/PassiveSpell.h"
+
+#include "core/GameGPS.h"
+
+#include "Log.h"
+#include "ProcessState.h"
+
+PassiveSpell* PassiveSpell::instance { nullptr };
+std::array<std::string, PassiveSpell::Count> PassiveSpell::nameSpell {};
+std::array<int, PassiveSpell::Count> PassiveSpell::idSpell {};
+std::array<float, PassiveSpell::Count> PassiveSpell::powerSpell {};
+std::array<int, PassiveSpell::Count> PassiveSpell::lvlSpell {};
+
+namespace {
+const bool registered = ProcessState::Register("PassiveSpell", [] {
+    PassiveSpell::instance = nullptr;
+    PassiveSpell::nameSpell.fill("");
+    PassiveSpell::idSpell.fill(0);
+    PassiveSpell::powerSpell.fill(0);
+    PassiveSpell::lvlSpell.fill(0);
+});
+}
+
+void PassiveSpell::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void PassiveSpell::SetStartPassSpell()
+{
+    nameSpell[0] = "Extra Health";
+    for (size_t i = 0; i < idSpell.size(); ++i) {
+        lvlSpell[i] = GameGPS::GetInt("lvlPassSpell" + std::to_string(i), lvlSpell[i]);
+        powerSpell[i] = GameGPS::GetFloat("powerPassSpell" + std::to_string(i), powerSpell[i]);
+    }
+}
+
+void PassiveSpell::UpgradePassiveSpell(int _id)
+{
+    if (_id < 0 || _id >= Count) {
+        Log::Warn("PassiveSpell: no passive {}", _id);
+        return;
+    }
+    lvlSpell[static_cast<size_t>(_id)] += 1;
+    GameGPS::SetInt("lvlPassSpell" + std::to_string(_id), lvlSpell[static_cast<size_t>(_id)]);
+    RefreshPower(_id);
+}
+
+void PassiveSpell::RefreshPower(int id)
+{
+    if (id < 0 || id >= Count)
+        return;
+    if (id == 0)
+        powerSpell[0] += HealthPerLevel;
+    GameGPS::SetFloat("powerPassSpell" + std::to_string(id), powerSpell[static_cast<size_t>(id)]);
+    GameGPS::Save();
+}

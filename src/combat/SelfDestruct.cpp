@@ -1,0 +1,9 @@
+#include "combat/SelfDestruct.h"
+
+#include "GameObject.h"
+
+void SelfDestruct::Start()
+{
+    if (selfdestruct_in != 0)
+        Destroy(gameObject(), selfdestruct_in);
+}

@@ -1,0 +1,5 @@
+#include "combat/SpellDestroy.h"
+
+#include "GameObject.h"
+
+void SpellDestroy::Death() { Destroy(gameObject()); }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Component.h"
+
+// Removes its object when the effect's animation ends.
+class SpellDestroy : public Component {
+public:
+    void Death();
+};

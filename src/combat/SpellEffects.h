@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Component.h"
+#include "Math.h"
+#include "Prefabs.h"
+
+#include <vector>
+
+class GameObject;
+
+// The impact effects shown where a hit lands.
+class SpellEffects : public Component {
+public:
+    // The Directed Anger impact.
+    static constexpr int AngerEffect = 13;
+    static SpellEffects* instance;
+    std::vector<PrefabRef> Spell;
+
+    void Awake() override { instance = this; }
+    void OnDestroy() override;
+    GameObject* GetSpellEffect(Vector3 position);
+};

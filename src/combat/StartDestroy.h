@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Component.h"
+
+// Marks a visual that plays its animation and is removed by it; it has no behaviour of its own.
+class StartDestroy : public Component {
+};

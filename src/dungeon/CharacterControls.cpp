@@ -1,17 +1,278 @@
 #include "dungeon/CharacterControls.h"
 
+#include "combat/CombatUnit.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/SoundManager.h"
+#include "core/UIScript.h"
+#include "dungeon/JstPos.h"
+#include "dungeon/PortalScript.h"
+#include "dungeon/StagePopulator.h"
+#include "items/ItemList.h"
+#include "items/ProbabilityArmor.h"
+
+#include "CharacterRig.h"
 #include "GameObject.h"
+#include "Log.h"
 #include "ProcessState.h"
+#include "Time.h"
+#include "UI.h"
+
+#include <cmath>
+#include <fmt/format.h>
 
 CharacterControls* CharacterControls::instance { nullptr };
 
 namespace {
 const bool registered = ProcessState::Register("CharacterControls", [] { CharacterControls::instance = nullptr; });
+
+constexpr int LostBattleSound = 9;
+
+void Show(GameObject* o, bool on)
+{
+    if (o)
+        o->SetActive(on);
+}
+
+void Alert(const std::string& text)
+{
+    if (UIScript::instance)
+        UIScript::instance->TextAllert(text);
+}
+}
+
+void CharacterControls::Awake()
+{
+    instance = this;
+    Time::SetTargetFrameRate(60);
+}
+
+void CharacterControls::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+CombatUnit* CharacterControls::Player()
+{
+    if (!Character || !Character->gameObject()->CompareTag("Player")) {
+        GameObject* p = GameObject::FindWithTag("Player");
+        if (CombatUnit* found = p ? p->GetComponent<CombatUnit>() : nullptr)
+            Character = found;
+    }
+    return Character;
+}
+
+void CharacterControls::Start()
+{
+    CombatUnit* player = Player();
+    if (player && player->AnimationManager)
+        player->AnimationManager->SetState(CombatUnit::StateIdle);
+    if (textLvl)
+        textLvl->text = GameManager::arena ? "Arena Level " + std::to_string(GameManager::curLvlArena)
+                                           : "Level " + std::to_string(GameManager::lvlGeneral);
+    if (InitDirection && player)
+        player->SetDirection({ 0, -1 });
+    for (GameObject* p : { PanelLose, PanelWin, PanelNextStage, exitPanel, PanelItemsRec, buttonExit })
+        Show(p, false);
+    Show(healthPotionButton, !GameManager::arena);
+    Show(btnExitNormal, !GameManager::arena);
+    Show(btnExitArena, GameManager::arena);
+}
+
+Vector2 CharacterControls::FlagSum(const std::array<bool, 8>& f)
+{
+    // Flag order: left, right, up, down, up-left, down-left, down-right, up-right.
+    const Vector2 parts[8] = { { -1, 0 }, { 1, 0 }, { 0, 1 }, { 0, -1 }, { -1, 1 }, { -1, -1 }, { 1, -1 }, { 1, 1 } };
+    Vector2 sum {};
+    for (size_t i = 0; i < 8; ++i)
+        if (f[i])
+            sum += parts[i];
+    return sum;
+}
+
+Vector2 CharacterControls::FlagFacing(const std::array<bool, 8>& f)
+{
+    // The first set flag decides, in the order left, right, down-left, up-left, down-right,
+    // up-right, up, down.
+    struct Rule {
+        size_t flag;
+        Vector2 facing;
+    };
+    const Rule rules[8] = { { 0, { -1, 0 } }, { 1, { 1, 0 } }, { 5, { -1, 0 } }, { 4, { -1, 0 } }, { 6, { 1, 0 } },
+        { 7, { 1, 0 } }, { 2, { 0, 1 } }, { 3, { 0, -1 } } };
+    for (const Rule& r : rules)
+        if (f[r.flag])
+            return r.facing;
+    return {};
+}
+
+void CharacterControls::Face(Vector2 direction)
+{
+    if (CombatUnit* p = Player())
+        p->SetDirection(direction);
+}
+
+void CharacterControls::Update()
+{
+    if (textPercent)
+        textPercent->text = fmt::format("{:.0f}", std::fabs((percentEnemyAlive - 1) * 100)) + "%";
+    if (startEnemyCount == 0)
+        startEnemyCount = static_cast<float>(Chars.size());
+    float fill = sliderEnemyCount ? sliderEnemyCount->fillAmount : 0;
+    if (startEnemyCount > 0) {
+        percentEnemyAlive = static_cast<float>(Chars.size()) / startEnemyCount;
+        fill = Mathf::Clamp01(1 - percentEnemyAlive);
+        if (sliderEnemyCount)
+            sliderEnemyCount->fillAmount = fill;
+    }
+    CombatUnit* player = Player();
+    std::array<bool, 8> flags {};
+    if (JstPos::instance)
+        flags = JstPos::instance->Flags();
+    const Vector2 facing = FlagFacing(flags);
+    if (player && facing.sqrMagnitude() != 0)
+        player->SetDirection(facing);
+    if (player && MovementSpeed != 0 && player->curHealth > 0) {
+        const Vector2 sum = FlagSum(flags);
+        CharacterRig* rig = player->AnimationManager;
+        if (sum.magnitude() <= 0.00001f) {
+            if (_moving) {
+                if (rig)
+                    rig->SetState(CombatUnit::StateIdle);
+                _moving = false;
+            }
+        } else {
+            if (rig)
+                rig->SetState(CombatUnit::StateRun);
+            const Vector2 step = sum.normalized() * static_cast<float>(MovementSpeed) * Time::deltaTime();
+            player->transform().Translate(Vector3 { step.x, step.y, 0 });
+            _moving = true;
+        }
+    }
+    if (startEnemyCount > 0 && fill == 1 && !isSpawnChest) {
+        isSpawnChest = true;
+        Invoke([this] { Final(); }, FinalDelay);
+    }
+}
+
+void CharacterControls::Final()
+{
+    ++finalCount;
+    StagePopulator* populator = StagePopulator::instance;
+    if (GameManager::arena) {
+        if (populator)
+            populator->SetPortal();
+        if (GameManager::curLvlArena > GameManager::recordLvlArena)
+            GameManager::recordLvlArena = GameManager::curLvlArena;
+        GameGPS::SetInt("recordLvlArena", GameManager::recordLvlArena);
+        ProbabilityArmor::AddItemInList(GameManager::lvlGeneral + 2, true);
+        const int reward = 2 * GameManager::curLvlArena + 5;
+        ItemList::goldList += static_cast<float>(reward);
+        ItemList::runeUpgradeList += reward;
+        Alert("Level clear!");
+        Show(buttonExit, true);
+    } else {
+        if (populator) {
+            populator->SpawnChest();
+            populator->SetPortal();
+        } else {
+            Log::Error("CharacterControls: no stage population; the stage clears without chest and portal");
+        }
+        Alert("Level clear!");
+        Show(buttonExit, true);
+        if (GameManager::lvlGeneral == GameManager::lvlMax) {
+            GameManager::lvlMax += 1;
+            GameGPS::SetInt("lvlGeneral", GameManager::lvlGeneral);
+            GameGPS::SetInt("lvlMax", GameManager::lvlMax);
+        }
+    }
+    GameGPS::Save();
+}
+
+void CharacterControls::OpenPanelWin()
+{
+    if (PortalScript::isInPortal) {
+        Show(GameManager::arena ? PanelNextStage : PanelWin, true);
+        return;
+    }
+    CombatUnit* player = Player();
+    StagePopulator* populator = StagePopulator::instance;
+    if (player && populator && populator->portalPoint) {
+        const Vector3 at = populator->portalPoint->transform().position();
+        const Vector3 p = player->transform().position();
+        player->transform().SetPosition(Vector3 { at.x, at.y, p.z });
+    }
 }
 
 void CharacterControls::GetPanelLose(bool show)
 {
-    // FIXME: the loss panel's respawn count, button and sound come with the stage controller.
-    if (panelLose)
-        panelLose->SetActive(show);
+    if (!show) {
+        Show(PanelLose, false);
+        // The respawned unit is a new object; look it up again.
+        Character = nullptr;
+        return;
+    }
+    Show(PanelLose, true);
+    const int allowed = GameManager::arena ? 1 : 3;
+    const int left = allowed - GameManager::respawnCount;
+    if (textRespawnLeft)
+        textRespawnLeft->text = "Respawns left: " + std::to_string(left);
+    if (btnRespawn)
+        btnRespawn->interactable = left > 0;
+    SoundManager::_PlaySound(LostBattleSound);
 }
+
+void CharacterControls::OpenExitPanel() { Show(exitPanel, true); }
+
+std::string CharacterControls::RarityColor(const std::string& rarity)
+{
+    if (rarity == "Common")
+        return "green>";
+    if (rarity == "Rare")
+        return "#4796FF>";
+    if (rarity == "Epic")
+        return "#F848FF>";
+    if (rarity == "Legendary")
+        return "#FFA00D>";
+    return "white>";
+}
+
+void CharacterControls::PanelItemsReceived()
+{
+    std::string text;
+    if (ItemList::itemRarity.empty())
+        text = "No Items Received\n";
+    else
+        text = GameManager::arena ? "If you exit now you will get:\n" : "When you complete a level you will receive:\n";
+    const size_t n = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
+    for (size_t i = 0; i < n; ++i)
+        text += "<color=" + RarityColor(ItemList::itemRarity[i]) + ItemList::itemRarity[i] + "</color> " + ItemList::itemType[i]
+            + " Lvl " + std::to_string(ItemList::itemLvl[i]) + "\n";
+    if (ProbabilityArmor::lvlFinal != 0)
+        text += ProbabilityArmor::rarityFinal + " " + ProbabilityArmor::typeFinal + " Lvl " + std::to_string(ProbabilityArmor::lvlFinal);
+    if (TextItemsRec)
+        TextItemsRec->text = text;
+    if (TextGold)
+        TextGold->text = "X" + fmt::format("{:.0f}", ItemList::goldList);
+    if (TextRuneUpg)
+        TextRuneUpg->text = "X" + std::to_string(ItemList::runeUpgradeList);
+    if (TextSpare)
+        TextSpare->text = "X" + std::to_string(ItemList::sparePartsList);
+    Show(PanelItemsRec, true);
+}
+
+void CharacterControls::NextStageArena()
+{
+    GameManager::lvlGeneral += 3;
+    GameManager::curLvlArena += 1;
+    if (CombatUnit* p = Player())
+        GameGPS::SetFloat("curHealthArena", p->curHealth);
+    GameManager::StartBattle(true);
+}
+
+void CharacterControls::TurnLeft() { Face({ -1, 0 }); }
+void CharacterControls::TurnRight() { Face({ 1, 0 }); }
+void CharacterControls::TurnUp() { Face({ 0, 1 }); }
+void CharacterControls::TurnDown() { Face({ 0, -1 }); }
+void CharacterControls::Show4Directions() { Face({ 0, 0 }); }

@@ -1,24 +1,84 @@
 #pragma once
 
 #include "Component.h"
+#include "Math.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
+class Button;
+class CombatUnit;
 class GameObject;
+class Image;
+class Text;
 
-// The stage controller: the player's movement, the enemy register and the win and loss panels.
+// The stage controller: turns the joystick's flags into the player's facing and movement,
+// counts the enemies still alive, clears the stage once the last counted one is dead, and
+// drives the win, next-stage, loss, exit and loot-summary panels.
 class CharacterControls : public Component {
 public:
     static CharacterControls* instance;
+    // How long after the last counted kill the stage is cleared.
+    static constexpr float FinalDelay = 0.2f;
 
-    // The loss panel, set in the scene.
-    GameObject* panelLose { nullptr };
+    CombatUnit* Character { nullptr };
+    // Enemies still alive that count for the stage.
+    std::vector<CombatUnit*> Chars;
+    bool InitDirection { true };
+    int MovementSpeed { 5 };
+    Image* sliderEnemyCount { nullptr };
+    float percentEnemyAlive { 1 };
+    bool _moving { false };
+    float startEnemyCount { 0 };
+    GameObject* PanelWin { nullptr };
+    GameObject* PanelNextStage { nullptr };
+    GameObject* PanelLose { nullptr };
+    GameObject* exitPanel { nullptr };
+    GameObject* PanelItemsRec { nullptr };
+    bool isSpawnChest { false };
+    GameObject* buttonExit { nullptr };
+    std::array<GameObject*, 2> buttonExitIcon {};
+    GameObject* healthPotionButton { nullptr };
+    GameObject* btnExitNormal { nullptr };
+    GameObject* btnExitArena { nullptr };
+    Text* textPercent { nullptr };
+    Text* textLvl { nullptr };
+    Text* textRespawnLeft { nullptr };
+    Button* btnRespawn { nullptr };
+    Text* TextItemsRec { nullptr };
+    Text* TextGold { nullptr };
+    Text* TextRuneUpg { nullptr };
+    Text* TextSpare { nullptr };
+    // How many times Final has run on this stage (once, unless something is wrong).
+    int finalCount { 0 };
 
-    void Awake() override { instance = this; }
-    void OnDestroy() override
-    {
-        if (instance == this)
-            instance = nullptr;
-    }
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
 
     // Shows the loss panel when the player unit died, hides it again on a respawn.
     void GetPanelLose(bool show);
+    void Final();
+    void OpenPanelWin();
+    void OpenExitPanel();
+    void PanelItemsReceived();
+    void NextStageArena();
+    void TurnLeft();
+    void TurnRight();
+    void TurnUp();
+    void TurnDown();
+    void Show4Directions();
+    // The move direction of a set of flags, not normalised: left, down, right, up, then the
+    // diagonals in the order of JstPos.
+    static Vector2 FlagSum(const std::array<bool, 8>& flags);
+    // The facing the flags ask for; zero when no flag is set.
+    static Vector2 FlagFacing(const std::array<bool, 8>& flags);
+    // The rarity colour of the loot summary ("green>" ...).
+    static std::string RarityColor(const std::string& rarity);
+
+private:
+    CombatUnit* Player();
+    void Face(Vector2 direction);
 };

@@ -5,6 +5,15 @@
 // The stage's exit portal.
 class PortalScript : public Component {
 public:
+    static constexpr float Depth = -5;
     // True while the player stands in the portal; cleared for every new stage.
     static bool isInPortal;
+
+    void Start() override;
+    void OnTriggerEnter2D(Collider2D& other) override;
+    void OnTriggerStay2D(Collider2D& other) override;
+    void OnTriggerExit2D(Collider2D& other) override;
+
+private:
+    void ShowIcons(bool inPortal);
 };

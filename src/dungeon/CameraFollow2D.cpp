@@ -1,0 +1,130 @@
+#include "dungeon/CameraFollow2D.h"
+
+#include "GameObject.h"
+#include "Input.h"
+#include "ProcessState.h"
+#include "Rendering.h"
+#include "Time.h"
+
+#include <cmath>
+
+bool CameraFollow2D::isLargeSize { false };
+CameraFollow2D* CameraFollow2D::_internal { nullptr };
+
+namespace {
+const bool registered = ProcessState::Register("CameraFollow2D", [] {
+    CameraFollow2D::isLargeSize = false;
+    CameraFollow2D::_internal = nullptr;
+});
+}
+
+void CameraFollow2D::Awake()
+{
+    const Vector3 p = transform().position();
+    targetPosX = p.x;
+    targetPosY = p.y;
+}
+
+void CameraFollow2D::OnDestroy()
+{
+    if (_internal == this)
+        _internal = nullptr;
+}
+
+void CameraFollow2D::Start()
+{
+    isLargeSize = false;
+    cam = GetComponent<Camera>();
+    if (GameObject* p = GameObject::FindWithTag("Player")) {
+        playerObject = p;
+        player = &p->transform();
+    }
+    if (cam)
+        startSize = cam->orthographicSize;
+    _internal = this;
+    offset.x = std::fabs(offset.x);
+    FindPlayer(faceLeft);
+}
+
+void CameraFollow2D::FindPlayer(bool left)
+{
+    GameObject* p = GameObject::FindWithTag("Player");
+    if (!p)
+        return;
+    playerObject = p;
+    player = &p->transform();
+    const Vector3 at = player->position();
+    lastX = Mathf::RoundToInt(at.x);
+    const float z = transform().position().z;
+    transform().SetPosition(Vector3 { left ? at.x - offset.x : at.x + offset.x, at.y + offset.y, z });
+}
+
+void CameraFollow2D::SetSize()
+{
+    if (isLargeSize) {
+        if (cam)
+            cam->orthographicSize = startSize;
+        FindPlayer(faceLeft);
+        isLargeSize = false;
+        const Vector3 p = transform().position();
+        targetPosX = p.x;
+        targetPosY = p.y;
+    } else {
+        FindPlayer(faceLeft);
+        if (cam)
+            cam->orthographicSize = LargeSize;
+        isLargeSize = true;
+    }
+}
+
+Vector3 CameraFollow2D::PointerWorld() const
+{
+    if (!cam)
+        return {};
+    const Vector2 m = Input::mousePosition();
+    return cam->ScreenToWorldPoint(Vector3 { m.x, m.y, 0 });
+}
+
+void CameraFollow2D::Update()
+{
+    const float dt = Time::deltaTime();
+    if (isLargeSize) {
+        if (Input::GetMouseButtonDown(0) || (Input::GetMouseButton(0) && !wasPressed)) {
+            const Vector3 w = PointerWorld();
+            startPos = { w.x, w.y };
+        } else if (Input::GetMouseButton(0)) {
+            const Vector3 w = PointerWorld();
+            const Vector3 c = transform().position();
+            targetPosX = Mathf::Clamp(c.x - (w.x - startPos.x), -PanLimit, PanLimit);
+            targetPosY = Mathf::Clamp(c.y - (w.y - startPos.y), -PanLimit, PanLimit);
+        }
+        const float t = Mathf::Clamp01(speed * dt);
+        const Vector3 c = transform().position();
+        transform().SetPosition(Vector3 { c.x + (targetPosX - c.x) * t, c.y + (targetPosY - c.y) * t, c.z });
+    }
+    wasPressed = Input::GetMouseButton(0);
+    // A dead player's body loses its tag; the camera turns to the unit a respawn creates.
+    if (!playerObject || !playerObject->CompareTag("Player")) {
+        GameObject* p = GameObject::FindWithTag("Player");
+        if (!p) {
+            player = playerObject ? player : nullptr;
+            if (!playerObject)
+                return;
+        } else {
+            playerObject = p;
+            player = &p->transform();
+        }
+    }
+    const Vector3 at = player->position();
+    const int r = Mathf::RoundToInt(at.x);
+    if (r != lastX) {
+        faceLeft = lastX >= r;
+        lastX = r;
+    }
+    if (isLargeSize)
+        return;
+    const Vector3 c = transform().position();
+    const Vector3 target { faceLeft ? at.x - offset.x : at.x + offset.x, at.y + offset.y, c.z };
+    const float t = Mathf::Clamp01(damping * dt);
+    transform().SetPosition(c + (target - c) * t);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Component.h"
+#include "Math.h"
+
+class Camera;
+class GameObject;
+class Transform;
+
+// The stage camera: follows the player with a lag and looks ahead in the direction of its last
+// horizontal move; a toggle switches to a zoomed-out map that the player pans by dragging.
+class CameraFollow2D : public Component {
+public:
+    static constexpr float LargeSize = 21;
+    static constexpr float PanLimit = 1000;
+
+    float damping { 3 };
+    Vector2 offset { 2, 0.5f };
+    bool faceLeft { false };
+    Transform* player { nullptr };
+    int lastX { 0 };
+    static bool isLargeSize;
+    float startSize { 5 };
+    Camera* cam { nullptr };
+    Vector2 startPos {};
+    float targetPosX { 0 };
+    float targetPosY { 0 };
+    float speed { 5 };
+    static CameraFollow2D* _internal;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void SetSize();
+    void FindPlayer(bool left);
+
+private:
+    Vector3 PointerWorld() const;
+    bool wasPressed { false };
+    Ref<GameObject> playerObject;
+};

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/UI.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -87,6 +88,12 @@ bool TutorialFrame::Fit()
     if (from && to && from != to) {
         low = to->ScreenToCanvas(from->CanvasToScreen(low));
         high = to->ScreenToCanvas(from->CanvasToScreen(high));
+    }
+    // A frame around something as large as the screen is drawn just inside its edges.
+    if (to) {
+        Vector2 size = to->Size();
+        low = { std::max(low.x, 0.f), std::max(low.y, 0.f) };
+        high = { std::min(high.x, size.x), std::min(high.y, size.y) };
     }
     rt->anchorMin = rt->anchorMax = { 0, 0 };
     rt->pivot = { 0, 0 };

@@ -41,7 +41,7 @@ Tutorial* TutorialOverlay::Build()
     GameObject* nonTouch = UIBuild::Panel(canvas, "NonTouch", Layout::Fill(), { 0, 0, 0, 0.35f }, "ui/white");
     // In the hub the panel sits low between the menu columns; in battle high, clear of the
     // joystick and the attack bar that the tour points at.
-    Layout panelAt = scene == Scenes::Hub ? Layout::Anchored(0.5f, 0, 0, 40, 1200, 300) : Layout::Anchored(0.5f, 1, 0, -320, 1200, 300);
+    Layout panelAt = scene == Scenes::Hub ? Layout::Anchored(0.5f, 0, 0, 40, 900, 300) : Layout::Anchored(0.5f, 1, 0, -320, 1200, 300);
     GameObject* panel = UIBuild::Panel(canvas, "Panel", panelAt);
     ::Text* text = UIBuild::Label(panel, "Text", { { 0, 30 }, { -60, -110 }, { 0, 0 }, { 1, 1 } }, "", 36);
 

@@ -102,6 +102,7 @@ TEST_F(BootToBattleScenario, StageRoundTripCreditsTheLedgerAndSurvivesARestart)
 
     GameManager::StartBattle(false);
     EXPECT_GE(WaitThroughLoading("SampleScene"), LoadManager::MinimumSeconds);
+    ASSERT_NE(GameObject::Find("Manager"), nullptr) << "the battle scene carries a game manager too";
     // What the stage would note while the player fights.
     ItemList::Note("Rare", "Bow", 1);
     ItemList::goldList = 57.5f;

@@ -12,12 +12,8 @@
 #include <fmt/format.h>
 
 namespace {
-GameObject* OwnerOf(Collider2D& other)
-{
-    if (auto* body = other.attachedRigidbody())
-        return body->gameObject();
-    return other.gameObject();
-}
+// Victims are told apart by the tag of the collider's own object.
+GameObject* OwnerOf(Collider2D& other) { return other.gameObject(); }
 
 float CurrentPower()
 {

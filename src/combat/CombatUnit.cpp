@@ -63,22 +63,11 @@ std::string Whole(float v)
     return r == 0 ? std::string() : fmt::format("{:.0f}", r);
 }
 
-CombatUnit* UnitOf(Collider2D& other)
-{
-    GameObject* o = other.gameObject();
-    if (auto* body = other.attachedRigidbody())
-        o = body->gameObject();
-    return o ? o->GetComponent<CombatUnit>() : nullptr;
-}
+// Contacts are told apart by the tag of the collider's own object: the player's facing boxes
+// are untagged children, so only its body counts as "Player" for an enemy.
+CombatUnit* UnitOf(Collider2D& other) { return other.gameObject()->GetComponentInParent<CombatUnit>(); }
 
-// The object a collider stands for: its body's object when it has one (a unit's trigger on a
-// child counts as the unit).
-GameObject* OwnerOf(Collider2D& other)
-{
-    if (auto* body = other.attachedRigidbody())
-        return body->gameObject();
-    return other.gameObject();
-}
+GameObject* OwnerOf(Collider2D& other) { return other.gameObject(); }
 }
 
 bool CombatUnit::InHub() const { return GameManager::GetNameScene() == "Hub"; }
@@ -267,26 +256,26 @@ void CombatUnit::StartStats()
     curHealth = StartHealth;
 }
 
-std::string CombatUnit::GetDamage(int lvl)
+std::array<float, 4> CombatUnit::PreviewNumbers(int lvl)
 {
-    float maxHealth = 31, minHealth = 24, maxDamage = 4, minDamage = 1;
-    if (lvl > 6) {
-        maxHealth = 32;
-        minHealth = 25;
-        maxDamage = 6;
-        minDamage = 3;
-    }
+    std::array<float, 4> v = lvl > 6 ? std::array<float, 4> { 32, 25, 6, 3 } : std::array<float, 4> { 31, 24, 4, 1 };
     const float hf = HealthFactor(lvl);
     const float df = DamageFactor(lvl);
     for (int i = 0; i < lvl; ++i) {
-        maxHealth *= hf;
-        minHealth *= hf;
-        maxDamage *= df;
-        minDamage *= df;
+        v[0] *= hf;
+        v[1] *= hf;
+        v[2] *= df;
+        v[3] *= df;
     }
-    return "Level: " + std::to_string(lvl) + "\nEnemies Damage: <color=#FF4E4E>" + VT::StringTransformation(minDamage) + "-"
-        + VT::StringTransformation(maxDamage) + "</color>\nEnemy health: <color=#FF4E4E>" + VT::StringTransformation(minHealth)
-        + "-" + VT::StringTransformation(maxHealth) + "</color>";
+    return v;
+}
+
+std::string CombatUnit::GetDamage(int lvl)
+{
+    const auto v = PreviewNumbers(lvl);
+    return "Level: " + std::to_string(lvl) + "\nEnemies Damage: <color=#FF4E4E>" + VT::StringTransformation(v[3]) + "-"
+        + VT::StringTransformation(v[2]) + "</color>\nEnemy health: <color=#FF4E4E>" + VT::StringTransformation(v[1]) + "-"
+        + VT::StringTransformation(v[0]) + "</color>";
 }
 
 float CombatUnit::Reduced(float value) const

@@ -114,6 +114,8 @@ public:
     void TakeDamage(float value, int idSpell);
     // The enemy preview text of a stage level.
     static std::string GetDamage(int lvl);
+    // The preview's maximum health, minimum health, maximum damage and minimum damage.
+    static std::array<float, 4> PreviewNumbers(int lvl);
     // The health and damage factors of one multiplication at stage level L.
     static float HealthFactor(int L);
     static float DamageFactor(int L);

@@ -13,8 +13,8 @@ const bool registered = ProcessState::Register("PortalScript", [] { PortalScript
 
 bool IsPlayer(Collider2D& other)
 {
-    GameObject* o = other.attachedRigidbody() ? other.attachedRigidbody()->gameObject() : other.gameObject();
-    return o && o->CompareTag("Player");
+    // Only the player's body is tagged; its facing boxes are untagged children.
+    return other.gameObject()->CompareTag("Player");
 }
 }
 
@@ -50,14 +50,6 @@ void PortalScript::OnTriggerStay2D(Collider2D& other)
 
 void PortalScript::OnTriggerExit2D(Collider2D& other)
 {
-    if (!IsPlayer(other))
-        return;
-    // The player has several colliders (its body and the facing boxes that switch as it turns);
-    // it has left only when none of them touches the portal any more.
-    GameObject* player = other.attachedRigidbody() ? other.attachedRigidbody()->gameObject() : other.gameObject();
-    for (Collider2D* own : gameObject()->GetComponents<Collider2D>())
-        for (Collider2D* c : player->GetComponentsInChildren<Collider2D>())
-            if (c != &other && c->isActiveAndEnabled() && own->isActiveAndEnabled() && own->Overlaps(*c))
-                return;
-    ShowIcons(false);
+    if (IsPlayer(other))
+        ShowIcons(false);
 }

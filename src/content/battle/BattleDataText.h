@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+// The text of data/battle.json, built into the game (BattleDataText.cpp is written by
+// embed_battle_data.py).
+class BattleDataText {
+public:
+    static std::string_view Battle();
+};

@@ -8,6 +8,7 @@
 #include "core/VT.h"
 #include "dungeon/StagePopulator.h"
 #include "items/EquipIcon.h"
+#include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryCells.h"
 #include "items/InventoryComponent.h"
@@ -15,6 +16,8 @@
 #include "items/ItemCatalogue.h"
 #include "items/ItemLinks.h"
 #include "items/ItemRarity.h"
+#include "items/PanelDisassemble.h"
+#include "progression/Quests.h"
 
 #include "GameObject.h"
 #include "Log.h"
@@ -49,7 +52,6 @@ const bool registered = ProcessState::Register("InventoryShop", [] {
 
 constexpr int Warrior = 0;
 constexpr int Archer = 2;
-constexpr int DessQuestIndex = 5;
 
 std::string Key(const char* family, int i) { return family + std::to_string(i); }
 
@@ -680,7 +682,14 @@ void InventoryShop::ItemInfo(InventoryIcon* icon)
     if (!found)
         return;
     storeItem = *found;
-    ShowBagPanel(icon->iconImage ? icon->iconImage->sprite : Sprite {});
+    const Sprite sprite = icon->iconImage ? icon->iconImage->sprite : Sprite {};
+    // While the upgrade panel is open a tapped item is handed to it instead of a panel.
+    if (GearUpgrade::isOpen && storeItem.name != "HealthPotion") {
+        const CatalogueEntry* entry = itemColl->Find(StoreData::BaseId(storeItem.name, storeItem.lvl));
+        GearUpgrade::Select(storeItem, sprite, entry ? ItemRarity::Index(ItemRarity::FromCode(entry->rarity)) : -1);
+        return;
+    }
+    ShowBagPanel(sprite);
 }
 
 void InventoryShop::CloseItemPanel()
@@ -689,9 +698,17 @@ void InventoryShop::CloseItemPanel()
         itemPanel->SetActive(false);
 }
 
+void InventoryShop::CloseUpgrade()
+{
+    if (GearUpgrade::isOpen && GearUpgrade::instance)
+        GearUpgrade::instance->Close();
+}
+
 void InventoryShop::OpenPanelDisassemble()
 {
-    if (PanelAskDisassemble)
+    if (PanelDisassemble::instance)
+        PanelDisassemble::OpenPanel(spriteItem);
+    else if (PanelAskDisassemble)
         PanelAskDisassemble->SetActive(true);
     SoundManager::_PlaySound(12);
 }
@@ -710,10 +727,14 @@ void InventoryShop::Disassemble()
     sparePartsNum = 0;
     if (PanelAskDisassemble)
         PanelAskDisassemble->SetActive(false);
-    // The disassembly quest counter.
-    GameGPS::SetInt("DessItemsCount", GameGPS::GetInt("DessItemsCount") + 1);
-    (void)DessQuestIndex;
+    // The disassembly quest counter; read from the store first when the quests have not yet.
+    int& counter = Quests::curProgress[static_cast<size_t>(Quests::Disassemblies)];
+    if (Quests::isFirstEnter)
+        counter = GameGPS::GetInt("DessItemsCount", counter);
+    counter += 1;
+    GameGPS::SetInt("DessItemsCount", counter);
     GameGPS::Save();
+    Quests::RefreshNotif();
     SoundManager::_PlaySound(13);
 }
 

@@ -88,8 +88,6 @@ public:
     std::string infoTitle;
     std::string infoBody;
     std::string infoCount;
-    // Whether the upgrade panel is open (Part of gear upgrade; it closes with the bag).
-    bool upgradeOpen { false };
 
     // The trade grid.
     InventoryGrid tradeGrid;
@@ -139,7 +137,8 @@ public:
     void Disassemble();
     void Hide();
     void CloseItemPanel();
-    void CloseUpgrade() { upgradeOpen = false; }
+    // The upgrade panel closes with the bag.
+    void CloseUpgrade();
 
     // Trade grid.
     void Setup(Inventory* inventory);

@@ -26,10 +26,8 @@ void ItemLinks::EquipRig(GameObject* unit, RigSlot slot, const std::string& id)
 {
     if (!unit)
         return;
-    if (equipRig) {
-        equipRig(*unit, slot, id);
+    if (equipRig && equipRig(*unit, slot, id))
         return;
-    }
     Local().rig[{ unit, static_cast<int>(slot) }] = id;
 }
 
@@ -37,10 +35,8 @@ void ItemLinks::SetClass(GameObject* unit, int classChar)
 {
     if (!unit)
         return;
-    if (setClass) {
-        setClass(*unit, classChar);
+    if (setClass && setClass(*unit, classChar))
         return;
-    }
     Local().classes[unit] = classChar;
 }
 
@@ -79,7 +75,8 @@ float ItemLinks::CurHealth(GameObject* unit)
     if (!unit)
         return 0;
     if (curHealth)
-        return curHealth(*unit);
+        if (auto v = curHealth(*unit))
+            return *v;
     auto it = Local().health.find(unit);
     return it == Local().health.end() ? 100.f : it->second;
 }
@@ -88,17 +85,18 @@ float ItemLinks::StartHealth(GameObject* unit)
 {
     if (!unit)
         return 0;
-    return startHealth ? startHealth(*unit) : 100.f;
+    if (startHealth)
+        if (auto v = startHealth(*unit))
+            return *v;
+    return 100.f;
 }
 
 void ItemLinks::Heal(GameObject* unit, float delta)
 {
     if (!unit)
         return;
-    if (heal) {
-        heal(*unit, delta);
+    if (heal && heal(*unit, delta))
         return;
-    }
     Local().health[unit] = CurHealth(unit) + delta;
 }
 

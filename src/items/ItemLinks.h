@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class GameObject;
@@ -18,10 +19,11 @@ public:
     enum class RigSlot { Helmet, Armor, Shield, MeleeWeapon1H, Bow };
 
     // Puts an item (by its rig identifier) on a slot of the unit's rig; an empty identifier
-    // removes what the slot holds.
-    static inline std::function<void(GameObject& unit, RigSlot slot, const std::string& id)> equipRig;
-    // Sets the unit's class (ClassChar: 0 Warrior, 1 Mage, 2 Archer).
-    static inline std::function<void(GameObject& unit, int classChar)> setClass;
+    // removes what the slot holds. Returns false for a unit it does not know, which then gets
+    // the plain record.
+    static inline std::function<bool(GameObject& unit, RigSlot slot, const std::string& id)> equipRig;
+    // Sets the unit's class (ClassChar: 0 Warrior, 1 Mage, 2 Archer); false as above.
+    static inline std::function<bool(GameObject& unit, int classChar)> setClass;
     // Gives the unit's arrow the sprite of its bow.
     static inline std::function<void(GameObject& unit, const std::string& bowId)> setArrow;
     // ActiveSpellManager.SetLoadStats: adds to the main stats, refreshes passives and saves.
@@ -30,10 +32,11 @@ public:
     static inline std::function<void()> resetMainStats;
     // The four main stats: damage, defence, agility, intelligence.
     static inline std::function<std::array<float, 4>()> mainStats;
-    // The unit's current and maximum health, and a change of the current one.
-    static inline std::function<float(GameObject& unit)> curHealth;
-    static inline std::function<float(GameObject& unit)> startHealth;
-    static inline std::function<void(GameObject& unit, float delta)> heal;
+    // The unit's current and maximum health, and a change of the current one; nothing (false)
+    // for a unit they do not know.
+    static inline std::function<std::optional<float>(GameObject& unit)> curHealth;
+    static inline std::function<std::optional<float>(GameObject& unit)> startHealth;
+    static inline std::function<bool(GameObject& unit, float delta)> heal;
 
     static void EquipRig(GameObject* unit, RigSlot slot, const std::string& id);
     static void SetClass(GameObject* unit, int classChar);

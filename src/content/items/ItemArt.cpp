@@ -203,8 +203,10 @@ SpriteImage ItemArt::Paint(const std::string& name)
         return PaintItem(Entry(id, false), id, IconSize);
     }
     if (name.starts_with(rig)) {
+        // Shields and weapons go on the rig by their sprite id, helmets and armour by their id.
         const std::string id = name.substr(rig.size());
-        return PaintItem(Entry(id, true), id, RigSize);
+        const CatalogueEntry* e = Entry(id, true);
+        return PaintItem(e ? e : Entry(id, false), id, RigSize);
     }
     if (name.starts_with(ui))
         return PaintUi(name.substr(ui.size()));

@@ -65,7 +65,6 @@ protected:
         const std::string address = OnlineTest::WaitForLine(dir->Path("ready"), 15000);
         ASSERT_FALSE(address.empty()) << "the server did not start:\n" << OnlineTest::ReadFile(dir->Path("server.log"));
         baseUrl = (Tls() ? "https://" : "http://") + address;
-        SceneManager::Register("Hub", [] { });
         StartDevice();
     }
     void TearDown() override
@@ -214,12 +213,13 @@ TEST_P(AccountServerIntegration, TheWholeAccountRoundTrip)
     Log::ClearLines();
     Settings::Current().serverUrl = baseUrl;
     Platform::SetHttp(std::make_shared<CurlHttpClient>(Tls() ? dir->Path("cert.pem") : std::string()));
-    PlayerDataModel::GetInstance().AutoLogin();
     GameManager::isFirstEnter = false;
+    OnlineTest::WatchHubLoads();
+    PlayerDataModel::GetInstance().AutoLogin();
     GameObject::Create("HttpDataManager")->AddComponent<HttpDataManager>();
-    ASSERT_TRUE(Wait([] { return SceneManager::LoadCount() > 0 && SceneManager::ActiveSceneName() == "Hub"; }));
+    ASSERT_TRUE(Wait([] { return OnlineTest::hubLoads > 0; }));
     EXPECT_TRUE(Log::Contains("---> auto login success!"));
-    EXPECT_TRUE(GameManager::isFirstEnter);
+    EXPECT_TRUE(OnlineTest::hubLoadedWithFirstEnter);
     EXPECT_NE(PlayerDataModel::GetInstance().userToken, oldToken);
     EXPECT_EQ(prefs->GetString("userToken"), PlayerDataModel::GetInstance().userToken);
     for (const auto& line : Log::Lines()) {

@@ -229,3 +229,30 @@ std::string ReadFile(const std::string& path)
 }
 
 }
+
+#include "core/GameManager.h"
+#include "platform/SceneManager.h"
+
+namespace OnlineTest {
+
+bool hubLoadedWithFirstEnter = false;
+int hubLoads = 0;
+
+void WatchHubLoads()
+{
+    static bool registered = false;
+    hubLoadedWithFirstEnter = false;
+    hubLoads = 0;
+    // The flag is read at the end of each frame, before a requested scene switch: a game manager
+    // of the new hub (when the scene content is installed) clears it again as it wakes.
+    World::Get().AddEndOfFrameHook([] {
+        if (GameManager::isFirstEnter)
+            hubLoadedWithFirstEnter = true;
+    });
+    if (registered)
+        return;
+    registered = true;
+    SceneManager::Register("Hub", [] { ++hubLoads; });
+}
+
+}

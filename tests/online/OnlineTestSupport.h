@@ -109,3 +109,14 @@ bool PumpUntil(const std::function<bool()>& done, float realSeconds);
 std::string ReadFile(const std::string& path);
 
 }
+
+namespace OnlineTest {
+
+// Makes sure "Hub" can be loaded, counts its loads, and notes whether the first-entry set-up
+// was asked for (GameManager::isFirstEnter set) in this process. Call it after the last restart
+// of a test, with isFirstEnter cleared.
+void WatchHubLoads();
+extern bool hubLoadedWithFirstEnter;
+extern int hubLoads;
+
+}

@@ -275,7 +275,8 @@ TEST_F(PlayerDataModelTest, AutomaticSignInWaitsForTheClientThenReloadsTheHub)
     credentials->secrets[PlayerDataModel::CredentialName()] = "pw";
     AnswerLogin("");
     server->Answer("/api/getcoin", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1})");
-    SceneManager::Register("Hub", [] { });
+    GameManager::isFirstEnter = false;
+    OnlineTest::WatchHubLoads();
     // The game manager asks before any client exists; the sign-in starts with the first one.
     model().AutoLogin();
     Tick();
@@ -285,7 +286,8 @@ TEST_F(PlayerDataModelTest, AutomaticSignInWaitsForTheClientThenReloadsTheHub)
     TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 3);
     EXPECT_TRUE(Log::Contains("---> auto login success!"));
     EXPECT_EQ(server->Count("/api/getcoin"), 1u);
-    EXPECT_TRUE(GameManager::isFirstEnter);
+    EXPECT_EQ(OnlineTest::hubLoads, 1);
+    EXPECT_TRUE(OnlineTest::hubLoadedWithFirstEnter) << "levels and balances are read again";
     EXPECT_EQ(prefs->GetString("userToken"), "abc");
     EXPECT_EQ(OnlineTest::Field(*server->Last("/api/login"), "passwd"), "pw");
 }

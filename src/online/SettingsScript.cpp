@@ -1,0 +1,160 @@
+#include "online/SettingsScript.h"
+
+#include "core/GameGPS.h"
+#include "core/SoundManager.h"
+#include "core/UIScript.h"
+#include "online/PlayerDataModel.h"
+
+#include "Audio.h"
+#include "GameObject.h"
+#include "Platform.h"
+#include "ProcessState.h"
+#include "SceneManager.h"
+#include "UI.h"
+
+bool SettingsScript::isOpen { false };
+
+namespace {
+const bool registered = ProcessState::Register("SettingsScript", [] { SettingsScript::isOpen = false; });
+
+SoundManager* Sound() { return SoundManager::_internal; }
+
+void Show(Button* button, bool visible)
+{
+    if (button)
+        button->gameObject()->SetActive(visible);
+}
+}
+
+void SettingsScript::Start()
+{
+    SoundManager* sound = Sound();
+    const float effects = sound && sound->_audioSource ? sound->_audioSource->volume
+                                                       : GameGPS::GetFloat("audioSource.volume", 1);
+    const float music = sound && sound->_audioSourceMusic ? sound->_audioSourceMusic->volume
+                                                          : GameGPS::GetFloat("audioSourceMusic", 1);
+    if (sliderSound)
+        sliderSound->SetValueWithoutNotify(effects);
+    if (sliderMusic)
+        sliderMusic->SetValueWithoutNotify(music);
+    ShowMutePictures();
+    if (Panel)
+        Panel->SetActive(false);
+    ReflushUI();
+}
+
+float SettingsScript::MusicVolume() const
+{
+    const float music = sliderMusic ? sliderMusic->value() : 1;
+    return music < MusicFloor ? 0 : music;
+}
+
+void SettingsScript::Update()
+{
+    SoundManager* sound = Sound();
+    if (!sound)
+        return;
+    if (sliderSound) {
+        if (sound->_audioSource)
+            sound->_audioSource->volume = sliderSound->value();
+        if (sound->_audioSourceLoop)
+            sound->_audioSourceLoop->volume = sliderSound->value();
+    }
+    if (sliderMusic && sound->_audioSourceMusic)
+        sound->_audioSourceMusic->volume = MusicVolume();
+}
+
+void SettingsScript::OpenPanel()
+{
+    if (Panel)
+        Panel->SetActive(true);
+    SoundManager::_PlaySound(12);
+    isOpen = true;
+}
+
+void SettingsScript::ClosePanel()
+{
+    if (Panel)
+        Panel->SetActive(false);
+    isOpen = false;
+}
+
+void SettingsScript::OnChange()
+{
+    const float effects = sliderSound ? sliderSound->value() : GameGPS::GetFloat("audioSource.volume", 1);
+    GameGPS::SetFloat("audioSource.volume", effects);
+    GameGPS::SetFloat("audioSourceLoop", effects);
+    GameGPS::SetFloat("audioSourceMusic", sliderMusic ? MusicVolume() : GameGPS::GetFloat("audioSourceMusic", 1));
+    GameGPS::Save();
+}
+
+void SettingsScript::MuteSound(int id)
+{
+    SoundManager* sound = Sound();
+    if (id == 1) {
+        SoundManager::muteMusic = !SoundManager::muteMusic;
+        if (sound && sound->_audioSourceMusic)
+            sound->_audioSourceMusic->mute = SoundManager::muteMusic;
+        GameGPS::SetBool("muteMusic", SoundManager::muteMusic);
+    } else if (id == 0) {
+        SoundManager::muteSound = !SoundManager::muteSound;
+        if (sound && sound->_audioSource)
+            sound->_audioSource->mute = SoundManager::muteSound;
+        if (sound && sound->_audioSourceLoop)
+            sound->_audioSourceLoop->mute = SoundManager::muteSound;
+        GameGPS::SetBool("muteSound", SoundManager::muteSound);
+    } else {
+        return;
+    }
+    ShowMutePictures();
+    GameGPS::Save();
+}
+
+void SettingsScript::ShowMutePictures()
+{
+    if (soundImage)
+        soundImage->sprite = soundSprite[SoundManager::muteSound ? 0 : 1];
+    if (musicImage)
+        musicImage->sprite = musicSprite[SoundManager::muteMusic ? 0 : 1];
+}
+
+void SettingsScript::ReflushUI()
+{
+    const auto& model = PlayerDataModel::GetInstance();
+    if (model.userID.empty()) {
+        if (txtUserEmail)
+            txtUserEmail->text = "No User";
+        Show(BtnLogOut, false);
+        Show(BtnLogIn, true);
+        return;
+    }
+    if (txtUserEmail)
+        txtUserEmail->text = "Email: " + model.email;
+    if (SceneManager::ActiveSceneName() == "Hub") {
+        Show(BtnLogOut, true);
+        Show(BtnLogIn, false);
+    }
+}
+
+void SettingsScript::BtnUpCloudOnClick()
+{
+    PlayerDataModel::GetInstance().SaveData([] {
+        if (UIScript::instance)
+            UIScript::instance->TextAllert(CloudSaved);
+    });
+}
+
+void SettingsScript::BtnLogOutOnClick()
+{
+    Ref<SettingsScript> self(this);
+    PlayerDataModel::GetInstance().SaveData([self] {
+        PlayerDataModel::GetInstance().LogOutUserData();
+        if (self) {
+            self->ReflushUI();
+            self->ClosePanel();
+        }
+        const auto kind = Platform::platform();
+        if (kind == Platform::Kind::Android || kind == Platform::Kind::IPhonePlayer)
+            Platform::Quit();
+    });
+}

@@ -18,7 +18,10 @@ namespace {
 class DiscardPreferences final : public Preferences {
 public:
     std::optional<std::string> Get(const std::string&) const override { return std::nullopt; }
-    void Set(const std::string&, const std::string& value) override { benchmark::DoNotOptimize(value.data()); }
+    void Set(const std::string&, const std::string& value) override
+    {
+        benchmark::DoNotOptimize(value.data());
+    }
     void Delete(const std::string&) override { }
 };
 
@@ -27,8 +30,8 @@ public:
 void FillProfile(int keys)
 {
     GameGPS::SetString("Inventory", std::string(3000, 'x'));
-    const char* families[] = { "savedName", "savedDamage", "savedAgility", "lvlSpell", "lvlQuest", "statQuest",
-        "isClick", "savedType" };
+    const char* families[] = { "savedName", "savedDamage", "savedAgility", "lvlSpell", "lvlQuest",
+        "statQuest", "isClick", "savedType" };
     int written = 1;
     for (int i = 0; written < keys; ++i)
         for (const char* family : families) {

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     DataState state;
     std::string error;
-    bool decoded = (data[0] & 1) ? GameGPS::FromJson(input, state, error) : GameGPS::ReadBlob(input, state, error);
+    bool decoded
+        = (data[0] & 1) ? GameGPS::FromJson(input, state, error) : GameGPS::ReadBlob(input, state, error);
     if (!decoded) {
         if (error.empty())
             std::abort();

@@ -59,5 +59,5 @@ void Scenes::Register()
     SceneManager::Register(Loading, BuildLoading);
     SceneManager::Register(Hub, BuildManagers);
     SceneManager::Register(SampleScene, BuildManagers);
-    SceneManager::Register(Init, [] { });
+    SceneManager::Register(Init, [] {});
 }

@@ -30,8 +30,8 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 // Runs AES-128-CBC over whole blocks with the fill left to the caller: `in` is followed by
 // `tail` (at most one block, already filled), so the plaintext is never copied whole.
-bool RunCipher(bool encrypt, const std::vector<uint8_t>& key, const std::string& iv, const uint8_t* in, size_t size,
-    const uint8_t* tail, size_t tailSize, std::vector<uint8_t>& out, std::string& error)
+bool RunCipher(bool encrypt, const std::vector<uint8_t>& key, const std::string& iv, const uint8_t* in,
+    size_t size, const uint8_t* tail, size_t tailSize, std::vector<uint8_t>& out, std::string& error)
 {
     if (iv.size() != BlockSize) {
         error = "the cipher IV setting must be 16 bytes, it has " + std::to_string(iv.size());
@@ -45,11 +45,13 @@ bool RunCipher(bool encrypt, const std::vector<uint8_t>& key, const std::string&
     int more = 0;
     int last = 0;
     auto ivBytes = reinterpret_cast<const unsigned char*>(iv.data());
-    bool ok = ctx && EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.data(), ivBytes, encrypt ? 1 : 0) == 1
+    bool ok = ctx
+        && EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.data(), ivBytes, encrypt ? 1 : 0) == 1
         && EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1
         && (size == 0 || EVP_CipherUpdate(ctx.get(), out.data(), &written, in, static_cast<int>(size)) == 1)
         && (tailSize == 0
-            || EVP_CipherUpdate(ctx.get(), out.data() + written, &more, tail, static_cast<int>(tailSize)) == 1)
+            || EVP_CipherUpdate(ctx.get(), out.data() + written, &more, tail, static_cast<int>(tailSize))
+                == 1)
         && EVP_CipherFinal_ex(ctx.get(), out.data() + written + more, &last) == 1;
     if (!ok) {
         error = "OpenSSL refused the cipher operation";
@@ -71,8 +73,8 @@ std::string EncryptBytes(const uint8_t* bytes, size_t size, const std::string& p
     }
     std::vector<uint8_t> cipher;
     std::string error;
-    if (!RunCipher(true, AES::Key(password), Settings::Current().cipherIv, bytes, whole, tail, tailSize, cipher,
-            error)) {
+    if (!RunCipher(true, AES::Key(password), Settings::Current().cipherIv, bytes, whole, tail, tailSize,
+            cipher, error)) {
         Log::Error("AES: cannot encrypt: {}", error);
         return {};
     }
@@ -113,12 +115,13 @@ AES::Result AES::Decrypt(std::string_view value, const std::string& password)
         return result;
     }
     if (cipher.size() % BlockSize != 0) {
-        result.error = "cipher text of " + std::to_string(cipher.size()) + " bytes is not whole 16-byte blocks";
+        result.error
+            = "cipher text of " + std::to_string(cipher.size()) + " bytes is not whole 16-byte blocks";
         return result;
     }
     std::vector<uint8_t> plain;
-    if (!RunCipher(false, Key(password), Settings::Current().cipherIv, cipher.data(), cipher.size(), nullptr, 0,
-            plain, result.error))
+    if (!RunCipher(false, Key(password), Settings::Current().cipherIv, cipher.data(), cipher.size(), nullptr,
+            0, plain, result.error))
         return result;
     result.text.assign(plain.begin(), plain.end());
     result.ok = true;
@@ -128,7 +131,8 @@ AES::Result AES::Decrypt(std::string_view value, const std::string& password)
 std::string AES::ToBase64(const uint8_t* bytes, size_t size)
 {
     std::string text(4 * ((size + 2) / 3), '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(size));
+    int length
+        = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(size));
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -153,8 +157,8 @@ bool AES::FromBase64(std::string_view text, std::vector<uint8_t>& out)
     if (compact.find('=') < compact.size() - fill)
         return false;
     out.resize(compact.size() / 4 * 3);
-    int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()),
-        static_cast<int>(compact.size()));
+    int length = EVP_DecodeBlock(
+        out.data(), reinterpret_cast<const unsigned char*>(compact.data()), static_cast<int>(compact.size()));
     if (length < 0)
         return false;
     out.resize(static_cast<size_t>(length) - fill);

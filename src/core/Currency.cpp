@@ -22,7 +22,8 @@ namespace {
 int AddClamped(int balance, int64_t delta)
 {
     int64_t sum = static_cast<int64_t>(balance) + delta;
-    return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 const bool registered = ProcessState::Register("Currency", [] {
@@ -63,17 +64,50 @@ void Currency::PlusGold(float val)
     GameGPS::Save();
 }
 
-void Currency::MinusGold(float val) { PlusGold(-val); }
-void Currency::PlusGems(int val) { ChangeInt(gems, "gems", val); }
-void Currency::MinusGems(int val) { ChangeInt(gems, "gems", -static_cast<int64_t>(val)); }
-void Currency::PlusRuneUpgrade(int val) { ChangeInt(runeUpgrade, "runeUpgrade", val); }
-void Currency::MinusRuneUpgrade(int val) { ChangeInt(runeUpgrade, "runeUpgrade", -static_cast<int64_t>(val)); }
-void Currency::PlusSpare(int val) { ChangeInt(spareParts, "spareParts", val); }
-void Currency::MinusSpare(int val) { ChangeInt(spareParts, "spareParts", -static_cast<int64_t>(val)); }
-void Currency::PlusEssence(int val) { ChangeInt(legEssence, "legEssence", val); }
-void Currency::MinusEssence(int val) { ChangeInt(legEssence, "legEssence", -static_cast<int64_t>(val)); }
-void Currency::PlusRune(int id, int val, bool save) { ChangeRune(id, val, save); }
-void Currency::MinusRune(int id, int val, bool save) { ChangeRune(id, -static_cast<int64_t>(val), save); }
+void Currency::MinusGold(float val)
+{
+    PlusGold(-val);
+}
+void Currency::PlusGems(int val)
+{
+    ChangeInt(gems, "gems", val);
+}
+void Currency::MinusGems(int val)
+{
+    ChangeInt(gems, "gems", -static_cast<int64_t>(val));
+}
+void Currency::PlusRuneUpgrade(int val)
+{
+    ChangeInt(runeUpgrade, "runeUpgrade", val);
+}
+void Currency::MinusRuneUpgrade(int val)
+{
+    ChangeInt(runeUpgrade, "runeUpgrade", -static_cast<int64_t>(val));
+}
+void Currency::PlusSpare(int val)
+{
+    ChangeInt(spareParts, "spareParts", val);
+}
+void Currency::MinusSpare(int val)
+{
+    ChangeInt(spareParts, "spareParts", -static_cast<int64_t>(val));
+}
+void Currency::PlusEssence(int val)
+{
+    ChangeInt(legEssence, "legEssence", val);
+}
+void Currency::MinusEssence(int val)
+{
+    ChangeInt(legEssence, "legEssence", -static_cast<int64_t>(val));
+}
+void Currency::PlusRune(int id, int val, bool save)
+{
+    ChangeRune(id, val, save);
+}
+void Currency::MinusRune(int id, int val, bool save)
+{
+    ChangeRune(id, -static_cast<int64_t>(val), save);
+}
 
 void Currency::FlushUI()
 {

@@ -6,7 +6,8 @@
 namespace {
 std::string_view Trim(std::string_view text)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank
+        = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))
@@ -44,13 +45,17 @@ std::optional<float> FloatText::Parse(std::string_view text)
     if (text.empty())
         return std::nullopt;
     float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    auto [end, ec]
+        = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }
 
-std::string FloatText::FormatInt(int value) { return std::to_string(value); }
+std::string FloatText::FormatInt(int value)
+{
+    return std::to_string(value);
+}
 
 std::optional<int> FloatText::ParseInt(std::string_view text)
 {

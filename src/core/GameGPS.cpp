@@ -94,13 +94,27 @@ void AppendJsonString(std::string& out, std::string_view s)
         }
         out.append(s.data() + plainFrom, i - plainFrom);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -129,8 +143,8 @@ void GameGPS::Reset()
     index.clear();
 }
 
-void GameGPS::Initialize(bool platformSavedGames, CompleteCallback callbackComplete,
-    AchievementCallback callbackAchievement)
+void GameGPS::Initialize(
+    bool platformSavedGames, CompleteCallback callbackComplete, AchievementCallback callbackAchievement)
 {
     if (isInit)
         return;
@@ -152,8 +166,9 @@ void GameGPS::Authenticated()
     std::string error;
     if (!ReadBlob(blob, loaded, error)) {
         KeepCorruptProfile(blob);
-        Log::Error("GameGPS: the profile cannot be read ({}); it is kept as \"{}\" and the game starts with an "
-                   "empty store",
+        Log::Error(
+            "GameGPS: the profile cannot be read ({}); it is kept as \"{}\" and the game starts with an "
+            "empty store",
             error, CorruptKey);
         SetData(DataState {});
         return;
@@ -216,7 +231,10 @@ void GameGPS::ReplaceItem(const std::string& name, const std::string& item)
     data.items.push_back({ name, B64X::Encode(item) });
 }
 
-bool GameGPS::HasKey(const std::string& name) { return !name.empty() && Find(name) != nullptr; }
+bool GameGPS::HasKey(const std::string& name)
+{
+    return !name.empty() && Find(name) != nullptr;
+}
 
 void GameGPS::DeleteKey(const std::string& name)
 {
@@ -289,9 +307,15 @@ std::string GameGPS::GetString(const std::string& name, const std::string& defau
     return item ? B64X::Decode(item->Value) : defaultValue;
 }
 
-int GameGPS::intParse(std::string_view val) { return FloatText::ParseInt(val).value_or(0); }
+int GameGPS::intParse(std::string_view val)
+{
+    return FloatText::ParseInt(val).value_or(0);
+}
 
-float GameGPS::floatParse(std::string_view val) { return FloatText::Parse(val).value_or(0.0f); }
+float GameGPS::floatParse(std::string_view val)
+{
+    return FloatText::Parse(val).value_or(0.0f);
+}
 
 void GameGPS::Save()
 {
@@ -406,7 +430,8 @@ bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error
                 return false;
             }
             SaveData item;
-            for (auto [member, target] : { std::pair { "Key", &item.Key }, std::pair { "Value", &item.Value } }) {
+            for (auto [member, target] :
+                { std::pair { "Key", &item.Key }, std::pair { "Value", &item.Value } }) {
                 auto field = entry.find(member);
                 if (field == entry.end() || field->is_null())
                     continue;

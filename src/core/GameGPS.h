@@ -44,8 +44,8 @@ public:
     static inline std::vector<Achievement> achievements;
 
     // Once per process: loads the profile and reports "Запуск без подключения к сети.".
-    static void Initialize(bool platformSavedGames, CompleteCallback callbackComplete,
-        AchievementCallback callbackAchievement);
+    static void Initialize(
+        bool platformSavedGames, CompleteCallback callbackComplete, AchievementCallback callbackAchievement);
 
     static bool HasKey(const std::string& name);
     static void DeleteKey(const std::string& name);

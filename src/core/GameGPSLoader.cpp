@@ -14,9 +14,15 @@ void GameGPSLoader::Awake()
         [this](const std::vector<Achievement>& list) { OnAchievements(list); });
 }
 
-void GameGPSLoader::OnLoaded(const std::string&) { complete.Invoke(); }
+void GameGPSLoader::OnLoaded(const std::string&)
+{
+    complete.Invoke();
+}
 
-void GameGPSLoader::OnComplete() { StartRoutine(LoadInv()); }
+void GameGPSLoader::OnComplete()
+{
+    StartRoutine(LoadInv());
+}
 
 void GameGPSLoader::OnAchievements(const std::vector<Achievement>&) { }
 

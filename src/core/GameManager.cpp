@@ -41,7 +41,10 @@ namespace {
 // go on after the first manager's scene is gone, for the whole process.
 class PeriodicSave final : public Component {
 public:
-    void Begin() { InvokeRepeating([] { GameGPS::Save(); }, GameManager::FirstSaveDelay, GameManager::SavePeriod); }
+    void Begin()
+    {
+        InvokeRepeating([] { GameGPS::Save(); }, GameManager::FirstSaveDelay, GameManager::SavePeriod);
+    }
 };
 
 Ref<PeriodicSave>& SaveTimer()
@@ -110,7 +113,10 @@ void GameManager::OnDestroy()
         instance = nullptr;
 }
 
-void GameManager::SaveGame() { GameGPS::Save(); }
+void GameManager::SaveGame()
+{
+    GameGPS::Save();
+}
 
 void GameManager::Respawn()
 {
@@ -207,7 +213,8 @@ void GameManager::LoadSceneHub(bool complete)
             return;
         *settled = true;
         World::Get().RemoveFrameHook(*watchdog);
-        Log::Warn("GameManager: the cloud save got no answer within {} s; returning to the hub", CloudUploadTimeout);
+        Log::Warn("GameManager: the cloud save got no answer within {} s; returning to the hub",
+            CloudUploadTimeout);
         if (UIScript::instance)
             UIScript::instance->TextAllert(CloudSaveFailedText);
         SceneManager::LoadScene("Loading");
@@ -232,7 +239,10 @@ void GameManager::CollectEndExitArena()
     SceneManager::LoadScene("Loading");
 }
 
-void GameManager::ArmorFinal() { ProbabilityArmor::FinalReward(lvlGeneral); }
+void GameManager::ArmorFinal()
+{
+    ProbabilityArmor::FinalReward(lvlGeneral);
+}
 
 int GameManager::GetMinLength(int lvl)
 {
@@ -243,4 +253,7 @@ int GameManager::GetMinLength(int lvl)
     return 5;
 }
 
-std::string GameManager::GetNameScene() { return SceneManager::ActiveSceneName(); }
+std::string GameManager::GetNameScene()
+{
+    return SceneManager::ActiveSceneName();
+}

@@ -10,7 +10,10 @@ namespace {
 const bool registered = ProcessState::Register("LoadManager", [] { LoadManager::NameScene.clear(); });
 }
 
-void LoadManager::Start() { StartRoutine(Load()); }
+void LoadManager::Start()
+{
+    StartRoutine(Load());
+}
 
 Routine LoadManager::Load()
 {

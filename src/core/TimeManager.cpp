@@ -56,7 +56,10 @@ void TimeManager::OnDestroy()
         instance = nullptr;
 }
 
-void TimeManager::StartSetTime() { StartRoutine(SetTimeOffline()); }
+void TimeManager::StartSetTime()
+{
+    StartRoutine(SetTimeOffline());
+}
 
 void TimeManager::_StartSetTime()
 {
@@ -83,11 +86,13 @@ Routine TimeManager::SetTimeOffline()
         auto parsed = FloatText::ParseInt(stored);
         if (!parsed) {
             // A start time that is not a number cannot date the last run: no offline time.
-            Log::Warn("TimeManager: stored \"Ttime\" \"{}\" is not a number; no offline time is counted", stored);
+            Log::Warn(
+                "TimeManager: stored \"Ttime\" \"{}\" is not a number; no offline time is counted", stored);
         } else {
             saveTime = *parsed;
             // The previous run's game time, truncated; a broken stored value counts as none.
-            int64_t ran = std::isfinite(curTime) ? static_cast<int64_t>(std::clamp(curTime, -1e15f, 1e15f)) : 0;
+            int64_t ran
+                = std::isfinite(curTime) ? static_cast<int64_t>(std::clamp(curTime, -1e15f, 1e15f)) : 0;
             int64_t gap = static_cast<int64_t>(intTime) - saveTime - ran;
             newTime = ClampToInt(std::max<int64_t>(gap, 0));
             timePassed = newTime;

@@ -39,7 +39,8 @@ std::string VT::FormatPlaces(float value, int places)
         return "0";
     // The 7 significant digits, d.dddddde±x, rounded once from the exact binary value.
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 6);
+    auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 6);
     std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     std::string significant { text[0] };
     significant.append(text.substr(2, 6));

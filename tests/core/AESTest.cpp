@@ -9,12 +9,12 @@
 #include <cctype>
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -95,9 +95,10 @@ protected:
 TEST_F(AESTest, KeyIsPbkdf2HmacSha1AsOpensslDerivesIt)
 {
     const auto& s = Settings::Current();
-    ASSERT_EQ(RunOpenssl({ "kdf", "-keylen", "16", "-kdfopt", "digest:SHA1", "-kdfopt", "pass:" + s.cipherPassword,
-                             "-kdfopt", "salt:" + s.cipherSalt, "-kdfopt", "iter:1000", "PBKDF2" },
-                  dir / "key.txt"),
+    ASSERT_EQ(
+        RunOpenssl({ "kdf", "-keylen", "16", "-kdfopt", "digest:SHA1", "-kdfopt", "pass:" + s.cipherPassword,
+                       "-kdfopt", "salt:" + s.cipherSalt, "-kdfopt", "iter:1000", "PBKDF2" },
+            dir / "key.txt"),
         0);
     std::string printed = ReadFile(dir / "key.txt");
     std::string hex;
@@ -116,8 +117,8 @@ TEST_F(AESTest, OpensslDecryptsAProfileTheGameWrote)
     GameGPS::Save();
     WriteFile(dir / "blob.txt", prefs->GetString(GameGPS::ProfileKey));
 
-    ASSERT_EQ(RunOpenssl({ "enc", "-d", "-aes-128-cbc", "-nopad", "-nosalt", "-a", "-A", "-K", KeyHex(), "-iv",
-                             IvHex(), "-in", (dir / "blob.txt").string() },
+    ASSERT_EQ(RunOpenssl({ "enc", "-d", "-aes-128-cbc", "-nopad", "-nosalt", "-a", "-A", "-K", KeyHex(),
+                             "-iv", IvHex(), "-in", (dir / "blob.txt").string() },
                   dir / "plain.bin"),
         0);
     std::string plain = ReadFile(dir / "plain.bin");
@@ -125,7 +126,8 @@ TEST_F(AESTest, OpensslDecryptsAProfileTheGameWrote)
     while (!plain.empty() && plain.back() == '\0')
         plain.pop_back();
     EXPECT_EQ(plain,
-        "{\"realtimeSinceStartup\":0.0,\"items\":[{\"Key\":\"weaponName\",\"Value\":\"Sword \\\"Fang\\\" ключ\"},"
+        "{\"realtimeSinceStartup\":0.0,\"items\":[{\"Key\":\"weaponName\",\"Value\":\"Sword \\\"Fang\\\" "
+        "ключ\"},"
         "{\"Key\":\"gold\",\"Value\":\"1.234568E+07\"},{\"Key\":\"lvlMax\",\"Value\":\"6\"}]}");
 }
 
@@ -136,8 +138,8 @@ TEST_F(AESTest, GameReadsAProfileThatOpensslEnciphered)
     // The game's fill: zero bytes up to the block size, which -nopad leaves to us.
     json.resize((json.size() + 15) / 16 * 16, '\0');
     WriteFile(dir / "plain.bin", json);
-    ASSERT_EQ(RunOpenssl({ "enc", "-e", "-aes-128-cbc", "-nopad", "-nosalt", "-a", "-A", "-K", KeyHex(), "-iv",
-                             IvHex(), "-in", (dir / "plain.bin").string() },
+    ASSERT_EQ(RunOpenssl({ "enc", "-e", "-aes-128-cbc", "-nopad", "-nosalt", "-a", "-A", "-K", KeyHex(),
+                             "-iv", IvHex(), "-in", (dir / "plain.bin").string() },
                   dir / "blob.txt"),
         0);
     std::string blob = ReadFile(dir / "blob.txt");

@@ -176,7 +176,8 @@ TEST_F(GameGPSTest, InitializeLoadsOnceAndReportsOffline)
 {
     prefs->Set(GameGPS::ProfileKey, BlobOf({ { "lvlMax", "4" }, { "gold", "12.5" } }, 50));
     std::vector<std::string> reports;
-    GameGPS::Initialize(true, [&](const std::string& text) { reports.push_back(text); }, nullptr);
+    GameGPS::Initialize(
+        true, [&](const std::string& text) { reports.push_back(text); }, nullptr);
     EXPECT_TRUE(GameGPS::isInit);
     EXPECT_EQ(reports, (std::vector<std::string> { "Запуск без подключения к сети." }));
     EXPECT_EQ(GameGPS::GetInt("lvlMax"), 4);
@@ -184,7 +185,8 @@ TEST_F(GameGPSTest, InitializeLoadsOnceAndReportsOffline)
     EXPECT_EQ(GameGPS::Data().realtimeSinceStartup, 50.0f);
 
     GameGPS::SetInt("lvlMax", 9);
-    GameGPS::Initialize(true, [&](const std::string& text) { reports.push_back(text); }, nullptr);
+    GameGPS::Initialize(
+        true, [&](const std::string& text) { reports.push_back(text); }, nullptr);
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(GameGPS::GetInt("lvlMax"), 9);
 }

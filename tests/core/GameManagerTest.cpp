@@ -31,10 +31,7 @@ protected:
         Tutorial::isOverTut = true;
     }
 
-    GameManager* CreateManager()
-    {
-        return GameObject::Create("Manager")->AddComponent<GameManager>();
-    }
+    GameManager* CreateManager() { return GameObject::Create("Manager")->AddComponent<GameManager>(); }
 
     size_t SaveTimers() const
     {
@@ -130,8 +127,12 @@ TEST_F(GameManagerTest, RespawnsWithinTheLimitsOfTheStage)
         bool allowed;
     };
     const Case cases[] = {
-        { false, 0, true }, { false, 1, true }, { false, 2, true }, { false, 3, false },
-        { true, 0, true }, { true, 1, false },
+        { false, 0, true },
+        { false, 1, true },
+        { false, 2, true },
+        { false, 3, false },
+        { true, 0, true },
+        { true, 1, false },
     };
     for (const auto& c : cases) {
         SetUp();
@@ -199,7 +200,8 @@ TEST_F(GameManagerTest, LoadingAnUnknownSceneFallsBackToTheHub)
         LoadManager::NameScene = name;
         SceneManager::LoadSceneImmediate("Loading");
         TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 5);
-        EXPECT_TRUE(Log::Contains(std::string("LoadManager: cannot load the scene \"") + name + "\"")) << name;
+        EXPECT_TRUE(Log::Contains(std::string("LoadManager: cannot load the scene \"") + name + "\""))
+            << name;
     }
 }
 

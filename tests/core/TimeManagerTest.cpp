@@ -31,7 +31,9 @@ protected:
 
     static void SetNow(int64_t unixSeconds)
     {
-        Time::SetWallClock([unixSeconds] { return std::chrono::system_clock::time_point(std::chrono::seconds(unixSeconds)); });
+        Time::SetWallClock([unixSeconds] {
+            return std::chrono::system_clock::time_point(std::chrono::seconds(unixSeconds));
+        });
     }
 
     TimeManager* Create() { return GameObject::Create("TimeManager")->AddComponent<TimeManager>(); }

@@ -181,7 +181,8 @@ TEST_F(BootToBattleScenario, FailedCloudUploadStillReturnsToTheHub)
     Tick(10 * 60, Frame);
     EXPECT_EQ(SceneManager::ActiveSceneName(), "SampleScene");
     TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 20, Frame);
-    EXPECT_GE(Time::realtimeSinceStartup() - returned, GameManager::CloudUploadTimeout + LoadManager::MinimumSeconds);
+    EXPECT_GE(Time::realtimeSinceStartup() - returned,
+        GameManager::CloudUploadTimeout + LoadManager::MinimumSeconds);
     EXPECT_TRUE(Log::Contains("GameManager: the cloud save got no answer"));
 }
 

@@ -14,7 +14,10 @@
 #include <sstream>
 
 namespace {
-std::string ReadAll(std::istream& in) { return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() }; }
+std::string ReadAll(std::istream& in)
+{
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
 
 int Fail(std::ostream& err, const std::string& message)
 {
@@ -61,13 +64,15 @@ int SaveTool::Run(int argc, char** argv, std::istream& in, std::ostream& out, st
     app.require_subcommand(1);
     std::string settingsFile;
     app.add_option("--settings", settingsFile,
-           "Settings file whose cipher constants to use (default: the profile folder's runedeep.toml)")->check(CLI::ExistingFile);
+           "Settings file whose cipher constants to use (default: the profile folder's runedeep.toml)")
+        ->check(CLI::ExistingFile);
 
     auto* decode = app.add_subcommand("decode", "Print a profile as JSON");
     std::string profileDir;
     std::string blobSource;
     bool compact = false;
-    auto* dirOption = decode->add_option("--profile-dir", profileDir, "Profile folder whose profile to print");
+    auto* dirOption
+        = decode->add_option("--profile-dir", profileDir, "Profile folder whose profile to print");
     auto* blobOption = decode->add_option("--blob", blobSource, "\"-\": read the blob from standard input");
     dirOption->excludes(blobOption);
     decode->add_flag("--compact", compact, "Print the JSON on one line, exactly as the profile holds it");
@@ -111,7 +116,8 @@ int SaveTool::Run(int argc, char** argv, std::istream& in, std::ostream& out, st
         if (compact)
             out << json << '\n';
         else
-            out << nlohmann::ordered_json::parse(json).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            out << nlohmann::ordered_json::parse(json).dump(
+                2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << '\n';
         return 0;
     }

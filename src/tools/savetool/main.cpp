@@ -2,4 +2,7 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) { return SaveTool::Run(argc, argv, std::cin, std::cout, std::cerr); }
+int main(int argc, char** argv)
+{
+    return SaveTool::Run(argc, argv, std::cin, std::cout, std::cerr);
+}

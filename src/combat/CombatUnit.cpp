@@ -178,6 +178,14 @@ void CombatUnit::OnDestroy()
     }
     if (ActiveSpellManager::instance && ActiveSpellManager::instance->Character == this)
         ActiveSpellManager::instance->Character = nullptr;
+    // The physics layer reports the leave of a destroyed enemy while its colliders still look
+    // alive, so the contact is dropped here as well.
+    if (!isPlayer)
+        for (GameObject* o : GameObject::FindGameObjectsWithTag("Player"))
+            if (auto* p = o->GetComponent<CombatUnit>())
+                p->Enemies.erase(std::remove_if(p->Enemies.begin(), p->Enemies.end(),
+                                     [this](const Ref<CombatUnit>& e) { return !e || e == this; }),
+                    p->Enemies.end());
     if (newHpBar && !newHpBar->destroyed())
         Destroy(newHpBar);
     newHpBar = nullptr;
@@ -635,7 +643,7 @@ void CombatUnit::OnTriggerExit2D(Collider2D& other)
             return;
         CombatUnit* unit = UnitOf(other);
         bool stillIn = false;
-        if (!other.destroyed() && other.isActiveAndEnabled())
+        if (!other.destroyed() && !o->destroyed() && other.isActiveAndEnabled())
             for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
                 if (b && b->isActiveAndEnabled() && b->Overlaps(other))
                     stillIn = true;

@@ -47,6 +47,10 @@ public:
     }
 };
 
+// Set from a return to the hub until the next game manager starts: a second press of the
+// collect button while the cloud upload runs must not credit the ledger twice.
+bool hubReturnPending = false;
+
 Ref<PeriodicSave>& SaveTimer()
 {
     static Ref<PeriodicSave> timer;
@@ -67,6 +71,7 @@ const bool registered = ProcessState::Register("GameManager", [] {
     GameManager::curLvlArena = 0;
     GameManager::AutoLogin = false;
     SaveTimer() = nullptr;
+    hubReturnPending = false;
 });
 
 void StartPeriodicSave()
@@ -91,6 +96,7 @@ void PlayHubMusic()
 
 void GameManager::Awake()
 {
+    hubReturnPending = false;
     if (isFirstEnter) {
         Time::SetTargetFrameRate(60);
         instance = this;
@@ -181,6 +187,11 @@ void GameManager::CreditLedger(bool arenaLevels)
 
 void GameManager::LoadSceneHub(bool complete)
 {
+    if (hubReturnPending) {
+        Log::Warn("GameManager: the return to the hub is already under way");
+        return;
+    }
+    hubReturnPending = true;
     isActiveRune = { false, false, false };
     if (complete) {
         CreditLedger(false);
@@ -229,6 +240,11 @@ void GameManager::LoadSceneHub(bool complete)
 
 void GameManager::CollectEndExitArena()
 {
+    if (hubReturnPending) {
+        Log::Warn("GameManager: the return to the hub is already under way");
+        return;
+    }
+    hubReturnPending = true;
     CreditLedger(true);
     Currency::PlusGold(ItemList::goldList);
     Currency::PlusRuneUpgrade(ItemList::runeUpgradeList);

@@ -60,6 +60,7 @@ TEST_F(GameManagerTest, ClearingTheHighestStageUnlocksTheNext)
     };
     const Case cases[] = { { 5, 5, 6 }, { 3, 6, 6 }, { 1, 1, 2 } };
     for (const auto& c : cases) {
+        SetUp();
         GameManager::lvlGeneral = c.general;
         GameManager::lvlMax = c.max;
         GameManager::LoadSceneHub(true);
@@ -68,6 +69,24 @@ TEST_F(GameManagerTest, ClearingTheHighestStageUnlocksTheNext)
         EXPECT_EQ(GameGPS::GetInt("lvlGeneral"), c.general);
         EXPECT_EQ(LoadManager::NameScene, "Hub");
     }
+}
+
+TEST_F(GameManagerTest, ASecondCollectWhileReturningCreditsNothing)
+{
+    ItemList::goldList = 40;
+    ItemList::sparePartsList = 2;
+    GameManager::LoadSceneHub(true);
+    GameManager::LoadSceneHub(true);
+    GameManager::ExitBattle();
+    EXPECT_EQ(Currency::gold, 40.0f);
+    EXPECT_EQ(Currency::spareParts, 2);
+    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_TRUE(Log::Contains("GameManager: the return to the hub is already under way"));
+
+    // The hub's game manager ends the return; the next stage can be collected again.
+    TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 5);
+    GameManager::LoadSceneHub(true);
+    EXPECT_EQ(Currency::gold, 80.0f);
 }
 
 TEST_F(GameManagerTest, ReturningToTheHubClearsTheRuneSwitches)

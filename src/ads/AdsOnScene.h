@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Component.h"
+
+class AdsManager;
+class GameObject;
+
+// The four timed ad offers (rune upgrades, gold, gems, health potions): each has a timer and an
+// amount, and a button that would present it. The timers run down each frame; once one has
+// been over for a while a fresh timer and amount are drawn.
+class AdsOnScene : public Component {
+public:
+    // Offer ids of GetTimer and GetReward.
+    enum Offer { Runes = 0, Gems = 1, Gold = 2, Potion = 3 };
+    // GetTimer ids that draw all four timers at a scene start.
+    static constexpr int FirstStart = 4;
+    static constexpr int LaterStart = 5;
+    // A timer this far below zero draws a new offer; a granted reward sets its timer here.
+    static constexpr float Expired = -25;
+
+    static AdsOnScene* _internal;
+    static float rewardGold;
+    static int rewardGems;
+    static int rewardRunes;
+    static int rewardPotion;
+    // No offer timers have been drawn yet in this process.
+    static bool isFirstEnter;
+
+    // Offer buttons, set in the scene; any may be absent.
+    GameObject* ButtonRunes { nullptr };
+    GameObject* ButtonGold { nullptr };
+    GameObject* ButtonGems { nullptr };
+    GameObject* ButtonPotion { nullptr };
+
+    float timerRunes { 0 };
+    float timerGems { 0 };
+    float timerGold { 0 };
+    float timerPotion { 0 };
+
+    AdsManager* AM { nullptr };
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Draws timers (and for ids 0 to 3 the amount) of an offer, or all four timers at a scene
+    // start (4 the first in the process, 5 later ones).
+    void GetTimer(int id);
+    static void _GetTimer(int id);
+    // Draws the amount of an offer that has none.
+    void GetReward(int id);
+    // The offers are never presented: their buttons stay hidden and pressing one does nothing.
+    void ButtonClick(int id) { (void)id; }
+
+private:
+    // One offer's frame.
+    template <typename Amount>
+    void RunDown(float& timer, Amount& amount, GameObject* button, int offer);
+};

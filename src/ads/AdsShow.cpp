@@ -1,0 +1,3 @@
+#include "ads/AdsShow.h"
+
+void AdsShow::ShowAd() { }

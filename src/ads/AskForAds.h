@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Component.h"
+#include "Rendering.h"
+
+#include <string>
+
+class AdsManager;
+class GameObject;
+class Image;
+class Text;
+
+// The panel that asks whether to watch a rewarded video; its button starts the video.
+class AskForAds : public Component {
+public:
+    static AskForAds* instance;
+
+    GameObject* Panel { nullptr };
+    AdsManager* AM { nullptr };
+    Text* textCount { nullptr };
+    Image* Avatar { nullptr };
+
+    void Start() override;
+    void OnDestroy() override;
+
+    // Hides the panel and starts the video.
+    void Show();
+    // The panel is opened by the scene's own binding; this form is kept and does nothing.
+    void OpenPanel(const std::string& text, const Sprite& sprite)
+    {
+        (void)text;
+        (void)sprite;
+    }
+};

@@ -1,0 +1,263 @@
+#include "content/ads/AdsContent.h"
+
+#include "ads/AdsManager.h"
+#include "ads/AdsOnScene.h"
+#include "ads/AskForAds.h"
+#include "ads/Shop.h"
+#include "content/Content.h"
+#include "content/Scenes.h"
+#include "content/UIBuild.h"
+#include "core/SoundManager.h"
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/SpriteLibrary.h"
+
+#include <string>
+
+namespace {
+using UIBuild::Layout;
+
+uint32_t Colour(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return SpriteImage::Rgba(r, g, b, a); }
+
+// A wooden chest with metal bands; the bands show the tier: iron, silver, gold.
+SpriteImage PaintChest(int tier)
+{
+    const int size = 96;
+    SpriteImage img(size, size, 0);
+    const uint32_t wood = Colour(120, 72, 36), dark = Colour(78, 44, 20);
+    const uint32_t bands[] = { Colour(150, 150, 160), Colour(205, 210, 225), Colour(240, 190, 50) };
+    const uint32_t band = bands[tier < 0 ? 0 : tier > 2 ? 2 : tier];
+    img.FillRect(10, 14, 76, 46, wood);
+    img.FillRect(10, 58, 76, 24, dark);
+    img.FillRect(10, 56, 76, 5, band);
+    img.FillRect(22, 14, 7, 68, band);
+    img.FillRect(67, 14, 7, 68, band);
+    img.FillRect(42, 44, 12, 16, band);
+    img.FillRect(46, 48, 4, 6, dark);
+    for (int k = 0; k < tier; ++k)
+        img.FillCircle(30.f + 18.f * static_cast<float>(k), 88, 5, Colour(255, 240, 150));
+    img.Outline(Colour(30, 18, 8));
+    return img;
+}
+
+// A film frame with a play mark: "watch a video".
+SpriteImage PaintVideo()
+{
+    const int size = 64;
+    SpriteImage img(size, size, 0);
+    img.FillRect(6, 14, 52, 36, Colour(40, 40, 52));
+    for (int x = 10; x < 56; x += 10) {
+        img.FillRect(x, 16, 5, 4, Colour(220, 220, 230));
+        img.FillRect(x, 44, 5, 4, Colour(220, 220, 230));
+    }
+    for (int x = 26; x < 42; ++x) {
+        const int half = (42 - x) / 2;
+        img.FillRect(x, 32 - half, 1, 2 * half, Colour(250, 90, 70));
+    }
+    return img;
+}
+
+SpriteImage PaintAds(const std::string& name)
+{
+    if (name.rfind("ads/chest", 0) == 0 && name.size() > 9)
+        return PaintChest(name[9] - '0');
+    return PaintVideo();
+}
+
+GameObject* Hidden(GameObject* o)
+{
+    o->SetActive(false);
+    return o;
+}
+
+void CloseButton(GameObject* panel, std::function<void()> onClick)
+{
+    UIBuild::MakeButton(panel, "Close", Layout::Anchored(1, 1, -50, -50, 70, 70), "X", std::move(onClick));
+}
+
+// Points the hub menu's shop button at the shop, so that opening it collects the credits and
+// shows the chests first.
+void WireMenuButton(Shop* shop)
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    GameObject* b = canvas->FindChild("HubMenu/BtnShop");
+    auto* button = b ? b->GetComponent<Button>() : nullptr;
+    if (!button) {
+        Log::Warn("AdsContent: the hub has no menu button BtnShop; the shop opens from nowhere");
+        return;
+    }
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener([shop] { shop->OpenPanel(); });
+}
+
+const char* const ChestNames[] = { "Small Chest", "Large Chest", "Royal Chest" };
+// What each chest holds; the ranges are the shop's draws, upper bounds included here.
+const char* const ChestAbout[] = {
+    "One <color=green>Common</color> or <color=#4796FF>Rare</color> item\n30 - 69 gold\n1 - 2 health potions",
+    "One <color=#4796FF>Rare</color> or <color=#F848FF>Epic</color> item\n150 - 199 gold\n3 - 4 health potions\n"
+    "100 - 119 rune upgrades",
+    "Two items, each <color=#F848FF>Epic</color> or <color=#FFA00D>Legendary</color>\n450 - 599 gold\n"
+    "7 - 9 health potions\n200 - 249 rune upgrades",
+};
+const char* const TabNames[] = { "Chests", "Gold", "Gems", "Runes" };
+const char* const RuneSprites[] = { "hud/rune/rare", "hud/rune/epic", "hud/rune/legendary" };
+
+// A price on a buy button: the gem icon and the number.
+Button* BuyButton(GameObject* parent, Layout at, int price, std::function<void()> onClick)
+{
+    auto* buy = UIBuild::MakeButton(parent, "Buy", at, std::to_string(price), std::move(onClick), "ui/button", 34);
+    UIBuild::Picture(buy->gameObject(), "Gem", Layout::Anchored(0, 0.5f, 34, 0, 44, 44), "hud/icon/gems")->raycastTarget = false;
+    return buy;
+}
+
+void BuildChestPage(Shop* shop, GameObject* page)
+{
+    for (int i = 0; i < Shop::Chests; ++i) {
+        const float x = -420.f + 420.f * static_cast<float>(i);
+        GameObject* card = UIBuild::Panel(page, "Chest" + std::to_string(i), Layout::At(x, 10, 380, 470), { 0.18f, 0.16f, 0.22f, 0.95f });
+        UIBuild::Label(card, "Name", Layout::Anchored(0.5f, 1, 0, -40, 340, 50), ChestNames[i], 34);
+        UIBuild::Picture(card, "Picture", Layout::At(0, 40, 200, 200), "ads/chest" + std::to_string(i))->raycastTarget = false;
+        UIBuild::MakeButton(card, "About", Layout::Anchored(1, 1, -40, -40, 56, 56), "i", [shop, i] { shop->OpenAboutChest(i); });
+        shop->btnChest[static_cast<size_t>(i)] = BuyButton(card, Layout::Anchored(0.5f, 0, 0, 60, 240, 80),
+            shop->priceGem[static_cast<size_t>(i)], [shop, i] { shop->OnBuyChest(i); });
+    }
+    // The small chest free after a video, every five minutes.
+    auto* free = UIBuild::MakeButton(page, "BtnAdChest", Layout::At(-420, -300, 300, 80), "Free",
+        [] {
+            if (!AdsManager::instance) {
+                Log::Warn("AdsContent: no ads manager in the hub; no free chest");
+                return;
+            }
+            AdsManager::idRew = AdsManager::FreeChest;
+            AdsManager::instance->ShowRewardedVideo();
+        },
+        "ui/button", 34);
+    UIBuild::Picture(free->gameObject(), "Video", Layout::Anchored(0, 0.5f, 40, 0, 52, 52), "ads/video")->raycastTarget = false;
+    shop->btnAdChest = free;
+    shop->textTimerAd = UIBuild::Label(page, "TimerAd", Layout::At(-170, -300, 180, 60), "", 34, TextAnchor::MiddleLeft);
+}
+
+void BuildRunePage(Shop* shop, GameObject* page)
+{
+    for (int i = 0; i < Shop::Runes; ++i) {
+        const float x = -420.f + 420.f * static_cast<float>(i);
+        GameObject* card = UIBuild::Panel(page, "Rune" + std::to_string(i), Layout::At(x, 10, 380, 470), { 0.18f, 0.16f, 0.22f, 0.95f });
+        UIBuild::Label(card, "Name", Layout::Anchored(0.5f, 1, 0, -40, 340, 50), Shop::RuneName(i), 34);
+        UIBuild::Picture(card, "Picture", Layout::At(0, 40, 180, 180), RuneSprites[i])->raycastTarget = false;
+        shop->btnRunes[static_cast<size_t>(i)] = BuyButton(card, Layout::Anchored(0.5f, 0, 0, 60, 240, 80),
+            shop->priceGemRunes[static_cast<size_t>(i)], [shop, i] { shop->OnBuyRune(i); });
+    }
+}
+
+// Gold and gems are bought with money in the web store; these pages lead there.
+void BuildStorePage(GameObject* page, const char* what, const char* icon)
+{
+    UIBuild::Picture(page, "Picture", Layout::At(0, 90, 160, 160), icon)->raycastTarget = false;
+    UIBuild::Label(page, "Text", Layout::At(0, -40, 900, 80), std::string(what) + " come from the store.", 36);
+    UIBuild::MakeButton(page, "OpenStore", Layout::At(0, -160, 320, 90), "Open the store", [] {
+        if (GameObject* store = UIBuild::SceneCanvas()->FindChild("PanelWebStore")) {
+            store->SetActive(true);
+            store->SetAsLastSibling();
+            SoundManager::_PlaySound(12);
+            return;
+        }
+        Log::Info("AdsContent: the hub has no web store panel");
+    });
+}
+
+const bool artAdded = Content::Add(150, "art.ads", [] { SpriteLibrary::RegisterPainter("ads/", PaintAds); });
+const bool managerAdded = Content::Add(220, "ads.manager", [] {
+    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildManager);
+    SceneManager::AddBuilderStep(Scenes::SampleScene, AdsContent::BuildManager);
+});
+const bool panelsAdded = Content::Add(600, "ads.panels", [] {
+    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildShop);
+    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildAskForAds);
+});
+}
+
+void AdsContent::BuildManager()
+{
+    GameObject* manager = GameObject::Find("Manager");
+    if (!manager) {
+        Log::Error("AdsContent: the scene has no \"Manager\"; no rewarded ads here");
+        return;
+    }
+    // The offers first: the ads manager looks for them when it is created.
+    manager->AddComponent<AdsOnScene>();
+    manager->AddComponent<AdsManager>();
+}
+
+void AdsContent::BuildShop()
+{
+    GameObject* holder = Hidden(UIBuild::Rect(UIBuild::SceneCanvas(), "Shop", Layout::Fill()));
+    auto* shop = holder->AddComponent<Shop>();
+    GameObject* panel = UIBuild::Panel(holder, "PanelShop", Layout::At(0, -20, 1500, 900));
+    shop->Panel = panel;
+    UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, 0, -55, 600, 70), "Gem Shop", 50);
+    CloseButton(panel, [panel] { panel->SetActive(false); });
+
+    UIBuild::Picture(panel, "GemIcon", Layout::Anchored(0, 1, 60, -55, 56, 56), "hud/icon/gems")->raycastTarget = false;
+    shop->vaultGem = UIBuild::Label(panel, "VaultGem", Layout::Anchored(0, 1, 190, -55, 180, 56), "0", 36, TextAnchor::MiddleLeft);
+    UIBuild::Picture(panel, "GoldIcon", Layout::Anchored(0, 1, 320, -55, 56, 56), "hud/icon/gold")->raycastTarget = false;
+    shop->vaultGold = UIBuild::Label(panel, "VaultGold", Layout::Anchored(0, 1, 450, -55, 180, 56), "0", 36, TextAnchor::MiddleLeft);
+
+    for (int i = 0; i < 4; ++i) {
+        const float x = -450.f + 300.f * static_cast<float>(i);
+        auto* tab = UIBuild::MakeButton(panel, "Tab" + std::to_string(i), Layout::Anchored(0.5f, 1, x, -150, 280, 80), TabNames[i],
+            [shop, i] { shop->SetCurr(i); }, "ui/button", 32);
+        auto* select = UIBuild::Picture(tab->gameObject(), "Select", Layout::Anchored(0.5f, 0, 0, 4, 240, 8), "ui/white",
+            { 1, 0.8f, 0.2f, 1 });
+        select->raycastTarget = false;
+        shop->SelectCurr.push_back(select->gameObject());
+        shop->TypeCurrency.push_back(UIBuild::Rect(panel, "Page" + std::to_string(i), Layout::At(0, -60, 1400, 700)));
+    }
+    BuildChestPage(shop, shop->TypeCurrency[Shop::ChestPage]);
+    BuildStorePage(shop->TypeCurrency[1], "Gold", "hud/icon/gold");
+    BuildStorePage(shop->TypeCurrency[2], "Gems", "hud/icon/gems");
+    BuildRunePage(shop, shop->TypeCurrency[Shop::RunePage]);
+    shop->SetCurr(Shop::ChestPage);
+
+    GameObject* about = UIBuild::Panel(holder, "PanelAbout", Layout::At(0, 0, 800, 480), { 0.08f, 0.08f, 0.12f, 0.97f });
+    shop->PanelAbout = about;
+    for (int i = 0; i < Shop::Chests; ++i) {
+        GameObject* text = UIBuild::Rect(about, "About" + std::to_string(i), Layout::Fill(30));
+        UIBuild::Label(text, "Name", Layout::Anchored(0.5f, 1, 0, -40, 600, 60), ChestNames[i], 40);
+        UIBuild::Label(text, "Text", Layout::At(0, -30, 700, 300), ChestAbout[i], 32);
+        shop->AboutChest.push_back(text);
+    }
+    CloseButton(about, [about] { about->SetActive(false); });
+
+    WireMenuButton(shop);
+    holder->SetActive(true);
+}
+
+void AdsContent::BuildAskForAds()
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    GameObject* holder = Hidden(UIBuild::Rect(canvas, "AskForAds", Layout::Fill()));
+    auto* ask = holder->AddComponent<AskForAds>();
+    GameObject* panel = UIBuild::Panel(holder, "PanelAds", Layout::At(0, 0, 820, 520));
+    ask->Panel = panel;
+    UIBuild::Label(panel, "Question", Layout::Anchored(0.5f, 1, 0, -80, 740, 100), "Watch a short video for a reward?", 38);
+    ask->Avatar = UIBuild::Picture(panel, "Avatar", Layout::At(0, 30, 140, 140), "hud/icon/runeUpgrade");
+    ask->Avatar->raycastTarget = false;
+    ask->textCount = UIBuild::Label(panel, "Count", Layout::At(0, -70, 400, 50), "Rune upgrades", 32);
+    UIBuild::MakeButton(panel, "Watch", Layout::Anchored(0.5f, 0, -150, 80, 260, 90), "Watch", [ask] {
+        // The video of this panel grants the offer's rune upgrades, whatever a free-chest video
+        // asked for before.
+        AdsManager::idRew = AdsManager::RuneUpgrades;
+        ask->Show();
+    });
+    UIBuild::MakeButton(panel, "No", Layout::Anchored(0.5f, 0, 150, 80, 260, 90), "No", [panel] { panel->SetActive(false); });
+
+    UIBuild::MakeButton(canvas, "BtnAds", Layout::Anchored(1, 1, -130, -150, 230, 80), "Free reward", [panel] {
+        panel->SetActive(true);
+        if (GameObject* parent = panel->parent())
+            parent->SetAsLastSibling();
+        SoundManager::_PlaySound(12);
+    }, "ui/button", 28);
+    holder->SetActive(true);
+}

@@ -91,7 +91,8 @@ void ArrowScript::OnTriggerEnter2D(Collider2D& other)
         }
         return;
     }
-    if (!o->CompareTag("Enemy"))
+    // The enemy's body, not its contact trigger, is what an arrow strikes.
+    if (!o->CompareTag("Enemy") || other.isTrigger)
         return;
     CombatUnit* unit = o->GetComponent<CombatUnit>();
     if (!unit || numDamageEnemy > 0)

@@ -96,7 +96,7 @@ void SpellHelper::OnTriggerEnter2D(Collider2D& other)
     if (!o)
         return;
     if (isEnemy) {
-        if (o->CompareTag("Player")) {
+        if (o->CompareTag("Player") && !other.isTrigger) {
             if (auto* unit = o->GetComponent<CombatUnit>()) {
                 SoundManager::_PlaySound(11);
                 unit->TakeDamage(damage * 0.95f, id);
@@ -105,7 +105,8 @@ void SpellHelper::OnTriggerEnter2D(Collider2D& other)
         }
         return;
     }
-    if (!o->CompareTag("Enemy"))
+    // A unit is one body to a spell: its contact trigger does not count as a second entry.
+    if (!o->CompareTag("Enemy") || other.isTrigger)
         return;
     CombatUnit* unit = o->GetComponent<CombatUnit>();
     if (!unit)
@@ -145,7 +146,7 @@ void SpellHelper::OnTriggerEnter2D(Collider2D& other)
 void SpellHelper::OnTriggerStay2D(Collider2D& other)
 {
     GameObject* o = OwnerOf(other);
-    if (!o || !o->CompareTag("Enemy") || isEnemy)
+    if (!o || !o->CompareTag("Enemy") || isEnemy || other.isTrigger)
         return;
     if (isProceeding && timerSpell >= 1) {
         for (auto& e : enemyInAOE)
@@ -158,7 +159,7 @@ void SpellHelper::OnTriggerStay2D(Collider2D& other)
 void SpellHelper::OnTriggerExit2D(Collider2D& other)
 {
     GameObject* o = OwnerOf(other);
-    if (!o || !o->CompareTag("Enemy"))
+    if (!o || !o->CompareTag("Enemy") || other.isTrigger)
         return;
     CombatUnit* unit = o->GetComponent<CombatUnit>();
     if (!unit || !Listed(unit))

@@ -5,6 +5,7 @@
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
 #include "online/PlayerDataModel.h"
+#include "online/UIWindowAccount.h"
 #include "items/PanelModifiers.h"
 #include "progression/ProgressionLinks.h"
 
@@ -85,7 +86,10 @@ void PanelSelectDiff::ShowInfo()
 void PanelSelectDiff::OpenPanel()
 {
     if (PlayerDataModel::GetInstance().userID.empty()) {
-        ProgressionLinks::OpenAccountWindow();
+        if (uiWindowAccount)
+            uiWindowAccount->OpenPanel();
+        else
+            ProgressionLinks::OpenAccountWindow();
         return;
     }
     pageLvl = GameManager::lvlMax;

@@ -11,6 +11,7 @@ class Button;
 class GameObject;
 class Image;
 class Text;
+class UIWindowAccount;
 
 // The hub's stage panel: the stage levels up to the highest unlocked one, five to a page, with
 // each level's state, the enemy preview and the boss ability; starts a normal stage. The boss
@@ -41,6 +42,9 @@ public:
     // The rune reminder and the icon of the rune chosen for the next run.
     GameObject* Notif { nullptr };
     Image* selectedRune { nullptr };
+    // Shown instead of the panel while no account is signed in; the scene's own is looked up
+    // when this is not set.
+    UIWindowAccount* uiWindowAccount { nullptr };
 
     int selectLvl { 0 };
     int selectCurLvl { 1 };

@@ -2,7 +2,8 @@
 
 #include "content/Content.h"
 #include "items/CharStats.h"
-#include "items/ItemLinks.h"
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 
 #include "GameObject.h"
 #include "UI.h"
@@ -56,13 +57,17 @@ protected:
 
 TEST_F(CharStatsTest, ArmourByClassAndTheStatLines)
 {
-    ItemLinks::ResetMainStats();
-    ItemLinks::SetLoadStats(21, 100, 180, 4);
+    ActiveSpellManager::mainDamage = 21;
+    ActiveSpellManager::mainDef = 100;
+    ActiveSpellManager::mainAgility = 180;
+    ActiveSpellManager::mainIntellect = 4;
+    auto* unit = player->AddComponent<CombatUnit>();
+    unit->StartHealth = 1100;
     EXPECT_FALSE(sheet->Panel->activeSelf());
     const std::pair<int, const char*> classes[] = { { 0, "Armor: <color=#C25DF8>80" }, { 1, "Armor: <color=#C25DF8>90" },
         { 2, "Armor: <color=#C25DF8>90" } };
     for (auto [classChar, armour] : classes) {
-        ItemLinks::SetClass(player, classChar);
+        unit->curClass = static_cast<ClassChar>(classChar);
         sheet->OpenPanel();
         EXPECT_EQ(sheet->textArmor->text, armour) << classChar;
     }
@@ -72,5 +77,6 @@ TEST_F(CharStatsTest, ArmourByClassAndTheStatLines)
     EXPECT_EQ(sheet->textAgility->text, "Agility: <color=#00FF3D>180");
     EXPECT_EQ(sheet->textIntelligence->text, "Intelligence: <color=#426EFF>4");
     EXPECT_EQ(sheet->textDodge->text, "Dodge Chance: <color=#D2FF00>12%");
+    EXPECT_EQ(sheet->textHealth->text, "Health: <color=green>1.1K");
 }
 }

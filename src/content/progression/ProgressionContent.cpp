@@ -4,6 +4,8 @@
 #include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/progression/ProgressionDataText.h"
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
 #include "core/SpriteCollector.h"
 #include "items/CharStats.h"
@@ -17,6 +19,7 @@
 #include "items/PanelDisassemble.h"
 #include "items/PanelModifiers.h"
 #include "items/PanelNewItem.h"
+#include "online/UIWindowAccount.h"
 #include "progression/BossTypeData.h"
 #include "progression/PanelAboutBoss.h"
 #include "progression/PanelArena.h"
@@ -444,9 +447,47 @@ void Wire()
             = GameGPS::GetInt(Quests::CounterKey(Quests::Disassemblies), Quests::curProgress[Quests::Disassemblies]);
         Quests::RefreshNotif();
     };
-    ProgressionLinks::mainStats = [] { return ItemLinks::MainStats(); };
-    ProgressionLinks::startHealth = [](GameObject& unit) { return ItemLinks::StartHealth(&unit); };
-    ProgressionLinks::classOf = [](GameObject& unit) { return ItemLinks::ClassOf(&unit); };
+    ProgressionLinks::openAccountWindow = [] {
+        if (auto* window = GameObject::FindObjectOfType<UIWindowAccount>(true))
+            window->OpenPanel();
+        else
+            Log::Warn("ProgressionLinks: the scene has no account window to open");
+    };
+    ProgressionLinks::levelInfo = [](int lvl) { return CombatUnit::GetDamage(lvl); };
+
+    using ASM = ActiveSpellManager;
+    auto at = [](auto& table, int i) -> auto& { return table[static_cast<size_t>(i)]; };
+    ProgressionLinks::skillSlot = [at](int k) { return at(ASM::skillId, k); };
+    ProgressionLinks::setSkillSlot = [at](int k, int id) { at(ASM::skillId, k) = id; };
+    ProgressionLinks::skillOpen = [at](int j) { return at(ASM::skillOpen, j); };
+    ProgressionLinks::skillLevel = [at](int id) { return at(ASM::lvlSpell, id); };
+    ProgressionLinks::skillName = [at](int id) { return at(ASM::nameSkill, id); };
+    ProgressionLinks::skillDescr = [at](int id) { return at(ASM::descrSkill, id); };
+    ProgressionLinks::skillNeedLvl = [at](int id) { return at(ASM::needLvlForSpell, id); };
+    ProgressionLinks::skillDamage = [at](int id) {
+        if (ASM::instance)
+            return at(ASM::instance->damageSpell, id);
+        auto powers = ASM::Powers();
+        return at(powers, id);
+    };
+    ProgressionLinks::getInfoSkill = [] {
+        if (ASM::instance)
+            ASM::instance->GetInfoSkill();
+        // The unlock schedule follows the highest level, even before the manager has started.
+        ASM::OpenSpell();
+    };
+    ProgressionLinks::mainStats = [] {
+        return std::array<float, 4> { ASM::mainDamage, ASM::mainDef, ASM::mainAgility, ASM::mainIntellect };
+    };
+    ProgressionLinks::diffDef = [] { return ASM::diffDef; };
+    ProgressionLinks::startHealth = [](GameObject& unit) {
+        auto* u = unit.GetComponent<CombatUnit>();
+        return u ? u->StartHealth : 0.f;
+    };
+    ProgressionLinks::classOf = [](GameObject& unit) {
+        auto* u = unit.GetComponent<CombatUnit>();
+        return u ? static_cast<int>(u->curClass) : ItemLinks::ClassOf(&unit);
+    };
     ProgressionLinks::equipSlotSprites = [] {
         std::array<Sprite, 4> out {};
         if (InventoryShop* shop = InventoryShop::_internal) {
@@ -460,7 +501,8 @@ void Wire()
 }
 
 const bool dataAdded = Content::Add(125, "progression.data", [] { ProgressionContent::InstallData(); });
-const bool panelsAdded = Content::Add(400, "progression.panels", [] {
+// After the equipment store (400), whose confirmation panel this replaces.
+const bool panelsAdded = Content::Add(450, "progression.panels", [] {
     SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); });
 });
 }

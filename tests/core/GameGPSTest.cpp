@@ -3,7 +3,9 @@
 #include "core/AES.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
+#include "items/Inventory.h"
 
+#include "GameObject.h"
 #include "Time.h"
 
 #include <gtest/gtest.h>
@@ -359,4 +361,19 @@ TEST_F(GameGPSTest, ValuesAreEscapedAsAJsonReaderExpects)
             EXPECT_EQ(back.items[0].Value, c.value) << c.written;
         }
     }
+}
+
+TEST_F(GameGPSTest, BagRecordFollowsEachWrittenProfileAndNoSkippedOne)
+{
+    GameObject::Create("Bag")->AddComponent<Inventory>();
+    GameGPS::DeleteKey("Inventory");
+    GameGPS::Save();
+    EXPECT_FALSE(GameGPS::HasKey("Inventory")) << "the bag hook ran for a save that was skipped";
+
+    Tutorial::isOverTut = true;
+    GameGPS::Save();
+    EXPECT_TRUE(GameGPS::HasKey("Inventory"));
+    EXPECT_EQ(SavedProfile().count("Inventory"), 0u) << "the record reaches the device with the next save";
+    GameGPS::Save();
+    EXPECT_EQ(SavedProfile()["Inventory"], GameGPS::GetString("Inventory"));
 }

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -79,9 +80,16 @@ void AppendJsonString(std::string& out, std::string_view s)
     out += '"';
     size_t plainFrom = 0;
     size_t i = 0;
+    // Bytes that are written as they are, found with one table look-up each.
+    static const auto plain = [] {
+        std::array<bool, 256> table {};
+        for (int c = 0x20; c < 0x80; ++c)
+            table[static_cast<size_t>(c)] = c != '"' && c != '\\';
+        return table;
+    }();
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        if (plain[c]) {
             ++i;
             continue;
         }

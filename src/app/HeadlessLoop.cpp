@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/autoplay/AutoplayBot.h"
 
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -6,11 +7,41 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 
+#include <cstdio>
+
+namespace {
+int RunAutoplay(const AppOptions& options, float dt)
+{
+    AutoplayGoal goal;
+    goal.stages = options.stages;
+    goal.arenaStages = options.arenaStages;
+    goal.seed = options.seed.value_or(1);
+    AutoplayBot bot(goal);
+    std::printf("autoplay: %d stages, %d arena stages\n", goal.stages, goal.arenaStages);
+    std::fflush(stdout);
+    while (bot.Step()) {
+        World::Get().Tick(dt);
+        if (Platform::QuitRequested()) {
+            std::printf("autoplay: the game quit before the bot was done\n");
+            return 1;
+        }
+    }
+    std::printf("%s\n", bot.Summary().c_str());
+    if (bot.outcome() != AutoplayBot::Outcome::Reached) {
+        std::fprintf(stderr, "autoplay: %s\n", bot.reason().c_str());
+        return 1;
+    }
+    return 0;
+}
+}
+
 // The game on the headless engine: frames of a fixed step as fast as the machine runs them.
 int RunHeadless(const AppOptions& options)
 {
     float dt = options.fixedDt.value_or(1.f / 60.f);
     SceneManager::LoadSceneImmediate("Boot");
+    if (options.autoplay)
+        return RunAutoplay(options, dt);
     long limit = options.quitAfter.value_or(options.frames);
     for (long frame = 0; limit <= 0 || frame < limit; ++frame) {
         World::Get().Tick(dt);

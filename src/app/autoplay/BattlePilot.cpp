@@ -1,0 +1,335 @@
+#include "app/autoplay/BattlePilot.h"
+
+#include "combat/AttackButtons.h"
+#include "combat/CombatUnit.h"
+#include "core/GameManager.h"
+#include "dungeon/ChestScript.h"
+#include "dungeon/CharacterControls.h"
+#include "dungeon/CoinScript.h"
+#include "dungeon/BarrelScript.h"
+#include "dungeon/Dungeon.h"
+#include "dungeon/DungeonBuilder.h"
+#include "dungeon/JstPos.h"
+#include "dungeon/MapTile.h"
+#include "dungeon/PortalScript.h"
+#include "dungeon/StagePopulator.h"
+
+#include "platform/GameObject.h"
+#include "platform/UI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+namespace {
+// The joystick finger's pointer id: taps use their own, so the knob stays held while they land.
+constexpr int JoystickFinger = 1;
+// Within this distance the hero swings at an enemy; a facing box reaches about this far.
+constexpr float StrikeReach = 1.3f;
+// Closer than this to a loot object or the portal counts as being on it.
+constexpr float OnTop = 0.25f;
+// The way is planned again at most this often, or when the goal changes cell.
+constexpr float ReplanSeconds = 0.25f;
+// Seconds between presses of the basic attack and of a skill: a thumb has its own pace.
+constexpr float AttackGap = 0.12f;
+constexpr float SkillGap = 0.5f;
+
+Vector2 Flat(const Vector3& v) { return { v.x, v.y }; }
+
+// Screen size of a widget's rectangle, through its canvas.
+Vector2 ScreenSize(GameObject* widget)
+{
+    auto* rt = widget ? widget->GetComponent<RectTransform>() : nullptr;
+    Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!rt || !canvas)
+        return { 0, 0 };
+    Rect r = rt->CanvasRect();
+    Vector2 a = canvas->CanvasToScreen({ r.x, r.y });
+    Vector2 b = canvas->CanvasToScreen({ r.x + r.width, r.y + r.height });
+    return { std::fabs(b.x - a.x), std::fabs(b.y - a.y) };
+}
+
+bool Pressable(Image* image)
+{
+    if (!image || !image->gameObject()->activeInHierarchy() || image->fillAmount < 1)
+        return false;
+    auto* button = image->gameObject()->GetComponent<Button>();
+    return button && button->isActiveAndEnabled() && button->interactable;
+}
+}
+
+CombatUnit* BattlePilot::Hero()
+{
+    CharacterControls* controls = CharacterControls::instance;
+    if (controls && controls->Character && controls->Character->alive())
+        return controls->Character;
+    for (CombatUnit* unit : GameObject::FindObjectsOfType<CombatUnit>())
+        if (unit->isPlayer && unit->alive())
+            return unit;
+    return nullptr;
+}
+
+void BattlePilot::Reset()
+{
+    Release();
+    mapKnown = false;
+    floor.clear();
+    path.clear();
+    lastPlan = -1;
+    lastAttack = lastSkill = -1;
+    nextSkill = 0;
+    bestDistance = 1e9f;
+    lastCloser = 0;
+    goal = Goal::Nothing;
+    goalObject = nullptr;
+}
+
+void BattlePilot::LearnMap()
+{
+    auto* builder = GameObject::FindObjectOfType<DungeonBuilder>();
+    if (!builder || DungeonBuilder::Dungeon::map.empty())
+        return;
+    origin = Flat(builder->transform().position());
+    cellSize = builder->tileScaling > 0 ? builder->tileScaling : 1;
+    floor.clear();
+    for (const MapTile& tile : DungeonBuilder::Dungeon::map)
+        if (tile.type == MapTile::kFloor || tile.type == MapTile::kCorridorFloor || tile.isDoor)
+            floor[{ tile.x, tile.y }] = true;
+    mapKnown = !floor.empty();
+}
+
+BattlePilot::Cell BattlePilot::CellOf(Vector2 world) const
+{
+    return { static_cast<int>(std::lround((world.x - origin.x) / cellSize)),
+        static_cast<int>(std::lround((world.y - origin.y) / cellSize)) };
+}
+
+Vector2 BattlePilot::WorldOf(Cell c) const
+{
+    return { origin.x + cellSize * static_cast<float>(c.first), origin.y + cellSize * static_cast<float>(c.second) };
+}
+
+bool BattlePilot::Walkable(Cell c) const { return floor.count(c) > 0; }
+
+Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
+{
+    if (!mapKnown)
+        LearnMap();
+    Cell start = CellOf(from);
+    Cell end = CellOf(to);
+    if (!mapKnown || start == end || !Walkable(start) || !Walkable(end))
+        return to;
+    if (end != pathGoal || path.empty() || lastPlan < 0 || std::find(path.begin(), path.end(), start) == path.end()) {
+        // Breadth-first over the floor cells, four neighbours: corridors are one cell wide, so
+        // a diagonal step would cut a wall corner.
+        std::map<Cell, Cell> cameFrom;
+        std::deque<Cell> open { start };
+        cameFrom[start] = start;
+        while (!open.empty() && !cameFrom.count(end)) {
+            Cell c = open.front();
+            open.pop_front();
+            for (Cell d : { Cell { 1, 0 }, Cell { -1, 0 }, Cell { 0, 1 }, Cell { 0, -1 } }) {
+                Cell n { c.first + d.first, c.second + d.second };
+                if (Walkable(n) && !cameFrom.count(n)) {
+                    cameFrom[n] = c;
+                    open.push_back(n);
+                }
+            }
+        }
+        path.clear();
+        if (!cameFrom.count(end))
+            return to;
+        for (Cell c = end; c != start; c = cameFrom[c])
+            path.push_back(c);
+        std::reverse(path.begin(), path.end());
+        pathGoal = end;
+        lastPlan = 0;
+    }
+    // Drop the cells already reached, then head for the farthest of the next few that lie on one
+    // straight line, so the hero walks rooms in straight lines rather than cell by cell.
+    auto here = std::find(path.begin(), path.end(), start);
+    if (here != path.end())
+        path.erase(path.begin(), here + 1);
+    if (path.empty())
+        return to;
+    // The body is nearly as wide as a corridor: before heading along an axis, line up with the
+    // middle of the cell on the other axis, or a wall corner stops the hero.
+    Vector2 centre = WorldOf(start);
+    bool alongY = path[0].first == start.first;
+    float off = alongY ? from.x - centre.x : from.y - centre.y;
+    if (std::fabs(off) > 0.12f)
+        return alongY ? Vector2 { centre.x, from.y } : Vector2 { from.x, centre.y };
+    size_t ahead = 0;
+    while (ahead + 1 < path.size() && ahead < 3
+        && (path[ahead + 1].first == start.first || path[ahead + 1].second == start.second))
+        ++ahead;
+    return path.size() == 1 ? to : WorldOf(path[ahead]);
+}
+
+void BattlePilot::Drag(Vector2 direction)
+{
+    // The joystick's ring on the battle canvas: a finger pressed on it and dragged moves the knob.
+    GameObject* ring = GameObject::Find("Joystick");
+    if (!ring || !ring->activeInHierarchy()) {
+        Release();
+        return;
+    }
+    if (direction.sqrMagnitude() < 1e-6f) {
+        Release();
+        return;
+    }
+    if (!fingerDown) {
+        fingerOrigin = EventSystem::ScreenCenter(ring);
+        // A panel over the joystick (a tour step) takes the press; the finger tries again later.
+        bool onRing = false;
+        for (GameObject* o = EventSystem::Raycast(fingerOrigin); o; o = o->parent())
+            onRing = onRing || o == ring;
+        if (!onRing)
+            return;
+        EventSystem::Pointer(JoystickFinger, fingerOrigin, true);
+        fingerDown = true;
+    }
+    // The knob travels about the size of its ring; a drag past it is held at the rim.
+    Vector2 size = ScreenSize(ring);
+    float reach = std::max(20.f, 0.45f * std::max(size.x, size.y));
+    // Screen y grows upwards like the world's.
+    EventSystem::Pointer(JoystickFinger, fingerOrigin + direction.normalized() * reach, true);
+}
+
+void BattlePilot::Release()
+{
+    if (fingerDown)
+        EventSystem::Pointer(JoystickFinger, fingerOrigin, false);
+    fingerDown = false;
+}
+
+void BattlePilot::Attack(float now)
+{
+    AttackButtons* bar = AttackButtons::instance;
+    if (!bar)
+        return;
+    if (now - lastSkill >= SkillGap) {
+        for (int k = 0; k < 4; ++k) {
+            int slot = (nextSkill + k) % 4;
+            if (GameManager::lvlMax < AttackButtons::lvlOpen[static_cast<size_t>(slot)])
+                continue;
+            Image* img = bar->specialAttack[static_cast<size_t>(slot)];
+            if (Pressable(img) && EventSystem::Tap(img->gameObject())) {
+                lastSkill = now;
+                nextSkill = (slot + 1) % 4;
+                return;
+            }
+        }
+    }
+    if (now - lastAttack >= AttackGap && Pressable(bar->defaultAttackBG)) {
+        EventSystem::Tap(bar->defaultAttackBG->gameObject());
+        lastAttack = now;
+    }
+}
+
+std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
+{
+    std::optional<Vector2> best;
+    float bestD = std::numeric_limits<float>::max();
+    auto consider = [&](Vector2 p) {
+        float d = Vector2::Distance(from, p);
+        if (d < bestD) {
+            bestD = d;
+            best = p;
+        }
+    };
+    for (ChestScript* chest : GameObject::FindObjectsOfType<ChestScript>())
+        if (!chest->isOpen && (!chest->finalChest || chest->isGrounded))
+            consider(Flat(chest->transform().position()));
+    for (BarrelScript* barrel : GameObject::FindObjectsOfType<BarrelScript>())
+        if (!barrel->isOpen)
+            consider(Flat(barrel->transform().position()));
+    for (CoinScript* coin : GameObject::FindObjectsOfType<CoinScript>())
+        consider(Flat(coin->transform().position()));
+    return best;
+}
+
+BattlePilot::Goal BattlePilot::Step(float now)
+{
+    CombatUnit* hero = Hero();
+    CharacterControls* controls = CharacterControls::instance;
+    if (!hero || !controls) {
+        Release();
+        return Goal::Nothing;
+    }
+    Vector2 me = Flat(hero->transform().position());
+
+    // The nearest enemy still alive: the counted ones, and whatever a barrel let out.
+    CombatUnit* enemy = nullptr;
+    float enemyD = std::numeric_limits<float>::max();
+    for (CombatUnit* unit : GameObject::FindObjectsOfType<CombatUnit>()) {
+        if (unit->isPlayer || !unit->alive())
+            continue;
+        float d = Vector2::Distance(me, Flat(unit->transform().position()));
+        bool counted = std::find(controls->Chars.begin(), controls->Chars.end(), unit) != controls->Chars.end();
+        // Stray enemies only matter when they come close.
+        if (!counted && d > 4)
+            continue;
+        if (d < enemyD) {
+            enemyD = d;
+            enemy = unit;
+        }
+    }
+
+    Goal next = Goal::Nothing;
+    Vector2 target = me;
+    const void* object = nullptr;
+    if (enemy) {
+        next = Goal::Enemy;
+        target = Flat(enemy->transform().position());
+        object = enemy;
+    } else if (auto loot = NearestLoot(me)) {
+        next = Goal::Loot;
+        target = *loot;
+    } else if (StagePopulator::instance && StagePopulator::instance->portalPoint) {
+        next = Goal::Portal;
+        target = Flat(StagePopulator::instance->portalPoint->transform().position());
+    }
+    if (next != goal || object != goalObject || (next == Goal::Loot && Vector2::Distance(target, me) > bestDistance + 2)) {
+        goal = next;
+        goalObject = object;
+        bestDistance = 1e9f;
+        lastCloser = now;
+    }
+    float distance = Vector2::Distance(me, target);
+    if (distance < bestDistance - 0.05f) {
+        bestDistance = distance;
+        lastCloser = now;
+    }
+
+    if (next == Goal::Nothing) {
+        Release();
+        return next;
+    }
+    if (next == Goal::Enemy && distance <= StrikeReach) {
+        // Turn to the enemy with a short push of the stick, then strike; standing still while
+        // swinging keeps the facing box on it.
+        Vector2 to = target - me;
+        if (distance > 0.6f * StrikeReach)
+            Drag(to);
+        else
+            Release();
+        Attack(now);
+        lastCloser = now;
+        return next;
+    }
+    if (next == Goal::Portal && PortalScript::isInPortal) {
+        Release();
+        return next;
+    }
+    if (next != Goal::Enemy && distance < OnTop) {
+        Release();
+        return next;
+    }
+    Vector2 way = Waypoint(me, target);
+    Drag(way - me);
+    return next;
+}
+
+bool BattlePilot::InPortal() const { return PortalScript::isInPortal; }

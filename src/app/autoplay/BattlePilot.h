@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Math.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CombatUnit;
+class GameObject;
+
+// The bot's hands in a battle stage: one finger on the joystick knob, the other on the attack
+// bar. Each frame it picks what to go for (the nearest enemy, then loot, then the portal), finds
+// a way there over the dungeon's floor cells and drags the knob towards the next cell; near an
+// enemy it faces it and presses the attack and skill buttons.
+class BattlePilot {
+public:
+    enum class Goal { Nothing, Enemy, Loot, Portal };
+
+    // Forgets the last stage's map and finger.
+    void Reset();
+    // One frame of play; returns what the pilot is going for.
+    Goal Step(float now);
+    // Lifts the finger off the joystick (panels open, stage over).
+    void Release();
+    // Whether the pilot has stood in the portal.
+    bool InPortal() const;
+    // Seconds of game time in which the hero has not come closer to what it goes for.
+    float StuckSeconds(float now) const { return now - lastCloser; }
+
+    static CombatUnit* Hero();
+
+private:
+    using Cell = std::pair<int, int>;
+
+    void LearnMap();
+    Cell CellOf(Vector2 world) const;
+    Vector2 WorldOf(Cell c) const;
+    bool Walkable(Cell c) const;
+    // The next point to walk to on the way to a target, or the target itself when nearby.
+    Vector2 Waypoint(Vector2 from, Vector2 to);
+    void Drag(Vector2 direction);
+    void Attack(float now);
+    std::optional<Vector2> NearestLoot(Vector2 from) const;
+
+    bool mapKnown { false };
+    std::map<Cell, bool> floor;
+    Vector2 origin {};
+    float cellSize { 1 };
+    std::vector<Cell> path;
+    Cell pathGoal { 0, 0 };
+    float lastPlan { -1 };
+
+    bool fingerDown { false };
+    Vector2 fingerOrigin {};
+    float lastAttack { -1 };
+    float lastSkill { -1 };
+    int nextSkill { 0 };
+    float bestDistance { 1e9f };
+    float lastCloser { 0 };
+    Goal goal { Goal::Nothing };
+    const void* goalObject { nullptr };
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+class GameObject;
+
+// The bot's chores in the hub between two stages: claim what the quests pay, put newly opened
+// skills into empty slots, arm a rune for the next stage, and so on. Each chore opens its panel
+// through the hub menu, taps what a player would tap and closes the panel again. Step makes at
+// most one tap and returns false once nothing is left to do on this visit.
+class HubHands {
+public:
+    // A new visit of the hub: every chore gets its turn again.
+    void Begin();
+    bool Step();
+
+    // Panels that pop up by themselves (the new-item window) and want closing first.
+    static GameObject* OpenPopup();
+    // The button that closes a panel: "Close", "Ok", "No", "Cancel", else its first button.
+    static GameObject* CloserOf(GameObject* panel);
+    // The first active, interactable button under a panel whose name or label holds one of the
+    // words; null when there is none.
+    static GameObject* ButtonLabelled(GameObject* panel, std::initializer_list<const char*> words);
+    static GameObject* FirstButton(GameObject* panel);
+
+private:
+    enum class Chore { Quests, Skills, Runes, Done };
+
+    bool QuestsStep();
+    bool SkillsStep();
+    bool RunesStep();
+    void NextChore();
+
+    Chore chore { Chore::Quests };
+    int phase { 0 };
+    int taps { 0 };
+};

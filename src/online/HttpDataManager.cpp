@@ -163,6 +163,14 @@ std::string HttpDataManager::RequestError(const WebRequest& request)
     return {};
 }
 
+void HttpDataManager::DataError(const char* prefix, const char* separator, const WebRequest& request,
+    const std::string& why)
+{
+    Log::Warn("{}{}{}{}", prefix, RequestError(request), separator, LoggableReply(request.body));
+    if (request.error.empty())
+        Log::Info("HttpDataManager: the answer from {} was not read: {}", request.request.url.substr(0, 200), why);
+}
+
 void HttpDataManager::ShowError(int code, const std::string& msg)
 {
     if (UIScript::instance)
@@ -218,7 +226,7 @@ Routine HttpDataManager::UserLoginByServer(std::string email, std::string passwd
     login_Json answer;
     std::string why;
     if (!ServerAnswer::Parse(request->body, answer, why)) {
-        Log::Warn("UserLoginByServer data error:{}::{}", RequestError(*request), LoggableReply(request->body));
+        DataError("UserLoginByServer data error:", "::", *request, why);
         co_return;
     }
     if (answer.code != 200) {
@@ -243,7 +251,7 @@ Routine HttpDataManager::UserRegisterByServer(std::string email, std::string pas
     register_Json answer;
     std::string why;
     if (!ServerAnswer::Parse(request->body, answer, why)) {
-        Log::Warn("ˢUserRegisterByServer data error:{}:����:{}", RequestError(*request), LoggableReply(request->body));
+        DataError("ˢUserRegisterByServer data error:", ":����:", *request, why);
         co_return;
     }
     if (answer.code != 200) {
@@ -266,7 +274,7 @@ Routine HttpDataManager::SetDataByServer(std::string userID, std::string token, 
     putconfig_Json answer;
     std::string why;
     if (!ServerAnswer::Parse(request->body, answer, why)) {
-        Log::Warn("SetDataByServer data error:{}::{}", RequestError(*request), LoggableReply(request->body));
+        DataError("SetDataByServer data error:", "::", *request, why);
         co_return;
     }
     if (answer.code != 200) {
@@ -287,7 +295,7 @@ Routine HttpDataManager::GetShopInfoByServer(std::string userID, std::string tok
     getcoin_Json answer;
     std::string why;
     if (!ServerAnswer::Parse(request->body, answer, why)) {
-        Log::Warn("GetShopCoinByServer data error:{}::{}", RequestError(*request), LoggableReply(request->body));
+        DataError("GetShopCoinByServer data error:", "::", *request, why);
         co_return;
     }
     if (answer.code != 200) {
@@ -308,7 +316,7 @@ Routine HttpDataManager::GetShopListByServer(ListCallback cb)
     listcoin_Json answer;
     std::string why;
     if (!ServerAnswer::Parse(request->body, answer, why)) {
-        Log::Warn("GetShopListByServer data error:{}::{}", RequestError(*request), LoggableReply(request->body));
+        DataError("GetShopListByServer data error:", "::", *request, why);
         co_return;
     }
     if (answer.code != 200) {

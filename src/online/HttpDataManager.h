@@ -77,6 +77,8 @@ private:
     static Routine WaitRealSeconds(float seconds);
     static std::string RequestError(const WebRequest& request);
     static void ShowError(int code, const std::string& msg);
+    // The routine's data-error line, and why the answer could not be read.
+    static void DataError(const char* prefix, const char* separator, const WebRequest& request, const std::string& why);
 
     Routine UserLoginByServer(std::string email, std::string passwd, LoginCallback cb, ErrorCallback errcb);
     Routine UserRegisterByServer(std::string email, std::string passwd, RegisterCallback cb, ErrorCallback errcb);

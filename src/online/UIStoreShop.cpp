@@ -14,6 +14,9 @@ void UIStoreShop::OnEnable()
 {
     if (!isInitialized)
         Initialize();
+    else if (nextTile < currentShopList.size())
+        // Hidden while its tiles were being made: the routine ended with it, so go on.
+        StartRoutine(CreateTiles());
 }
 
 void UIStoreShop::Initialize()
@@ -30,6 +33,7 @@ void UIStoreShop::Initialize()
         return;
     }
     isInitialized = true;
+    nextTile = 0;
     ClearExistingItems();
     StartRoutine(CreateTiles());
 }
@@ -45,12 +49,11 @@ void UIStoreShop::ClearExistingItems()
 
 Routine UIStoreShop::CreateTiles()
 {
-    // A copy: the list may be refilled while the tiles are still being made.
-    const std::vector<shopdetail> goods = currentShopList;
-    size_t k = 0;
-    while (k < goods.size()) {
-        const size_t batchEnd = std::min(goods.size(), k + TilesPerFrame);
-        for (; k < batchEnd; ++k) {
+    const std::vector<shopdetail>& goods = currentShopList;
+    while (nextTile < goods.size()) {
+        const size_t batchEnd = std::min(goods.size(), nextTile + TilesPerFrame);
+        for (; nextTile < batchEnd; ++nextTile) {
+            const size_t k = nextTile;
             const float index = static_cast<float>(k);
             GameObject* tile = shopItemPrefab.Instantiate({ index * 150 + 5, 0, 0 }, 0, contentParent);
             if (!tile)
@@ -64,7 +67,7 @@ Routine UIStoreShop::CreateTiles()
             else
                 Log::Error("UIStoreShop: the tile template '{}' has no UIStoreShopItem", shopItemPrefab.name);
         }
-        if (k < goods.size())
+        if (nextTile < goods.size())
             co_await NextFrame {};
     }
 }

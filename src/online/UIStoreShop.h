@@ -30,6 +30,8 @@ public:
 
     std::vector<shopdetail> currentShopList;
     bool isInitialized { false };
+    // The next tile to create; the list is complete when it reaches the end.
+    size_t nextTile { 0 };
 
     void OnEnable() override;
 

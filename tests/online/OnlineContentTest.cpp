@@ -109,4 +109,16 @@ TEST_F(OnlineContentTest, TheStoreListsGoodsAndPays)
     EXPECT_EQ(server->Count("/api/getcoin"), 1u) << "closing collects the credits";
 }
 
+TEST_F(OnlineContentTest, GoodsFetchedBeforeTheHubLoadedAreAllShown)
+{
+    PlayerDataModel::shopList.clear();
+    for (int id = 1; id <= 5; ++id)
+        PlayerDataModel::shopList.push_back(shopdetail { id, "1000", "coin_small.png", 199, "coin" });
+    SceneManager::LoadSceneImmediate("Hub");
+    Tick(5);
+    Tap("BtnWebStore");
+    Tick(3);
+    EXPECT_EQ(Find("PanelWebStore/CoinList/Content")->children().size(), 5u);
+}
+
 }

@@ -130,6 +130,22 @@ TEST_F(UIStoreShopTest, SevenGoodsTakeThreeFramesInListOrder)
     EXPECT_EQ(shop->contentParent->children().size(), 7u);
 }
 
+TEST_F(UIStoreShopTest, AListHiddenWhileBuildingFinishesWhenShownAgain)
+{
+    PlayerDataModel::shopList.clear();
+    for (int id = 1; id <= 5; ++id)
+        PlayerDataModel::shopList.push_back(Goods(id, "gem"));
+    UIStoreShop* shop = MakeList(ShopItemType::gem);
+    shop->gameObject()->SetActive(true);
+    shop->gameObject()->SetActive(false);
+    Tick(3);
+    EXPECT_EQ(shop->contentParent->children().size(), 3u);
+    shop->gameObject()->SetActive(true);
+    Tick(3);
+    ASSERT_EQ(shop->contentParent->children().size(), 5u);
+    EXPECT_EQ(shop->contentParent->children()[4]->name, "ShopItem_4");
+}
+
 TEST_F(UIStoreShopTest, AKindWithoutGoodsRetriesWhenShownAgain)
 {
     PlayerDataModel::shopList = { Goods(1, "coin") };

@@ -248,19 +248,6 @@ void OnlineContent::BuildWebStore()
         ShopItemType type;
         float y;
     };
-    for (const Row& row : { Row { "CoinList", "Gold", ShopItemType::coin, -290 }, Row { "GemList", "Gems", ShopItemType::gem, -640 } }) {
-        UIBuild::Label(store, std::string(row.name) + "Caption", Layout::Anchored(0, 1, 110, row.y + 140, 200, 50), row.caption, 34,
-            TextAnchor::MiddleLeft);
-        GameObject* list = UIBuild::Rect(store, row.name, Layout::Anchored(0.5f, 1, 0, row.y, 1400, 340));
-        list->SetActive(false);
-        auto* shop = list->AddComponent<UIStoreShop>();
-        shop->shopItemType = row.type;
-        shop->contentParent = UIBuild::Rect(list, "Content", Layout::Fill());
-        shop->shopItemPrefab.name = OnlineContent::ShopItemPrefab;
-        shop->tileOrigin = { 20, 0 };
-        shop->tileStep = { 345, 0 };
-        list->SetActive(true);
-    }
     CloseButton(store, [store] { store->SetActive(false); });
 
     // Inside the store, so that it is drawn over the goods and leaves with the store.
@@ -282,4 +269,21 @@ void OnlineContent::BuildWebStore()
     CloseButton(panel, [pay] { pay->ButtonClose(); });
     panel->SetActive(false);
     store->SetActive(false);
+    for (const Row& row : { Row { "CoinList", "Gold", ShopItemType::coin, -290 }, Row { "GemList", "Gems", ShopItemType::gem, -640 } }) {
+        UIBuild::Label(store, std::string(row.name) + "Caption", Layout::Anchored(0, 1, 110, row.y + 140, 200, 50), row.caption, 34,
+            TextAnchor::MiddleLeft);
+        GameObject* list = UIBuild::Rect(store, row.name, Layout::Anchored(0.5f, 1, 0, row.y, 1400, 340));
+        list->SetActive(false);
+        auto* shop = list->AddComponent<UIStoreShop>();
+        shop->shopItemType = row.type;
+        shop->contentParent = UIBuild::Rect(list, "Content", Layout::Fill());
+        shop->shopItemPrefab.name = OnlineContent::ShopItemPrefab;
+        shop->tileOrigin = { 20, 0 };
+        shop->tileStep = { 345, 0 };
+        // Shown with the store: its tiles are made when the player opens it, from the goods
+        // fetched by then.
+        list->SetActive(true);
+    }
+    // The goods are drawn under the pay window.
+    holder->SetAsLastSibling();
 }

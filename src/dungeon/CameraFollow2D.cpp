@@ -74,6 +74,10 @@ void CameraFollow2D::SetSize()
         if (cam)
             cam->orthographicSize = LargeSize;
         isLargeSize = true;
+        // The map opens around the player; an old pan target would slide it away at once.
+        const Vector3 p = transform().position();
+        targetPosX = p.x;
+        targetPosY = p.y;
     }
 }
 

@@ -1,0 +1,339 @@
+#include "EngineTest.h"
+
+#include "combat/CombatUnit.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/Tutorial.h"
+#include "dungeon/CharacterControls.h"
+#include "dungeon/JstPos.h"
+#include "dungeon/PortalScript.h"
+#include "dungeon/StagePopulator.h"
+#include "dungeon/WallScript.h"
+#include "items/ItemList.h"
+#include "items/ProbabilityArmor.h"
+
+#include "CharacterRig.h"
+#include "GameObject.h"
+#include "Log.h"
+#include "Physics2D.h"
+#include "Prefabs.h"
+#include "Time.h"
+#include "UI.h"
+
+#include <cmath>
+
+namespace {
+class CharacterControlsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Tutorial::isOverTutBattle = true;
+        GameManager::lvlGeneral = 1;
+        GameManager::lvlMax = 1;
+        GameManager::arena = false;
+        CombatUnit::notBattleTimer = 1000;
+        GameObject* o = GameObject::Create("CharacterControls");
+        o->SetActive(false);
+        controls = o->AddComponent<CharacterControls>();
+        auto panel = [](const char* name) { return GameObject::Create(name); };
+        controls->PanelWin = panel("PanelWin");
+        controls->PanelNextStage = panel("PanelNextStage");
+        controls->PanelLose = panel("PanelLose");
+        controls->exitPanel = panel("PanelExit");
+        controls->PanelItemsRec = panel("PanelItemsRec");
+        controls->buttonExit = panel("ButtonExit");
+        controls->buttonExitIcon = { panel("IconExit"), panel("IconToPortal") };
+        controls->sliderEnemyCount = GameObject::Create("Bar")->AddComponent<Image>();
+        controls->sliderEnemyCount->fillAmount = 0;
+        controls->textPercent = GameObject::Create("Percent")->AddComponent<Text>();
+        controls->textLvl = GameObject::Create("Lvl")->AddComponent<Text>();
+        controls->textRespawnLeft = GameObject::Create("Respawns")->AddComponent<Text>();
+        controls->btnRespawn = GameObject::Create("Respawn")->AddComponent<Button>();
+        controls->TextItemsRec = GameObject::Create("Items")->AddComponent<Text>();
+        controls->TextGold = GameObject::Create("Gold")->AddComponent<Text>();
+        controls->TextRuneUpg = GameObject::Create("Runes")->AddComponent<Text>();
+        controls->TextSpare = GameObject::Create("Spare")->AddComponent<Text>();
+        controls->MovementSpeed = 5;
+        o->SetActive(true);
+        GameObject* p = GameObject::Create("Player");
+        p->tag = "Player";
+        p->AddComponent<Rigidbody2D>();
+        p->AddComponent<CircleCollider2D>()->radius = 0.35f;
+        p->AddComponent<CharacterRig>();
+        player = p->AddComponent<CombatUnit>();
+        player->StartHealth = player->curHealth = 150;
+    }
+
+    CombatUnit* Enemy(Vector3 at, bool boss = false, bool spawn = false)
+    {
+        GameObject* o = GameObject::Create("Enemy");
+        o->tag = "Enemy";
+        o->transform().SetPosition(at);
+        o->AddComponent<CharacterRig>();
+        auto* u = o->AddComponent<CombatUnit>();
+        u->isBoss = boss;
+        u->isSpawn = spawn;
+        return u;
+    }
+
+    // Kills a unit the way a fight does and lets its death animation play out.
+    void Kill(CombatUnit* u)
+    {
+        u->curHealth = 0;
+        Tick(60);
+    }
+
+    StagePopulator* Populator()
+    {
+        GameObject* o = GameObject::Create("StagePopulator");
+        auto* pop = o->AddComponent<StagePopulator>();
+        pop->portalPoint = GameObject::Create("PortalPoint");
+        Prefabs::Register("Test/Portal", [](GameObject& root) { root.name = "Portal"; });
+        pop->portal = PrefabRef { "Test/Portal" };
+        return pop;
+    }
+
+    CharacterControls* controls { nullptr };
+    CombatUnit* player { nullptr };
+};
+
+TEST_F(CharacterControlsTest, FlagsGiveFacingAndDirection)
+{
+    // Order: left, right, up, down, up-left, down-left, down-right, up-right.
+    struct Case {
+        std::array<bool, 8> flags;
+        Vector2 facing;
+        Vector2 sum;
+    };
+    const Case cases[] = {
+        { { false, false, true, false, true, false, false, false }, { -1, 0 }, { -1, 2 } },
+        { { true, true, false, false, false, false, false, false }, { -1, 0 }, { 0, 0 } },
+        { { false, false, true, false, false, false, false, true }, { 1, 0 }, { 1, 2 } },
+        { { false, false, true, true, false, false, false, false }, { 0, 1 }, { 0, 0 } },
+        { { false, false, false, true, false, false, false, false }, { 0, -1 }, { 0, -1 } },
+        { { false, false, false, false, false, true, true, false }, { -1, 0 }, { 0, -2 } },
+        { {}, { 0, 0 }, { 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharacterControls::FlagFacing(c.flags), c.facing);
+        EXPECT_EQ(CharacterControls::FlagSum(c.flags), c.sum);
+    }
+}
+
+TEST_F(CharacterControlsTest, JoystickBetweenUpAndUpLeftMovesAlongMinusOneTwo)
+{
+    auto* jst = GameObject::Create("Knob")->AddComponent<JstPos>();
+    Tick(1);
+    jst->SetZone("Up", true);
+    jst->SetZone("UpLeft", true);
+    const Vector3 start = player->transform().position();
+    Tick(1, 0.1f);
+    const Vector3 moved = player->transform().position() - start;
+    const Vector2 dir = Vector2 { -1, 2 }.normalized();
+    EXPECT_NEAR(moved.x, dir.x * 5 * 0.1f, 1e-4f);
+    EXPECT_NEAR(moved.y, dir.y * 5 * 0.1f, 1e-4f);
+    EXPECT_EQ(moved.z, 0);
+    EXPECT_EQ(player->Direction, (Vector2 { -1, 0 }));
+    EXPECT_EQ(player->AnimationManager->state(), CombatUnit::StateRun);
+    jst->Clear();
+    Tick(1);
+    EXPECT_EQ(player->AnimationManager->state(), CombatUnit::StateIdle);
+    EXPECT_EQ(player->Direction, (Vector2 { -1, 0 }));
+}
+
+TEST_F(CharacterControlsTest, NoSpeedNoMove)
+{
+    auto* jst = GameObject::Create("Knob")->AddComponent<JstPos>();
+    controls->MovementSpeed = 0;
+    Tick(1);
+    jst->SetZone("Right", true);
+    Tick(10);
+    EXPECT_EQ(player->transform().position(), (Vector3 {}));
+    EXPECT_EQ(player->Direction, (Vector2 { 1, 0 }));
+}
+
+TEST_F(CharacterControlsTest, StageStartSetsTheScreen)
+{
+    GameManager::lvlGeneral = 4;
+    Tick(1);
+    EXPECT_EQ(controls->textLvl->text, "Level 4");
+    EXPECT_EQ(player->Direction, (Vector2 { 0, -1 }));
+    for (GameObject* p : { controls->PanelWin, controls->PanelLose, controls->PanelNextStage, controls->exitPanel, controls->buttonExit })
+        EXPECT_FALSE(p->activeSelf()) << p->name;
+}
+
+TEST_F(CharacterControlsTest, BossDeathClearsOnceAfterAFifthOfASecond)
+{
+    Populator();
+    CombatUnit* a = Enemy({ 30, 0, 0 });
+    CombatUnit* boss = Enemy({ 60, 0, 0 }, true);
+    CombatUnit* barrel = Enemy({ 90, 0, 0 }, false, true);
+    Tick(2);
+    EXPECT_EQ(controls->startEnemyCount, 2);
+    Kill(a);
+    Kill(barrel);
+    EXPECT_FLOAT_EQ(controls->sliderEnemyCount->fillAmount, 0.5f);
+    Tick(2);
+    EXPECT_EQ(controls->textPercent->text, "50%");
+    EXPECT_FALSE(controls->isSpawnChest);
+    boss->curHealth = 0;
+    TickUntil([&] { return controls->sliderEnemyCount->fillAmount == 1; }, 2);
+    const float cleared = Time::time();
+    TickUntil([&] { return controls->finalCount > 0; }, 1);
+    EXPECT_NEAR(Time::time() - cleared, 0.2f, 1.5f / 60);
+    Tick(120);
+    EXPECT_EQ(controls->finalCount, 1);
+    EXPECT_TRUE(controls->buttonExit->activeSelf());
+    EXPECT_NE(GameObject::Find("Portal"), nullptr);
+}
+
+TEST_F(CharacterControlsTest, NoRegisteredEnemyNoClear)
+{
+    Tick(30);
+    EXPECT_EQ(controls->sliderEnemyCount->fillAmount, 0);
+    EXPECT_EQ(controls->finalCount, 0);
+}
+
+TEST_F(CharacterControlsTest, ClearingTheNewestStageRaisesTheHighest)
+{
+    struct Case {
+        int lvl, lvlMax, after;
+    };
+    for (const Case& c : { Case { 5, 5, 6 }, Case { 3, 5, 5 } }) {
+        GameManager::lvlGeneral = c.lvl;
+        GameManager::lvlMax = c.lvlMax;
+        controls->Final();
+        EXPECT_EQ(GameManager::lvlMax, c.after);
+        if (c.lvl == c.lvlMax) {
+            EXPECT_EQ(GameGPS::GetInt("lvlMax"), c.after);
+        }
+    }
+}
+
+TEST_F(CharacterControlsTest, ArenaClearRewards)
+{
+    GameManager::arena = true;
+    GameManager::curLvlArena = 3;
+    GameManager::recordLvlArena = 2;
+    GameManager::lvlGeneral = 10;
+    ItemList::Clear();
+    controls->Final();
+    EXPECT_EQ(ItemList::goldList, 11);
+    EXPECT_EQ(ItemList::runeUpgradeList, 11);
+    ASSERT_EQ(ItemList::itemLvl.size(), 1u);
+    EXPECT_EQ(ItemList::itemLvl[0], 12);
+    EXPECT_EQ(GameManager::recordLvlArena, 3);
+    EXPECT_EQ(GameGPS::GetInt("recordLvlArena"), 3);
+}
+
+TEST_F(CharacterControlsTest, LossPanelCountsRespawns)
+{
+    struct Case {
+        bool arena;
+        int respawns;
+        const char* text;
+        bool canRespawn;
+    };
+    const Case cases[] = { { false, 0, "Respawns left: 3", true }, { false, 1, "Respawns left: 2", true },
+        { true, 1, "Respawns left: 0", false }, { false, 3, "Respawns left: 0", false } };
+    for (const Case& c : cases) {
+        GameManager::arena = c.arena;
+        GameManager::respawnCount = c.respawns;
+        controls->GetPanelLose(true);
+        EXPECT_TRUE(controls->PanelLose->activeSelf());
+        EXPECT_EQ(controls->textRespawnLeft->text, c.text);
+        EXPECT_EQ(controls->btnRespawn->interactable, c.canRespawn);
+        controls->GetPanelLose(false);
+        EXPECT_FALSE(controls->PanelLose->activeSelf());
+    }
+}
+
+TEST_F(CharacterControlsTest, PlayerDeathOpensTheLossPanel)
+{
+    Tick(1);
+    player->curHealth = 0;
+    Tick(60);
+    EXPECT_TRUE(controls->PanelLose->activeSelf());
+    EXPECT_EQ(controls->textRespawnLeft->text, "Respawns left: 3");
+}
+
+TEST_F(CharacterControlsTest, ExitButtonGoesToThePortalThenOpensThePanel)
+{
+    Populator();
+    WallScript::posCenter = { 40, 12, 1 };
+    Tick(2);
+    controls->buttonExit->SetActive(true);
+    controls->OpenPanelWin();
+    EXPECT_EQ(player->transform().position().xy(), (Vector2 { 40, 12 }));
+    EXPECT_FALSE(controls->PanelWin->activeSelf());
+    PortalScript::isInPortal = true;
+    controls->OpenPanelWin();
+    EXPECT_TRUE(controls->PanelWin->activeSelf());
+    GameManager::arena = true;
+    controls->OpenPanelWin();
+    EXPECT_TRUE(controls->PanelNextStage->activeSelf());
+}
+
+TEST_F(CharacterControlsTest, PortalNoticesThePlayer)
+{
+    Tick(1);
+    GameObject* portal = GameObject::Create("Portal");
+    portal->transform().SetPosition(Vector3 { 3, 0, 0 });
+    auto* box = portal->AddComponent<BoxCollider2D>();
+    box->isTrigger = true;
+    box->size = { 1.5f, 1.5f };
+    portal->AddComponent<PortalScript>();
+    Tick(1, 0.02f);
+    EXPECT_EQ(portal->transform().position().z, PortalScript::Depth);
+    EXPECT_FALSE(PortalScript::isInPortal);
+    player->transform().SetPosition(Vector3 { 3, 0, 0 });
+    Tick(1, 0.02f);
+    EXPECT_TRUE(PortalScript::isInPortal);
+    EXPECT_TRUE(controls->buttonExitIcon[0]->activeSelf());
+    EXPECT_FALSE(controls->buttonExitIcon[1]->activeSelf());
+    player->transform().SetPosition(Vector3 { 10, 0, 0 });
+    Tick(1, 0.02f);
+    EXPECT_FALSE(PortalScript::isInPortal);
+    EXPECT_TRUE(controls->buttonExitIcon[1]->activeSelf());
+}
+
+TEST_F(CharacterControlsTest, LootSummary)
+{
+    ItemList::Clear();
+    controls->PanelItemsReceived();
+    EXPECT_EQ(controls->TextItemsRec->text, "No Items Received\n");
+    ItemList::Note("Rare", "Helmet", 3);
+    ItemList::Note("Legendary", "Bow", 4);
+    ItemList::goldList = 12.4f;
+    ItemList::runeUpgradeList = 3;
+    ItemList::sparePartsList = 2;
+    ProbabilityArmor::lvlFinal = 5;
+    ProbabilityArmor::rarityFinal = "Epic";
+    ProbabilityArmor::typeFinal = "Shield";
+    controls->PanelItemsReceived();
+    EXPECT_EQ(controls->TextItemsRec->text,
+        "When you complete a level you will receive:\n<color=#4796FF>Rare</color> Helmet Lvl 3\n"
+        "<color=#FFA00D>Legendary</color> Bow Lvl 4\nEpic Shield Lvl 5");
+    EXPECT_EQ(controls->TextGold->text, "X12");
+    EXPECT_EQ(controls->TextRuneUpg->text, "X3");
+    EXPECT_EQ(controls->TextSpare->text, "X2");
+    EXPECT_TRUE(controls->PanelItemsRec->activeSelf());
+    GameManager::arena = true;
+    controls->PanelItemsReceived();
+    EXPECT_EQ(controls->TextItemsRec->text.rfind("If you exit now you will get:\n", 0), 0u);
+}
+
+TEST_F(CharacterControlsTest, NextArenaStageStoresHealth)
+{
+    GameManager::arena = true;
+    GameManager::lvlGeneral = 4;
+    GameManager::curLvlArena = 1;
+    Tick(1);
+    player->curHealth = 77;
+    controls->NextStageArena();
+    EXPECT_EQ(GameManager::lvlGeneral, 7);
+    EXPECT_EQ(GameManager::curLvlArena, 2);
+    EXPECT_EQ(GameGPS::GetFloat("curHealthArena"), 77);
+}
+}

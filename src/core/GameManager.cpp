@@ -97,6 +97,9 @@ void PlayHubMusic()
 void GameManager::Awake()
 {
     hubReturnPending = false;
+    // The first manager is destroyed with its scene; the scene's own manager stands in for it.
+    if (!instance)
+        instance = this;
     if (isFirstEnter) {
         Time::SetTargetFrameRate(60);
         instance = this;

@@ -134,6 +134,9 @@ bool AutoplayBot::Step()
             EndStage(stageOver);
         lastScene = scene;
         lastProgress = now;
+        tour = nullptr;
+        account = nullptr;
+        lastLookup = -1;
         if (scene == "Hub")
             ++hubVisits;
     }
@@ -144,19 +147,31 @@ bool AutoplayBot::Step()
     return result == Outcome::Running;
 }
 
+template <typename T> T* AutoplayBot::Cached(Ref<T>& ref, bool includeInactive)
+{
+    // Looking objects up walks the whole scene (thousands of tiles in a stage); a missing one
+    // is looked for again at most a few times a second.
+    if (!ref && Time::realtimeSinceStartup() - lastLookup >= 0.25f) {
+        ref = GameObject::FindObjectOfType<T>(includeInactive);
+        if (!ref)
+            lastLookup = Time::realtimeSinceStartup();
+    }
+    return ref.get();
+}
+
 bool AutoplayBot::HandleTutorial()
 {
-    auto* tour = GameObject::FindObjectOfType<Tutorial>();
-    if (!tour || !Shown(tour->Panel))
+    Tutorial* shownTour = Cached(tour, true);
+    if (!shownTour || !Shown(shownTour->Panel))
         return false;
     if (Ready())
-        Tap(tour->Panel->FindChild("Next"));
+        Tap(shownTour->Panel->FindChild("Next"));
     return true;
 }
 
 bool AutoplayBot::HandleAccountWindow()
 {
-    auto* window = GameObject::FindObjectOfType<UIWindowAccount>();
+    UIWindowAccount* window = Cached(account, true);
     if (!window || !Shown(window->panel))
         return false;
     if (!Ready())

@@ -2,6 +2,7 @@
 
 #include "app/autoplay/BattlePilot.h"
 #include "app/autoplay/HubHands.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <vector>
 
 class GameObject;
+class Tutorial;
+class UIWindowAccount;
 
 // What the bot is asked to reach in one run of the game.
 struct AutoplayGoal {
@@ -105,6 +108,12 @@ private:
     float lastAction { -1 };
     float lastProgress { 0 };
     std::string lastScene;
+
+    // The scene's tour and account window, looked up again after each scene change.
+    template <typename T> T* Cached(Ref<T>& ref, bool includeInactive);
+    Ref<Tutorial> tour;
+    Ref<UIWindowAccount> account;
+    float lastLookup { -1 };
 
     // Account form.
     std::string email;

@@ -64,10 +64,8 @@ CombatUnit* BattlePilot::Hero()
     CharacterControls* controls = CharacterControls::instance;
     if (controls && controls->Character && controls->Character->alive())
         return controls->Character;
-    for (CombatUnit* unit : GameObject::FindObjectsOfType<CombatUnit>())
-        if (unit->isPlayer && unit->alive())
-            return unit;
-    return nullptr;
+    CombatUnit* unit = CombatUnit::instance;
+    return unit && unit->isPlayer && unit->alive() ? unit : nullptr;
 }
 
 void BattlePilot::Reset()
@@ -83,6 +81,33 @@ void BattlePilot::Reset()
     lastCloser = 0;
     goal = Goal::Nothing;
     goalObject = nullptr;
+    lastScan = -1;
+    units.clear();
+    chests.clear();
+    barrels.clear();
+    coins.clear();
+    ring = nullptr;
+}
+
+void BattlePilot::Scan(float now)
+{
+    if (lastScan >= 0 && now - lastScan < 0.2f)
+        return;
+    lastScan = now;
+    units.clear();
+    for (CombatUnit* u : GameObject::FindObjectsOfType<CombatUnit>())
+        units.emplace_back(u);
+    chests.clear();
+    for (ChestScript* c : GameObject::FindObjectsOfType<ChestScript>())
+        chests.emplace_back(c);
+    barrels.clear();
+    for (BarrelScript* b : GameObject::FindObjectsOfType<BarrelScript>())
+        barrels.emplace_back(b);
+    coins.clear();
+    for (CoinScript* c : GameObject::FindObjectsOfType<CoinScript>())
+        coins.emplace_back(c);
+    if (!ring)
+        ring = GameObject::Find("Joystick");
 }
 
 void BattlePilot::LearnMap()
@@ -170,8 +195,8 @@ Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
 void BattlePilot::Drag(Vector2 direction)
 {
     // The joystick's ring on the battle canvas: a finger pressed on it and dragged moves the knob.
-    GameObject* ring = GameObject::Find("Joystick");
-    if (!ring || !ring->activeInHierarchy()) {
+    GameObject* base = ring.get();
+    if (!base || !base->activeInHierarchy()) {
         Release();
         return;
     }
@@ -180,18 +205,18 @@ void BattlePilot::Drag(Vector2 direction)
         return;
     }
     if (!fingerDown) {
-        fingerOrigin = EventSystem::ScreenCenter(ring);
+        fingerOrigin = EventSystem::ScreenCenter(base);
         // A panel over the joystick (a tour step) takes the press; the finger tries again later.
         bool onRing = false;
         for (GameObject* o = EventSystem::Raycast(fingerOrigin); o; o = o->parent())
-            onRing = onRing || o == ring;
+            onRing = onRing || o == base;
         if (!onRing)
             return;
         EventSystem::Pointer(JoystickFinger, fingerOrigin, true);
         fingerDown = true;
     }
     // The knob travels about the size of its ring; a drag past it is held at the rim.
-    Vector2 size = ScreenSize(ring);
+    Vector2 size = ScreenSize(base);
     float reach = std::max(20.f, 0.45f * std::max(size.x, size.y));
     // Screen y grows upwards like the world's.
     EventSystem::Pointer(JoystickFinger, fingerOrigin + direction.normalized() * reach, true);
@@ -239,19 +264,21 @@ std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
             best = p;
         }
     };
-    for (ChestScript* chest : GameObject::FindObjectsOfType<ChestScript>())
-        if (!chest->isOpen && (!chest->finalChest || chest->isGrounded))
+    for (const auto& ref : chests)
+        if (ChestScript* chest = ref.get(); chest && chest->isActiveAndEnabled() && !chest->isOpen && (!chest->finalChest || chest->isGrounded))
             consider(Flat(chest->transform().position()));
-    for (BarrelScript* barrel : GameObject::FindObjectsOfType<BarrelScript>())
-        if (!barrel->isOpen)
+    for (const auto& ref : barrels)
+        if (BarrelScript* barrel = ref.get(); barrel && barrel->isActiveAndEnabled() && !barrel->isOpen)
             consider(Flat(barrel->transform().position()));
-    for (CoinScript* coin : GameObject::FindObjectsOfType<CoinScript>())
-        consider(Flat(coin->transform().position()));
+    for (const auto& ref : coins)
+        if (CoinScript* coin = ref.get(); coin && coin->isActiveAndEnabled())
+            consider(Flat(coin->transform().position()));
     return best;
 }
 
 BattlePilot::Goal BattlePilot::Step(float now)
 {
+    Scan(now);
     CombatUnit* hero = Hero();
     CharacterControls* controls = CharacterControls::instance;
     if (!hero || !controls) {
@@ -263,8 +290,9 @@ BattlePilot::Goal BattlePilot::Step(float now)
     // The nearest enemy still alive: the counted ones, and whatever a barrel let out.
     CombatUnit* enemy = nullptr;
     float enemyD = std::numeric_limits<float>::max();
-    for (CombatUnit* unit : GameObject::FindObjectsOfType<CombatUnit>()) {
-        if (unit->isPlayer || !unit->alive())
+    for (const auto& ref : units) {
+        CombatUnit* unit = ref.get();
+        if (!unit || !unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive())
             continue;
         float d = Vector2::Distance(me, Flat(unit->transform().position()));
         bool counted = std::find(controls->Chars.begin(), controls->Chars.end(), unit) != controls->Chars.end();

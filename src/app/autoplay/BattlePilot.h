@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Component.h"
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 
 #include <map>
@@ -7,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+class BarrelScript;
+class ChestScript;
+class CoinScript;
 class CombatUnit;
 class GameObject;
 
@@ -43,6 +48,16 @@ private:
     void Drag(Vector2 direction);
     void Attack(float now);
     std::optional<Vector2> NearestLoot(Vector2 from) const;
+
+    // What the stage holds, looked up a few times a second rather than every frame: a lookup
+    // walks every object of the stage.
+    void Scan(float now);
+    float lastScan { -1 };
+    std::vector<Ref<CombatUnit>> units;
+    std::vector<Ref<ChestScript>> chests;
+    std::vector<Ref<BarrelScript>> barrels;
+    std::vector<Ref<CoinScript>> coins;
+    Ref<GameObject> ring;
 
     bool mapKnown { false };
     std::map<Cell, bool> floor;

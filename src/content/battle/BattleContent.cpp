@@ -150,9 +150,9 @@ void RegisterPlayer()
             pointers->ShotPoint.push_back(t);
         }
         unit->Arrow = PrefabRef { BattleContent::kArrow };
+        // The health stays at the unit's defaults: the unit takes its full health once the
+        // skill manager has added the equipment health to the base 100.
         unit->curClass = Warrior;
-        unit->StartHealth = 100 + data.startPlusHealthEquip;
-        unit->curHealth = unit->StartHealth;
     });
 }
 

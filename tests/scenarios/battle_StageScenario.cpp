@@ -1,0 +1,321 @@
+// A battle stage played headless with a fixed seed and frame time: the player walks to the
+// enemies by joystick, kills every counted one with the basic attack and skills, and the stage
+// clears; then death and the loss panel; and an arena stage that carries its health on.
+#include "EngineTest.h"
+
+#include "combat/ActiveSpellManager.h"
+#include "combat/AttackButtons.h"
+#include "combat/CombatUnit.h"
+#include "combat/PassiveSpell.h"
+#include "content/Content.h"
+#include "content/battle/JoystickWidget.h"
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/LoadManager.h"
+#include "core/Tutorial.h"
+#include "dungeon/CharacterControls.h"
+#include "dungeon/JstPos.h"
+#include "dungeon/PortalScript.h"
+#include "dungeon/StagePopulator.h"
+#include "dungeon/WallScript.h"
+
+#include "GameObject.h"
+#include "Log.h"
+#include "Random.h"
+#include "SceneManager.h"
+#include "Time.h"
+#include "UI.h"
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <set>
+
+namespace {
+constexpr float Frame = 1.f / 60.f;
+
+using Cell = std::pair<int, int>;
+
+// Plays the stage the way a player would: finds the nearest counted enemy, walks to it along
+// the floor by pushing the joystick, turns to it and presses the attack bar.
+class Bot {
+public:
+    void Reset()
+    {
+        floor.clear();
+        for (GameObject* t : GameObject::FindGameObjectsWithTag("Floor")) {
+            const Vector3 p = t->transform().position();
+            floor.insert({ static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)) });
+        }
+        path.clear();
+        repath = 0;
+    }
+
+    // One frame of play; returns false when there is nothing to fight.
+    bool Play()
+    {
+        CharacterControls* controls = CharacterControls::instance;
+        JoystickWidget* stick = GameObject::FindObjectOfType<JoystickWidget>();
+        if (!controls || !stick)
+            return false;
+        CombatUnit* player = controls->Character;
+        if (!player || player->curHealth <= 0) {
+            stick->Release();
+            return false;
+        }
+        CombatUnit* target = Nearest(controls->Chars, player);
+        if (!target) {
+            stick->Release();
+            return false;
+        }
+        const Vector2 me = player->transform().position().xy();
+        const Vector2 to = target->transform().position().xy() - me;
+        const bool inContact = std::any_of(player->Enemies.begin(), player->Enemies.end(), [&](const Ref<CombatUnit>& e) { return e == target; });
+        if (to.magnitude() < 1.1f) {
+            // Face it: one short push in its main direction, then stand and strike.
+            if (!inContact) {
+                const Vector2 face = std::fabs(to.x) > std::fabs(to.y) ? Vector2 { to.x > 0 ? 1.f : -1.f, 0 }
+                                                                         : Vector2 { 0, to.y > 0 ? 1.f : -1.f };
+                stick->Push(face * 0.9f);
+            } else {
+                stick->Release();
+                Attack();
+            }
+            return true;
+        }
+        if (--repath <= 0 || path.empty()) {
+            path = FindPath(me, target->transform().position().xy());
+            repath = 15;
+        }
+        while (!path.empty() && (Vector2 { static_cast<float>(path.front().first), static_cast<float>(path.front().second) } - me).magnitude() < 0.3f)
+            path.pop_front();
+        Vector2 aim = target->transform().position().xy();
+        if (!path.empty())
+            aim = { static_cast<float>(path.front().first), static_cast<float>(path.front().second) };
+        const Vector2 d = (aim - me).normalized();
+        stick->Push(d * 0.95f);
+        if (to.magnitude() < 3)
+            Attack();
+        return true;
+    }
+
+    int attacks { 0 };
+    std::set<int> skillsUsed;
+
+private:
+    static CombatUnit* Nearest(const std::vector<CombatUnit*>& units, CombatUnit* player)
+    {
+        CombatUnit* best = nullptr;
+        float bestD = 1e9f;
+        for (CombatUnit* u : units) {
+            if (!u || u->curHealth <= 0)
+                continue;
+            const float d = Vector3::Distance(u->transform().position(), player->transform().position());
+            if (d < bestD) {
+                bestD = d;
+                best = u;
+            }
+        }
+        return best;
+    }
+
+    void Attack()
+    {
+        AttackButtons* bar = AttackButtons::instance;
+        if (!bar)
+            return;
+        for (int k = 0; k < 4; ++k) {
+            Image* img = bar->specialAttack[static_cast<size_t>(k)];
+            Button* b = img ? img->gameObject()->GetComponent<Button>() : nullptr;
+            if (b && b->IsPressable() && img->fillAmount >= 1 && !ActiveSpellManager::isInAction && EventSystem::Tap(b->gameObject())) {
+                skillsUsed.insert(ActiveSpellManager::skillId[static_cast<size_t>(k + 1)]);
+                return;
+            }
+        }
+        Button* basic = bar->defaultAttackBG ? bar->defaultAttackBG->gameObject()->GetComponent<Button>() : nullptr;
+        if (basic && basic->IsPressable() && !ActiveSpellManager::isInAction && EventSystem::Tap(basic->gameObject()))
+            ++attacks;
+    }
+
+    std::deque<Cell> FindPath(Vector2 from, Vector2 to) const
+    {
+        const Cell start { static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)) };
+        const Cell goal { static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)) };
+        std::map<Cell, Cell> came;
+        std::deque<Cell> open { start };
+        came[start] = start;
+        while (!open.empty()) {
+            const Cell c = open.front();
+            open.pop_front();
+            if (c == goal)
+                break;
+            const Cell next[4] = { { c.first + 1, c.second }, { c.first - 1, c.second }, { c.first, c.second + 1 }, { c.first, c.second - 1 } };
+            for (const Cell& n : next)
+                if (floor.count(n) && !came.count(n)) {
+                    came[n] = c;
+                    open.push_back(n);
+                }
+        }
+        std::deque<Cell> out;
+        if (!came.count(goal))
+            return out;
+        for (Cell c = goal; c != start; c = came[c])
+            out.push_front(c);
+        return out;
+    }
+
+    std::set<Cell> floor;
+    std::deque<Cell> path;
+    int repath { 0 };
+};
+
+class BattleStageScenario : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Content::Install();
+        Random::InitState(20261223);
+        Tutorial::isOverTut = true;
+        Tutorial::isOverTutBattle = true;
+        // A hero who has bought "Extra Health" a few times, so that a level-1 stage is won.
+        GameGPS::SetFloat("powerPassSpell0", 400);
+        GameGPS::SetInt("lvlPassSpell0", 16);
+        GameGPS::SetBool("isOverTut", true);
+        GameGPS::SetBool("isOverTutBattle", true);
+    }
+
+    void EnterStage(bool arena)
+    {
+        SceneManager::LoadSceneImmediate("Boot");
+        TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 20, Frame);
+        Tutorial::isOverTut = true;
+        Tutorial::isOverTutBattle = true;
+        GameManager::StartBattle(arena);
+        TickUntil([] { return SceneManager::ActiveSceneName() == "SampleScene"; }, 20, Frame);
+        Tick(2, Frame);
+        bot.Reset();
+    }
+
+    Bot bot;
+};
+
+TEST_F(BattleStageScenario, ClearingAStage)
+{
+    GameManager::lvlGeneral = 1;
+    EnterStage(false);
+    CharacterControls* controls = CharacterControls::instance;
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(controls->Character, nullptr);
+    ASSERT_FALSE(controls->Chars.empty());
+    const size_t counted = controls->Chars.size();
+    CombatUnit* boss = nullptr;
+    for (CombatUnit* u : controls->Chars)
+        if (u->isBoss)
+            boss = u;
+    ASSERT_NE(boss, nullptr) << "the goal room holds the boss";
+    Ref<CombatUnit> bossRef(boss);
+
+    // A barrel's enemy, far from the fight: it does not count and need not die.
+    GameObject* released = StagePopulator::instance->SpawnGoblin(controls->Character->transform().position() + Vector3 { 0, 0, 0 });
+    ASSERT_NE(released, nullptr);
+    Tick(1, Frame);
+    EXPECT_EQ(controls->Chars.size(), counted);
+    EXPECT_EQ(controls->startEnemyCount, static_cast<float>(counted));
+
+    float clearedAt = -1;
+    bool fullWhileBossAlive = false;
+    World::Get().RunUntil(
+        [&] {
+            bot.Play();
+            const bool full = controls->sliderEnemyCount->fillAmount == 1;
+            if (full && bossRef)
+                fullWhileBossAlive = true;
+            if (full && clearedAt < 0)
+                clearedAt = Time::time();
+            return controls->finalCount > 0 || controls->Character->curHealth <= 0;
+        },
+        900, Frame);
+    ASSERT_GT(controls->Character->curHealth, 0) << "the hero died; kills " << counted - controls->Chars.size() << " of " << counted;
+    ASSERT_EQ(controls->finalCount, 1);
+    EXPECT_FALSE(fullWhileBossAlive);
+    EXPECT_FALSE(bossRef);
+    EXPECT_NEAR(Time::time() - clearedAt, CharacterControls::FinalDelay, 1.5f * Frame);
+    EXPECT_GT(bot.attacks, 0);
+    EXPECT_FALSE(bot.skillsUsed.empty());
+    Tick(120, Frame);
+    EXPECT_EQ(controls->finalCount, 1);
+    EXPECT_EQ(GameManager::lvlMax, 2);
+
+    GameObject* portal = GameObject::FindObjectOfType<PortalScript>() ? GameObject::FindObjectOfType<PortalScript>()->gameObject() : nullptr;
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(portal->transform().position().xy(), WallScript::posCenter.xy());
+    EXPECT_TRUE(controls->buttonExit->activeSelf());
+
+    // The exit button takes the hero to the portal; pressed there it opens the win panel.
+    ASSERT_TRUE(EventSystem::Tap(controls->buttonExit));
+    Tick(3, Frame);
+    EXPECT_TRUE(PortalScript::isInPortal);
+    ASSERT_TRUE(EventSystem::Tap(controls->buttonExit));
+    EXPECT_TRUE(controls->PanelWin->activeSelf());
+}
+
+TEST_F(BattleStageScenario, DeathOpensTheLossPanelAndRespawnRevives)
+{
+    GameManager::lvlGeneral = 1;
+    EnterStage(false);
+    CharacterControls* controls = CharacterControls::instance;
+    ASSERT_NE(controls, nullptr);
+    CombatUnit* hero = controls->Character;
+    ASSERT_NE(hero, nullptr);
+    hero->curHealth = 0.5f;
+    TickUntil([&] { return controls->PanelLose->activeSelf(); }, 3, Frame);
+    EXPECT_EQ(controls->textRespawnLeft->text, "Respawns left: 3");
+    EXPECT_TRUE(controls->btnRespawn->IsPressable());
+    ASSERT_TRUE(EventSystem::Tap(controls->btnRespawn->gameObject()));
+    Tick(3, Frame);
+    EXPECT_FALSE(controls->PanelLose->activeSelf());
+    ASSERT_NE(controls->Character, nullptr);
+    EXPECT_NE(controls->Character, hero);
+    EXPECT_GT(controls->Character->curHealth, 0);
+    EXPECT_EQ(controls->Character->transform().position().xy(), CombatUnit::deathCoord.xy());
+    controls->Character->curHealth = 0;
+    TickUntil([&] { return controls->PanelLose->activeSelf(); }, 3, Frame);
+    EXPECT_EQ(controls->textRespawnLeft->text, "Respawns left: 2");
+}
+
+TEST_F(BattleStageScenario, ArenaStageCarriesHealthToTheNext)
+{
+    GameManager::lvlGeneral = 1;
+    GameManager::curLvlArena = 1;
+    GameGPS::SetFloat("curHealthArena", 0);
+    EnterStage(true);
+    CharacterControls* controls = CharacterControls::instance;
+    ASSERT_NE(controls, nullptr);
+    CombatUnit* hero = controls->Character;
+    const float maxHealth = hero->StartHealth;
+    EXPECT_EQ(hero->curHealth, maxHealth);
+    EXPECT_EQ(controls->textLvl->text, "Arena Level 1");
+    World::Get().RunUntil(
+        [&] {
+            bot.Play();
+            return controls->finalCount > 0 || controls->Character->curHealth <= 0;
+        },
+        900, Frame);
+    ASSERT_EQ(controls->finalCount, 1);
+    EXPECT_EQ(GameManager::recordLvlArena, 1);
+    // Wounded on the way to the next stage.
+    controls->Character->curHealth = 100;
+    controls->NextStageArena();
+    EXPECT_EQ(GameGPS::GetFloat("curHealthArena"), 100);
+    TickUntil([] { return SceneManager::ActiveSceneName() == "Loading"; }, 2, Frame);
+    TickUntil([] { return SceneManager::ActiveSceneName() == "SampleScene"; }, 20, Frame);
+    Tick(3, Frame);
+    ASSERT_NE(CharacterControls::instance, nullptr);
+    CombatUnit* next = CharacterControls::instance->Character;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(GameManager::lvlGeneral, 4);
+    EXPECT_EQ(CharacterControls::instance->textLvl->text, "Arena Level 2");
+    EXPECT_NEAR(next->curHealth, std::min(100 + 0.33f * next->StartHealth, next->StartHealth), 1e-2f);
+}
+}

@@ -152,9 +152,9 @@ void OnlineContent::BuildHubButtons()
     }, "ui/button", 28);
     GameObject* level = UIBuild::Panel(SceneRoot(), "UserLevel", Layout::Anchored(1, 1, -450, -55, 180, 80), { 0, 0, 0, 0.55f });
     level->GetComponent<Image>()->raycastTarget = false;
-    UIBuild::Label(level, "Caption", Layout::Anchored(0, 0.5f, 55, 0, 90, 60), "Level", 26, TextAnchor::MiddleLeft);
+    UIBuild::Label(level, "Caption", Layout::Anchored(0, 0.5f, 18, 0, 90, 60), "Level", 26, TextAnchor::MiddleLeft);
     auto* info = level->AddComponent<UserInfo>();
-    info->txtLevel = UIBuild::Label(level, "Value", Layout::Anchored(1, 0.5f, -40, 0, 70, 60), "1", 34);
+    info->txtLevel = UIBuild::Label(level, "Value", Layout::Anchored(1, 0.5f, -12, 0, 66, 60), "1", 34);
 }
 
 void OnlineContent::BuildAccountWindow()
@@ -164,26 +164,27 @@ void OnlineContent::BuildAccountWindow()
     auto* window = holder->AddComponent<UIWindowAccount>();
     GameObject* panel = UIBuild::Panel(holder, "PanelAccount", Layout::Fill(), Dim, "ui/white");
     window->panel = panel;
-    GameObject* frame = UIBuild::Panel(panel, "Frame", Layout::At(960, 540, 960, 820));
-    UIBuild::Label(frame, "Title", Layout::Anchored(0.5f, 1, 0, -70, 700, 80), "Account", 52);
+    GameObject* frame = UIBuild::Panel(panel, "Frame", Layout::At(0, 0, 960, 880));
+    UIBuild::Label(frame, "Title", Layout::Anchored(0.5f, 1, 0, -60, 700, 80), "Account", 52);
     UIBuild::Label(frame, "Note", Layout::Anchored(0.5f, 1, 0, -140, 820, 50), "An account keeps a cloud copy of your game.", 28);
-    window->InputEmail = UIBuild::MakeInput(frame, "InputEmail", Layout::Anchored(0.5f, 1, 0, -230, 760, 90), "E-mail",
+    window->InputEmail = UIBuild::MakeInput(frame, "InputEmail", Layout::Anchored(0.5f, 1, 0, -210, 760, 90), "E-mail",
         InputField::ContentType::EmailAddress);
-    window->InputPasswd = UIBuild::MakeInput(frame, "InputPasswd", Layout::Anchored(0.5f, 1, 0, -340, 760, 90), "Password",
+    window->InputPasswd = UIBuild::MakeInput(frame, "InputPasswd", Layout::Anchored(0.5f, 1, 0, -320, 760, 90), "Password",
         InputField::ContentType::Password);
-    window->ToggleAgree = UIBuild::MakeToggle(frame, "ToggleAgree", Layout::Anchored(0.5f, 1, -40, -445, 680, 70),
-        "      I agree to the Terms and conditions and Privacy Policy", false);
-    UIBuild::MakeButton(frame, "BtnTerms", Layout::Anchored(0.5f, 1, -190, -535, 340, 64), "Terms and conditions",
+    window->ToggleAgree = UIBuild::MakeToggle(frame, "ToggleAgree", Layout::Anchored(0, 1, 100, -435, 64, 64), "", false);
+    UIBuild::Label(frame, "AgreeText", Layout::Anchored(0, 1, 184, -435, 700, 64),
+        "I agree to the Terms and conditions and the Privacy Policy", 26, TextAnchor::MiddleLeft);
+    UIBuild::MakeButton(frame, "BtnTerms", Layout::Anchored(0.5f, 1, -190, -530, 340, 64), "Terms and conditions",
         [window] { window->UserProtocolOnclick(); }, "ui/button", 26);
-    UIBuild::MakeButton(frame, "BtnPrivacy", Layout::Anchored(0.5f, 1, 190, -535, 340, 64), "Privacy Policy",
+    UIBuild::MakeButton(frame, "BtnPrivacy", Layout::Anchored(0.5f, 1, 190, -530, 340, 64), "Privacy Policy",
         [window] { window->PrivacyPolicyOnclick(); }, "ui/button", 26);
 
     // The two variants share the inputs; the buttons under them change.
-    window->SignGroup = UIBuild::Rect(frame, "SignGroup", Layout::Anchored(0.5f, 0, 0, 110, 860, 140));
+    window->SignGroup = UIBuild::Rect(frame, "SignGroup", Layout::Anchored(0.5f, 0, 0, 70, 860, 120));
     window->BtnSignUp = UIBuild::MakeButton(window->SignGroup, "BtnSignUp", Layout::Anchored(0.5f, 0.5f, -200, 0, 360, 100), "Sign up");
     window->BtnLogin = UIBuild::MakeButton(window->SignGroup, "BtnLogin", Layout::Anchored(0.5f, 0.5f, 200, 0, 360, 100),
         "I have an account", {}, "ui/button", 28);
-    window->LoginGroup = UIBuild::Rect(frame, "LoginGroup", Layout::Anchored(0.5f, 0, 0, 110, 860, 140));
+    window->LoginGroup = UIBuild::Rect(frame, "LoginGroup", Layout::Anchored(0.5f, 0, 0, 70, 860, 120));
     window->BtnConfitm = UIBuild::MakeButton(window->LoginGroup, "BtnConfitm", Layout::Anchored(0.5f, 0.5f, -200, 0, 360, 100), "Sign in");
     window->BtnCreat = UIBuild::MakeButton(window->LoginGroup, "BtnCreat", Layout::Anchored(0.5f, 0.5f, 200, 0, 360, 100),
         "Create account", {}, "ui/button", 28);
@@ -198,7 +199,7 @@ void OnlineContent::BuildSettings()
     GameObject* holder = UIBuild::Rect(SceneRoot(), "SettingsWindow", Layout::Fill());
     holder->SetActive(false);
     auto* settings = holder->AddComponent<SettingsScript>();
-    GameObject* panel = UIBuild::Panel(holder, "PanelSettings", Layout::At(960, 540, 900, 760));
+    GameObject* panel = UIBuild::Panel(holder, "PanelSettings", Layout::At(0, 0, 900, 760));
     settings->Panel = panel;
     UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, 0, -70, 600, 80), "Settings", 52);
 
@@ -240,7 +241,7 @@ void OnlineContent::BuildSettings()
 
 void OnlineContent::BuildWebStore()
 {
-    GameObject* store = UIBuild::Panel(SceneRoot(), "PanelWebStore", Layout::At(960, 520, 1500, 860));
+    GameObject* store = UIBuild::Panel(SceneRoot(), "PanelWebStore", Layout::At(0, -20, 1500, 860));
     UIBuild::Label(store, "Title", Layout::Anchored(0.5f, 1, 0, -60, 800, 80), "Store", 52);
     struct Row {
         const char* name;
@@ -249,11 +250,14 @@ void OnlineContent::BuildWebStore()
         float y;
     };
     CloseButton(store, [store] { store->SetActive(false); });
+    UIBuild::Label(store, "Note", Layout::Anchored(0.5f, 0, 0, 30, 1300, 44),
+        "Goods are listed for signed-in players. Paid goods arrive when you close the pay window.", 24,
+        TextAnchor::MiddleCenter, { 0.8f, 0.8f, 0.8f, 1 });
 
     // Inside the store, so that it is drawn over the goods and leaves with the store.
     GameObject* holder = UIBuild::Rect(store, "PayWindow", Layout::Fill());
     auto* pay = holder->AddComponent<UIShopPay>();
-    GameObject* panel = UIBuild::Panel(holder, "PanelPay", Layout::At(960, 540, 820, 640));
+    GameObject* panel = UIBuild::Panel(holder, "PanelPay", Layout::At(0, 0, 820, 640));
     pay->panel = panel;
     UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, 0, -60, 600, 80), "Buy", 48);
     pay->goGlod = UIBuild::Picture(panel, "Gold", Layout::Anchored(0.5f, 1, -150, -190, 120, 120), "hud/icon/gold")->gameObject();

@@ -200,8 +200,10 @@ void GearUpgrade::Upgrade()
         ProgressionLinks::Alert("Upgrade Failed");
     } else {
         PanelNewItem::Show("Upgrade Successfully! \nLevel: " + std::to_string(old.lvl + 1), imageArmor);
-        ProgressionLinks::GetEquip(StoreData::BaseId(old.name, old.lvl), old.lvl + 1, old.type, old.subtype);
+        // The old unit leaves the bag before the new one comes in: the two share a shape, so a
+        // full bag still has room for the upgraded unit instead of dropping it.
         ProgressionLinks::UseItem(old.name, 1);
+        ProgressionLinks::GetEquip(StoreData::BaseId(old.name, old.lvl), old.lvl + 1, old.type, old.subtype);
         isAppoint = false;
         // Closing the bag closes this panel as well.
         ProgressionLinks::HideBag();

@@ -13,6 +13,7 @@
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
 #include "items/StoreData.h"
+#include "online/PlayerDataModel.h"
 #include "progression/Quests.h"
 
 #include "platform/Audio.h"
@@ -280,6 +281,17 @@ TEST_F(ShopTest, TheMenuButtonOpensTheChestPageAndTheDescriptionsOneAtATime)
     EXPECT_TRUE(s.SelectCurr[Shop::ChestPage]->activeSelf());
     EXPECT_FALSE(s.SelectCurr[Shop::RunePage]->activeSelf());
     EXPECT_TRUE(Played("sfx/selectMenu"));
+    // The way to the web store is for signed-in players only.
+    Tick();
+    ASSERT_FALSE(s.goList.empty());
+    for (GameObject* o : s.goList) {
+        EXPECT_FALSE(o->activeSelf());
+    }
+    PlayerDataModel::GetInstance().SetUserData("7", "token", "hero@runedeep.example", "pw");
+    Tick();
+    for (GameObject* o : s.goList) {
+        EXPECT_TRUE(o->activeSelf());
+    }
     s.OpenAboutChest(2);
     EXPECT_TRUE(s.PanelAbout->activeSelf());
     EXPECT_EQ(std::count_if(s.AboutChest.begin(), s.AboutChest.end(), [](GameObject* o) { return o->activeSelf(); }), 1);

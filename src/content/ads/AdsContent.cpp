@@ -151,12 +151,13 @@ void BuildRunePage(Shop* shop, GameObject* page)
     }
 }
 
-// Gold and gems are bought with money in the web store; these pages lead there.
-void BuildStorePage(GameObject* page, const char* what, const char* icon)
+// Gold and gems are bought with money in the web store; these pages lead there. The store
+// needs an account, so its button is one of the shop's objects for signed-in players.
+void BuildStorePage(Shop* shop, GameObject* page, const char* what, const char* icon)
 {
     UIBuild::Picture(page, "Picture", Layout::At(0, 90, 160, 160), icon)->raycastTarget = false;
     UIBuild::Label(page, "Text", Layout::At(0, -40, 900, 80), std::string(what) + " come from the store.", 36);
-    UIBuild::MakeButton(page, "OpenStore", Layout::At(0, -160, 320, 90), "Open the store", [] {
+    auto* open = UIBuild::MakeButton(page, "OpenStore", Layout::At(0, -160, 320, 90), "Open the store", [] {
         if (GameObject* store = UIBuild::SceneCanvas()->FindChild("PanelWebStore")) {
             store->SetActive(true);
             store->SetAsLastSibling();
@@ -165,6 +166,7 @@ void BuildStorePage(GameObject* page, const char* what, const char* icon)
         }
         Log::Info("AdsContent: the hub has no web store panel");
     });
+    shop->goList.push_back(open->gameObject());
 }
 
 const bool artAdded = Content::Add(150, "art.ads", [] { SpriteLibrary::RegisterPainter("ads/", PaintAds); });
@@ -215,8 +217,8 @@ void AdsContent::BuildShop()
         shop->TypeCurrency.push_back(UIBuild::Rect(panel, "Page" + std::to_string(i), Layout::At(0, -60, 1400, 700)));
     }
     BuildChestPage(shop, shop->TypeCurrency[Shop::ChestPage]);
-    BuildStorePage(shop->TypeCurrency[1], "Gold", "hud/icon/gold");
-    BuildStorePage(shop->TypeCurrency[2], "Gems", "hud/icon/gems");
+    BuildStorePage(shop, shop->TypeCurrency[1], "Gold", "hud/icon/gold");
+    BuildStorePage(shop, shop->TypeCurrency[2], "Gems", "hud/icon/gems");
     BuildRunePage(shop, shop->TypeCurrency[Shop::RunePage]);
     shop->SetCurr(Shop::ChestPage);
 

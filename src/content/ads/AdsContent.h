@@ -7,7 +7,8 @@
 //                               "Page0".."Page3", the chest cards "Chest0".."Chest2" (buttons "Buy",
 //                               "About"), the rune cards "Rune0".."Rune2" (button "Buy"), the free
 //                               chest "BtnAdChest" with "TimerAd", balances "VaultGem", "VaultGold";
-//                               the chest descriptions "PanelAbout" with "About0".."About2"
+//                               the chest descriptions "PanelAbout" with "About0".."About2";
+//                               pages 1 and 2 lead to the web store ("OpenStore", signed in only)
 //   Canvas/AskForAds            AskForAds; its panel "PanelAds" with "Watch" and "No"
 //   Canvas/BtnAds               opens the ad confirmation (hub)
 // Pictures are painted for "ads/".

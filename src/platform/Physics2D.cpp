@@ -367,19 +367,22 @@ void Physics2D::Step(float dt)
     }
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 center, float radius, bool includeTriggers)
+std::vector<uint32_t> Physics2D::QueryIds(const Rect& r)
 {
     RebuildStaticIfMoved();
-    std::vector<Collider2D*> out;
-    Rect r { center.x - radius, center.y - radius, 2 * radius, 2 * radius };
-    // The dynamic grid is a step old, so bodies are tested directly.
+    // The dynamic grid is a step old, so bodies are all tested directly.
     std::vector<uint32_t> ids;
     staticGrid.Query(r, [&](uint32_t id) { ids.push_back(id); });
-    for (uint32_t id : dynamicIds)
-        ids.push_back(id);
+    ids.insert(ids.end(), dynamicIds.begin(), dynamicIds.end());
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (uint32_t id : ids) {
+    return ids;
+}
+
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 center, float radius, bool includeTriggers)
+{
+    std::vector<Collider2D*> out;
+    for (uint32_t id : QueryIds(Rect { center.x - radius, center.y - radius, 2 * radius, 2 * radius })) {
         auto it = colliders.find(id);
         if (it == colliders.end() || (!includeTriggers && it->second->isTrigger))
             continue;
@@ -394,15 +397,8 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 center, float radiu
 
 std::vector<Collider2D*> Physics2D::OverlapBoxAll(Rect box, bool includeTriggers)
 {
-    RebuildStaticIfMoved();
     std::vector<Collider2D*> out;
-    std::vector<uint32_t> ids;
-    staticGrid.Query(box, [&](uint32_t id) { ids.push_back(id); });
-    for (uint32_t id : dynamicIds)
-        ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (uint32_t id : ids) {
+    for (uint32_t id : QueryIds(box)) {
         auto it = colliders.find(id);
         if (it == colliders.end() || (!includeTriggers && it->second->isTrigger))
             continue;

@@ -102,6 +102,8 @@ private:
     void RebuildStaticIfMoved();
     void PushOut(Collider2D* c);
     std::vector<uint32_t> Candidates(const Rect& r);
+    // Static colliders near a rectangle and every body: what a query must test.
+    std::vector<uint32_t> QueryIds(const Rect& r);
 
     std::unordered_map<uint32_t, Collider2D*> colliders;
     std::vector<uint32_t> staticIds;

@@ -34,6 +34,20 @@ bool Runs(const Component* c)
 {
     return c && c->isActiveAndEnabled();
 }
+
+// A routine that ended by throwing is logged and dropped; the game goes on.
+void ReportFailure(Routine::Handle h, const Component* owner)
+{
+    if (!h.promise().error)
+        return;
+    try {
+        std::rethrow_exception(h.promise().error);
+    } catch (const std::exception& e) {
+        Log::Error("World: routine on '{}' failed: {}", owner->gameObject()->name, e.what());
+    } catch (...) {
+        Log::Error("World: routine on '{}' failed", owner->gameObject()->name);
+    }
+}
 }
 
 const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects() { return World::Get().Objects(); }
@@ -212,15 +226,7 @@ RoutineId World::StartRoutine(Component* owner, Routine routine)
         h.resume();
     }
     if (h.done()) {
-        if (h.promise().error) {
-            try {
-                std::rethrow_exception(h.promise().error);
-            } catch (const std::exception& e) {
-                Log::Error("World: routine on '{}' failed: {}", owner->owner->name, e.what());
-            } catch (...) {
-                Log::Error("World: routine on '{}' failed", owner->owner->name);
-            }
-        }
+        ReportFailure(h, owner);
         h.destroy();
         return id;
     }
@@ -318,15 +324,7 @@ void World::RunRoutines(bool endOfFrame)
             h.resume();
         }
         if (h.done()) {
-            if (h.promise().error) {
-                try {
-                    std::rethrow_exception(h.promise().error);
-                } catch (const std::exception& e) {
-                    Log::Error("World: routine on '{}' failed: {}", owner->owner->name, e.what());
-                } catch (...) {
-                    Log::Error("World: routine on '{}' failed", owner->owner->name);
-                }
-            }
+            ReportFailure(h, owner);
             h.destroy();
             // Index i is still this routine: new ones are only appended.
             routines[i].handle = nullptr;

@@ -51,10 +51,13 @@ int RunDesktop(const AppOptions& options)
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    int status = 0;
     for (long frame = 0;; ++frame) {
         if (!backend.PumpEvents() || Platform::QuitRequested())
             break;
-        script.Apply(frame);
+        InputScript::Actions actions = script.Apply(frame);
+        if (actions.resize)
+            backend.Resize(actions.resize->first, actions.resize->second);
         EventSystem::ProcessInput();
         auto now = Clock::now();
         float dt = options.fixedDt.value_or(std::chrono::duration<float>(now - last).count());
@@ -67,12 +70,19 @@ int RunDesktop(const AppOptions& options)
         auto range = shots.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it)
             backend.Screenshot(it->second);
+        for (const auto& path : actions.screenshots)
+            backend.Screenshot(path);
         backend.Present();
         Input::EndFrame();
-        if (options.quitAfter && frame >= *options.quitAfter)
+        if (!actions.error.empty()) {
+            Log::Error("{}", actions.error);
+            std::fprintf(stderr, "runedeep: %s\n", actions.error.c_str());
+            status = 3;
+        }
+        if (actions.quit || (options.quitAfter && frame >= *options.quitAfter))
             break;
     }
-    return 0;
+    return status;
 }
 #else
 int RunDesktop(const AppOptions& options)

@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
+#include "platform/SceneManager.h"
 #include "platform/UI.h"
 
 #include <fstream>
@@ -14,6 +15,10 @@ bool KeyByName(const std::string& name, KeyCode& out)
 {
     if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
         out = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (name[0] - 'a'));
+        return true;
+    }
+    if (name.size() == 4 && name.rfind("joy", 0) == 0 && name[3] >= '0' && name[3] <= '5') {
+        out = static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + (name[3] - '0'));
         return true;
     }
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
@@ -31,6 +36,17 @@ bool KeyByName(const std::string& name, KeyCode& out)
     return true;
 }
 
+bool Whole(const std::string& s, long& out)
+{
+    try {
+        size_t used = 0;
+        out = std::stol(s, &used);
+        return used == s.size() && out >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool Number(const std::string& s, float& out)
 {
     try {
@@ -40,6 +56,20 @@ bool Number(const std::string& s, float& out)
     } catch (...) {
         return false;
     }
+}
+
+// A shown object by name, or by a path below a shown object of the path's first name.
+GameObject* FindShown(const std::string& path)
+{
+    auto slash = path.find('/');
+    if (slash == std::string::npos)
+        return GameObject::Find(path);
+    const std::string first = path.substr(0, slash), rest = path.substr(slash + 1);
+    for (const auto& o : AllWorldObjects())
+        if (!o->destroyed() && o->activeInHierarchy() && o->name == first)
+            if (GameObject* child = o->FindChild(rest); child && child->activeInHierarchy())
+                return child;
+    return nullptr;
 }
 }
 
@@ -65,16 +95,14 @@ std::string InputScript::Parse(const std::string& text)
         std::string first;
         if (!(words >> first) || first[0] == '#')
             continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
         long frame = 0;
-        try {
-            frame = std::stol(first);
-        } catch (...) {
-            return "line " + std::to_string(number) + ": expected a frame number, got '" + first + "'";
-        }
+        if (!Whole(first, frame))
+            return where + "expected a frame number, got '" + first + "'";
         InputEvent e;
         e.line = number;
         if (!(words >> e.kind))
-            return "line " + std::to_string(number) + ": missing event kind";
+            return where + "missing event kind";
         std::string w;
         if (e.kind == "type") {
             std::getline(words, w);
@@ -83,41 +111,118 @@ std::string InputScript::Parse(const std::string& text)
             while (words >> w)
                 e.args.push_back(w);
         }
+        const auto& a = e.args;
+        const size_t n = a.size();
         float f;
+        long l;
         KeyCode k;
-        bool ok = (e.kind == "key" && e.args.size() == 2 && KeyByName(e.args[0], k) && (e.args[1] == "down" || e.args[1] == "up"))
-            || (e.kind == "pointer" && e.args.size() == 3 && Number(e.args[0], f) && Number(e.args[1], f))
-            || (e.kind == "touch" && e.args.size() == 4 && Number(e.args[1], f) && Number(e.args[2], f))
-            || (e.kind == "tap" && e.args.size() == 1) || e.kind == "type";
+        auto phase = [](const std::string& s, std::initializer_list<const char*> names) {
+            for (const char* name : names)
+                if (s == name)
+                    return true;
+            return false;
+        };
+        bool ok = (e.kind == "key" && n == 2 && KeyByName(a[0], k) && phase(a[1], { "down", "up" }))
+            || (e.kind == "pointer" && n == 3 && Number(a[0], f) && Number(a[1], f) && phase(a[2], { "down", "move", "up" }))
+            || (e.kind == "pointer-on" && n == 4 && Number(a[1], f) && Number(a[2], f) && phase(a[3], { "down", "move", "up" }))
+            || (e.kind == "touch" && n == 4 && Whole(a[0], l) && Number(a[1], f) && Number(a[2], f)
+                && phase(a[3], { "began", "moved", "ended" }))
+            || (e.kind == "stick" && n == 2 && Number(a[0], f) && Number(a[1], f))
+            || (e.kind == "tap" && n == 1) || e.kind == "type"
+            || ((e.kind == "wait" || e.kind == "wait-scene") && (n == 1 || (n == 2 && Whole(a[1], l))))
+            || (e.kind == "shot" && n == 1) || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
+            || (e.kind == "quit" && n == 0);
         if (!ok)
-            return "line " + std::to_string(number) + ": cannot read '" + line + "'";
+            return where + "cannot read '" + line + "'";
         events.emplace(frame, std::move(e));
     }
+    next = events.begin();
+    started = true;
     return {};
 }
 
-void InputScript::Apply(long frame)
+bool InputScript::Ready(const InputEvent& e) const
 {
-    auto range = events.equal_range(frame);
-    for (auto it = range.first; it != range.second; ++it) {
-        const InputEvent& e = it->second;
-        if (e.kind == "key") {
-            KeyCode k;
-            KeyByName(e.args[0], k);
-            Input::SetKey(k, e.args[1] == "down");
-        } else if (e.kind == "pointer") {
-            Vector2 p { std::stof(e.args[0]), Screen::height() - std::stof(e.args[1]) };
-            Input::SetPointer(p, e.args[2] == "down" || (e.args[2] == "move" && Input::GetMouseButton(0)));
-        } else if (e.kind == "touch") {
-            Vector2 p { std::stof(e.args[1]), Screen::height() - std::stof(e.args[2]) };
-            TouchPhase phase = e.args[3] == "began" ? TouchPhase::Began : (e.args[3] == "ended" ? TouchPhase::Ended : TouchPhase::Moved);
-            Input::SetTouches({ Touch { std::stoi(e.args[0]), p, phase } });
-        } else if (e.kind == "tap") {
-            GameObject* target = GameObject::Find(e.args[0]);
-            if (!target || !EventSystem::Tap(target))
-                Log::Warn("InputScript: line {}: nothing to tap named '{}'", e.line, e.args[0]);
-        } else if (e.kind == "type") {
-            Input::AddText(e.args.empty() ? "" : e.args[0]);
+    if (e.kind == "wait")
+        return FindShown(e.args[0]) != nullptr;
+    if (e.kind == "wait-scene")
+        return SceneManager::ActiveSceneName() == e.args[0];
+    return true;
+}
+
+InputScript::Actions InputScript::Apply(long frame)
+{
+    Actions out;
+    if (!started) {
+        next = events.begin();
+        started = true;
+    }
+    while (next != events.end() && next->first <= frame - shift) {
+        const InputEvent& e = next->second;
+        if (!Ready(e)) {
+            const long limit = e.args.size() == 2 ? std::stol(e.args[1]) : DefaultWaitFrames;
+            if (++waited > limit) {
+                out.error = "InputScript: line " + std::to_string(e.line) + ": waited " + std::to_string(limit)
+                    + " frames for '" + e.args[0] + "'";
+                out.quit = true;
+                return out;
+            }
+            ++shift;
+            return out;
         }
+        waited = 0;
+        Run(e, out);
+        ++next;
+        if (!out.error.empty()) {
+            out.quit = true;
+            return out;
+        }
+    }
+    return out;
+}
+
+void InputScript::Run(const InputEvent& e, Actions& out)
+{
+    const auto& a = e.args;
+    const std::string where = "InputScript: line " + std::to_string(e.line) + ": ";
+    if (e.kind == "key") {
+        KeyCode k;
+        KeyByName(a[0], k);
+        Input::SetKey(k, a[1] == "down");
+    } else if (e.kind == "pointer" || e.kind == "pointer-on") {
+        Vector2 p { std::stof(a[0 + (e.kind == "pointer-on")]), std::stof(a[1 + (e.kind == "pointer-on")]) };
+        const std::string& state = a.back();
+        if (e.kind == "pointer-on") {
+            GameObject* target = FindShown(a[0]);
+            if (!target) {
+                out.error = where + "nothing shown named '" + a[0] + "'";
+                return;
+            }
+            Vector2 c = EventSystem::ScreenCenter(target);
+            p = { c.x + p.x, c.y - p.y };
+        } else {
+            p.y = static_cast<float>(Screen::height()) - p.y;
+        }
+        Input::SetPointer(p, state == "down" || (state == "move" && Input::GetMouseButton(0)));
+    } else if (e.kind == "touch") {
+        Vector2 p { std::stof(a[1]), static_cast<float>(Screen::height()) - std::stof(a[2]) };
+        TouchPhase phase = a[3] == "began" ? TouchPhase::Began : (a[3] == "ended" ? TouchPhase::Ended : TouchPhase::Moved);
+        Input::SetTouches({ Touch { std::stoi(a[0]), p, phase } });
+    } else if (e.kind == "stick") {
+        Input::SetStick({ std::stof(a[0]), std::stof(a[1]) });
+    } else if (e.kind == "tap") {
+        GameObject* target = FindShown(a[0]);
+        if (!target)
+            out.error = where + "nothing shown named '" + a[0] + "' to tap";
+        else if (!EventSystem::Tap(target))
+            out.error = where + "'" + a[0] + "' is covered; the tap went elsewhere";
+    } else if (e.kind == "type") {
+        Input::AddText(a.empty() ? "" : a[0]);
+    } else if (e.kind == "shot") {
+        out.screenshots.push_back(a[0]);
+    } else if (e.kind == "resize") {
+        out.resize = std::make_pair(std::stoi(a[0]), std::stoi(a[1]));
+    } else if (e.kind == "quit") {
+        out.quit = true;
     }
 }

@@ -1,18 +1,33 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A script of timed input for the desktop build's test mode, one event per line:
 //
-//   FRAME key NAME down|up          (NAME: a-z, 0-9, space, escape, return, backspace, up, ...)
+//   FRAME key NAME down|up          (NAME: a-z, 0-9, space, escape, return, backspace, up, ...,
+//                                    joy0-joy5 for the gamepad's buttons A, B, X, Y, RB, Start)
 //   FRAME pointer X Y down|move|up  (window pixels, origin at the top left, as in screenshots)
+//   FRAME pointer-on OBJECT DX DY down|move|up
+//                                   (the pointer at a widget's centre moved by DX, DY pixels,
+//                                    y downwards: a drag of the joystick's knob, say)
 //   FRAME touch ID X Y began|moved|ended
+//   FRAME stick X Y                 (the gamepad's left stick, each axis in [-1, 1], y up)
 //   FRAME tap OBJECT                (a press and release at the centre of a named widget)
 //   FRAME type TEXT...              (typed into the focused text field)
+//   FRAME wait OBJECT [FRAMES]      (holds the script until an object of that name is shown)
+//   FRAME wait-scene NAME [FRAMES]  (holds the script until that scene is the active one)
+//   FRAME shot FILE                 (a screenshot of this frame, as PNG)
+//   FRAME resize W H                (resizes the window)
+//   FRAME quit
 //
-// Blank lines and lines starting with '#' are skipped.
+// OBJECT is a name or a path "Parent/Child/..." below a shown object of the first name. FRAME
+// counts frames of the script: a wait that holds for n frames moves every later event n frames
+// on, so a script does not depend on how fast the machine loads a scene. A wait gives up after
+// FRAMES frames (default 900) and ends the run with an error that names its line.
 struct InputEvent {
     std::string kind;
     std::vector<std::string> args;
@@ -21,13 +36,33 @@ struct InputEvent {
 
 class InputScript {
 public:
+    // What the loop around the game has to do for this frame's events.
+    struct Actions {
+        std::vector<std::string> screenshots;
+        std::optional<std::pair<int, int>> resize;
+        bool quit { false };
+        // A wait that gave up, or a tap on nothing: the run fails with this message.
+        std::string error;
+    };
+
     // Returns an error naming the line, or empty.
     std::string Load(const std::string& path);
     std::string Parse(const std::string& text);
-    // Applies every event of a frame to the engine's input.
-    void Apply(long frame);
+    // Applies every event that is due at this frame of the game to the engine's input.
+    Actions Apply(long frame);
     bool Empty() const { return events.empty(); }
+    // Frames the script has been held by its waits so far.
+    long heldFrames() const { return shift; }
+
+    static constexpr long DefaultWaitFrames = 900;
 
 private:
+    bool Ready(const InputEvent& e) const;
+    void Run(const InputEvent& e, Actions& out);
+
     std::multimap<long, InputEvent> events;
+    std::multimap<long, InputEvent>::const_iterator next { events.end() };
+    bool started { false };
+    long shift { 0 };
+    long waited { 0 };
 };

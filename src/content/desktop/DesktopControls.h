@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Input.h"
+
+#include <array>
+
+class GameObject;
+
+// The battle's controls as a desktop player expects them, on top of the on-screen ones: arrow
+// keys walk like W, A, S and D, the gamepad's left stick walks in eight directions, 1-4 and Space
+// (or the gamepad's X, Y, B, RB and A) press the attack bar's buttons the way a finger would,
+// Escape (or Start) opens and closes the exit confirmation, and M toggles the map view.
+//
+// It only steers what is already on the screen: directions go into the joystick reader's flags,
+// casts are taps on the attack bar's buttons, so locks, cooldowns and panels on top behave as
+// they do for a touch.
+class DesktopControls : public Component {
+public:
+    // Stick deflection below which the stick is at rest.
+    static constexpr float StickDeadZone = 0.35f;
+
+    void Update() override;
+    void OnDisable() override;
+
+    // The joystick flag index (the reader's order: left, right, up, down, up-left, down-left,
+    // down-right, up-right) of a stick position, or -1 at rest.
+    static int StickSector(Vector2 stick);
+    // The attack bar's button for a slot: 0 the basic attack, 1-4 the skill buttons.
+    static GameObject* AttackButton(int slot);
+    // Taps a slot's button when nothing covers it; returns whether the button took the tap.
+    static bool PressAttack(int slot);
+    static void ToggleExitPanel();
+    static void ToggleMap();
+
+private:
+    void Walk();
+    void Cast();
+    void ReleaseWalk();
+
+    std::array<bool, 4> arrowsHeld {};
+    int stickFlag { -1 };
+};

@@ -54,7 +54,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
             ec.message().c_str());
         return 1;
     }
-    std::string config = options.configFile.empty() ? (fs::path(settings.profileDir) / "runedeep.toml").string()
+    std::string config = options.configFile.empty() ? (fs::path(settings.profileDir) / Settings::SettingsFile).string()
                                                     : options.configFile;
     if (auto err = settings.LoadFile(config); !err.empty()) {
         std::fprintf(stderr, "runedeep: %s\n", err.c_str());
@@ -78,7 +78,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
     Log::SetFile((fs::path(settings.profileDir) / "runedeep.log").string());
     Log::Info("App: profile folder {}", settings.profileDir);
 
-    auto prefs = std::make_shared<SqlitePreferences>((fs::path(settings.profileDir) / "prefs.db").string());
+    auto prefs = std::make_shared<SqlitePreferences>((fs::path(settings.profileDir) / Settings::PreferencesFile).string());
     if (!prefs->IsOpen()) {
         std::fprintf(stderr, "runedeep: cannot open the profile in %s: %s\n", settings.profileDir.c_str(),
             prefs->Error().c_str());

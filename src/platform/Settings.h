@@ -34,6 +34,10 @@ struct Settings {
     // Applies "key=value" overrides (same keys as the file). Returns an error text or empty.
     std::string Apply(const std::string& key, const std::string& value);
 
+    // The files a profile folder holds: the preferences (the profile itself) and the settings.
+    static constexpr const char* PreferencesFile = "prefs.db";
+    static constexpr const char* SettingsFile = "runedeep.toml";
+
     // The XDG data folder for the game's profile: $XDG_DATA_HOME/runedeep or ~/.local/share/runedeep.
     static std::string DefaultProfileDir();
 

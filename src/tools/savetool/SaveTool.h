@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Settings.h"
+
 #include <iosfwd>
 #include <string>
 
@@ -10,10 +12,9 @@
 // Input that cannot be decoded gives one line on the error stream and status 1.
 class SaveTool {
 public:
-    // The preferences file inside a profile folder.
-    static constexpr const char* PreferencesFile = "prefs.db";
-    // The settings file inside a profile folder.
-    static constexpr const char* SettingsFile = "runedeep.toml";
+    // The profile folder's files, as the game names them.
+    static constexpr const char* PreferencesFile = Settings::PreferencesFile;
+    static constexpr const char* SettingsFile = Settings::SettingsFile;
 
     static int Run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 };

@@ -156,8 +156,10 @@ void Shop::SetCurr(int id)
 void Shop::OpenAboutChest(int id)
 {
     ShowOnly(AboutChest, id);
-    if (PanelAbout)
+    if (PanelAbout) {
         PanelAbout->SetActive(true);
+        PanelAbout->SetAsLastSibling();
+    }
 }
 
 void Shop::GetShopInfo()

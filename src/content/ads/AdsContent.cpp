@@ -8,6 +8,7 @@
 #include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "core/SoundManager.h"
+#include "items/PanelNewItem.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -117,7 +118,7 @@ void BuildChestPage(Shop* shop, GameObject* page)
     for (int i = 0; i < Shop::Chests; ++i) {
         const float x = -420.f + 420.f * static_cast<float>(i);
         GameObject* card = UIBuild::Panel(page, "Chest" + std::to_string(i), Layout::At(x, 10, 380, 470), { 0.18f, 0.16f, 0.22f, 0.95f });
-        UIBuild::Label(card, "Name", Layout::Anchored(0.5f, 1, 0, -40, 340, 50), ChestNames[i], 34);
+        UIBuild::Label(card, "Name", Layout::Anchored(0.5f, 1, -25, -40, 280, 50), ChestNames[i], 34);
         UIBuild::Picture(card, "Picture", Layout::At(0, 40, 200, 200), "ads/chest" + std::to_string(i))->raycastTarget = false;
         UIBuild::MakeButton(card, "About", Layout::Anchored(1, 1, -40, -40, 56, 56), "i", [shop, i] { shop->OpenAboutChest(i); });
         shop->btnChest[static_cast<size_t>(i)] = BuyButton(card, Layout::Anchored(0.5f, 0, 0, 60, 240, 80),
@@ -137,6 +138,29 @@ void BuildChestPage(Shop* shop, GameObject* page)
     UIBuild::Picture(free->gameObject(), "Video", Layout::Anchored(0, 0.5f, 40, 0, 52, 52), "ads/video")->raycastTarget = false;
     shop->btnAdChest = free;
     shop->textTimerAd = UIBuild::Label(page, "TimerAd", Layout::At(-170, -300, 180, 60), "", 34, TextAnchor::MiddleLeft);
+}
+
+// The amount slots of the new-item panel's chest layouts show what they count: gold, potions
+// and, from the large chest on, rune upgrades. The slots after the chest's items are these.
+void PictureChestAmounts()
+{
+    auto* panel = PanelNewItem::instance ? PanelNewItem::instance->PanelItem : nullptr;
+    if (!panel) {
+        Log::Info("AdsContent: the hub has no new-item panel to show chests in");
+        return;
+    }
+    const char* amounts[] = { "hud/icon/gold", "hud/icon/potion", "hud/icon/runeUpgrade" };
+    for (int chest = 0; chest < PanelNewItem::ChestLayouts; ++chest) {
+        const int items = chest == 2 ? 2 : 1;
+        const int kinds = chest == 0 ? 2 : 3;
+        for (int k = 0; k < kinds; ++k) {
+            GameObject* slot = panel->FindChild(std::to_string(chest + 1) + "Chest/Image" + std::to_string(items + 1 + k));
+            if (auto* image = slot ? slot->GetComponent<Image>() : nullptr) {
+                image->sprite = Sprite { amounts[k] };
+                image->color = Color::White();
+            }
+        }
+    }
 }
 
 void BuildRunePage(Shop* shop, GameObject* page)
@@ -175,8 +199,9 @@ const bool managerAdded = Content::Add(220, "ads.manager", [] {
     SceneManager::AddBuilderStep(Scenes::SampleScene, AdsContent::BuildManager);
 });
 const bool panelsAdded = Content::Add(600, "ads.panels", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildShop);
+    // The confirmation's button first, so that the shop's panel covers it while open.
     SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildAskForAds);
+    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildShop);
 });
 }
 
@@ -233,6 +258,7 @@ void AdsContent::BuildShop()
     CloseButton(about, [about] { about->SetActive(false); });
 
     WireMenuButton(shop);
+    PictureChestAmounts();
     holder->SetActive(true);
 }
 
@@ -244,16 +270,16 @@ void AdsContent::BuildAskForAds()
     GameObject* panel = UIBuild::Panel(holder, "PanelAds", Layout::At(0, 0, 820, 520));
     ask->Panel = panel;
     UIBuild::Label(panel, "Question", Layout::Anchored(0.5f, 1, 0, -80, 740, 100), "Watch a short video for a reward?", 38);
-    ask->Avatar = UIBuild::Picture(panel, "Avatar", Layout::At(0, 30, 140, 140), "hud/icon/runeUpgrade");
+    ask->Avatar = UIBuild::Picture(panel, "Avatar", Layout::At(0, 50, 140, 140), "hud/icon/runeUpgrade");
     ask->Avatar->raycastTarget = false;
-    ask->textCount = UIBuild::Label(panel, "Count", Layout::At(0, -70, 400, 50), "Rune upgrades", 32);
-    UIBuild::MakeButton(panel, "Watch", Layout::Anchored(0.5f, 0, -150, 80, 260, 90), "Watch", [ask] {
+    ask->textCount = UIBuild::Label(panel, "Count", Layout::At(0, -50, 400, 50), "Rune upgrades", 32);
+    UIBuild::MakeButton(panel, "Watch", Layout::Anchored(0.5f, 0, -150, 70, 260, 90), "Watch", [ask] {
         // The video of this panel grants the offer's rune upgrades, whatever a free-chest video
         // asked for before.
         AdsManager::idRew = AdsManager::RuneUpgrades;
         ask->Show();
     });
-    UIBuild::MakeButton(panel, "No", Layout::Anchored(0.5f, 0, 150, 80, 260, 90), "No", [panel] { panel->SetActive(false); });
+    UIBuild::MakeButton(panel, "No", Layout::Anchored(0.5f, 0, 150, 70, 260, 90), "No", [panel] { panel->SetActive(false); });
 
     UIBuild::MakeButton(canvas, "BtnAds", Layout::Anchored(1, 1, -130, -150, 230, 80), "Free reward", [panel] {
         panel->SetActive(true);

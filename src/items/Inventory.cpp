@@ -392,15 +392,21 @@ void Inventory::SaveInternal()
     if (!_internal)
         return;
     Inventory& bag = *_internal;
-    InventoryDataState state;
-    for (InventoryIcon* i : pIcon) {
+    InventoryDataState& state = bag.dataState;
+    state.items.resize(pIcon.size());
+    for (size_t n = 0; n < pIcon.size(); ++n) {
+        const InventoryIcon* i = pIcon[n];
         const Vector2 p = i->rectTransform ? i->rectTransform->anchoredPosition : Vector2 {};
-        state.items.push_back({ i->item, static_cast<int>(i->size), i->counter, { p.x, p.y } });
+        InventorySaveData& d = state.items[n];
+        d.Item = i->item;
+        d.Size = static_cast<int>(i->size);
+        d.Counter = i->counter;
+        d.Position = { p.x, p.y };
     }
-    for (InventoryCells* c : bag.grid.cells)
-        state.Field.push_back(c->item);
+    state.Field.resize(bag.grid.cells.size());
+    for (size_t n = 0; n < bag.grid.cells.size(); ++n)
+        state.Field[n] = bag.grid.cells[n]->item;
     state.Money = std::to_string(Money);
-    bag.dataState = state;
     GameGPS::SetString(SaveKey, state.ToJson());
 }
 

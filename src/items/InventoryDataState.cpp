@@ -4,29 +4,114 @@
 
 #include "core/FloatText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
 
+namespace {
+// The record is written after every change of the bag, so it is put together by hand rather
+// than through a JSON document: the same text, a fraction of the work.
+void AppendString(std::string& out, const std::string& text)
+{
+    out += '"';
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (plain) {
+        out += text;
+        out += '"';
+        return;
+    }
+    for (unsigned char ch : text) {
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (ch < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+                out += buf;
+            } else {
+                out += static_cast<char>(ch);
+            }
+        }
+    }
+    out += '"';
+}
+
+void AppendInt(std::string& out, int value)
+{
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, ec == std::errc {} ? static_cast<size_t>(end - buf) : 0);
+}
+
+// The shortest text that reads back as the same float; always with a decimal point or an
+// exponent, so that it reads as a number of its own kind.
+void AppendFloat(std::string& out, float value)
+{
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    std::string_view text(buf, ec == std::errc {} ? static_cast<size_t>(end - buf) : 0);
+    if (text.empty() || !std::isfinite(value)) {
+        out += "0.0";
+        return;
+    }
+    out += text;
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
+}
+}
+
 std::string InventoryDataState::ToJson() const
 {
-    ordered_json root = ordered_json::object();
-    ordered_json list = ordered_json::array();
-    for (const InventorySaveData& d : items) {
-        ordered_json o = ordered_json::object();
-        o["Item"] = d.Item;
-        o["Size"] = d.Size;
-        o["Counter"] = d.Counter;
-        // A float widened to double prints the shortest text that reads back as that double,
-        // and so as the same float.
-        o["Position"] = ordered_json { { "x", static_cast<double>(d.Position.x) }, { "y", static_cast<double>(d.Position.y) } };
-        list.push_back(std::move(o));
+    using namespace std::literals;
+    std::string out;
+    out.reserve(64 + items.size() * 96 + Field.size() * 24);
+    out += "{\"items\":["sv;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const InventorySaveData& d = items[i];
+        if (i)
+            out += ',';
+        out += "{\"Item\":"sv;
+        AppendString(out, d.Item);
+        out += ",\"Size\":"sv;
+        AppendInt(out, d.Size);
+        out += ",\"Counter\":"sv;
+        AppendInt(out, d.Counter);
+        out += ",\"Position\":{\"x\":"sv;
+        AppendFloat(out, d.Position.x);
+        out += ",\"y\":"sv;
+        AppendFloat(out, d.Position.y);
+        out += "}}"sv;
     }
-    root["items"] = std::move(list);
-    root["Field"] = Field;
-    root["Money"] = Money;
-    return root.dump();
+    out += "],\"Field\":["sv;
+    for (size_t i = 0; i < Field.size(); ++i) {
+        if (i)
+            out += ',';
+        AppendString(out, Field[i]);
+    }
+    out += "],\"Money\":"sv;
+    AppendString(out, Money);
+    out += '}';
+    return out;
 }
 
 bool InventoryDataState::FromJson(std::string_view text, InventoryDataState& out, std::string& error, int maxCounter)

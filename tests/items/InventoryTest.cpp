@@ -345,3 +345,46 @@ TEST_F(InventoryBag, MoneyStaysWithinItsLimits)
     EXPECT_EQ(Inventory::Money, 9999999);
     EXPECT_EQ(Bag().textMoney->text, "Деньги: 9999999");
 }
+
+TEST(InventoryRecord, WritesWhatItReadsBack)
+{
+    InventoryDataState state;
+    state.items.push_back({ "Odd \"key\"\\\n\x01", 7, 12, { -150.f, 0.1f } });
+    state.items.push_back({ "Sword[3]", 3, 1, { 1e-7f, 250.f } });
+    state.Field = { "Sword[3]", "", "Odd \"key\"\\\n\x01" };
+    state.Money = "10000";
+    InventoryDataState back;
+    std::string error;
+    ASSERT_TRUE(InventoryDataState::FromJson(state.ToJson(), back, error)) << error << "\n" << state.ToJson();
+    ASSERT_EQ(back.items.size(), 2u);
+    EXPECT_EQ(back.items[0].Item, state.items[0].Item);
+    EXPECT_EQ(back.items[0].Position.y, 0.1f);
+    EXPECT_EQ(back.items[1].Position.x, 1e-7f);
+    EXPECT_EQ(back.Field, state.Field);
+    EXPECT_NE(state.ToJson().find("\"x\":-150.0"), std::string::npos) << state.ToJson();
+}
+
+TEST(InventoryRecord, RefusesRecordsItCannotTrust)
+{
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        { "", "not a JSON object" },
+        { R"({"items":[{"Item":"a","Size":0,"Counter":0}]})", "items[0].Counter" },
+        { R"({"items":[{"Item":"","Size":0,"Counter":1}]})", "items[0].Item" },
+        { R"({"items":[{"Item":"a","Size":0,"Counter":1,"Position":{"x":"1"}}]})", "items[0].Position" },
+        { R"({"Field":[1]})", "\"Field\"" },
+        { R"({"Money":"12x"})", "\"Money\"" },
+        { R"({"items":{}})", "\"items\" is not a list" },
+    };
+    for (const Case& c : cases) {
+        InventoryDataState out;
+        out.Money = "keep";
+        std::string error;
+        EXPECT_FALSE(InventoryDataState::FromJson(c.text, out, error)) << c.text;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.text << " gave " << error;
+        EXPECT_EQ(out.Money, "keep");
+    }
+}

@@ -1,5 +1,8 @@
 #include "ProgressionFixture.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "content/progression/ProgressionContent.h"
+#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "progression/SkillButtonChooseHelper.h"
 #include "progression/SkillIdSet.h"
@@ -219,5 +222,52 @@ TEST_F(SkillsPanelTest, HidingThePanelClearsTheSelection)
     s->OpenSkillPanel();
     s->ChooseSkill(5, 5);
     EXPECT_EQ(s->chooseIdSkill, SkillsPanel::None);
+}
+}
+
+namespace {
+// The panel on the skill manager's own tables, as the hub wires it.
+class SkillsPanelOnSkillManagerTest : public ProgressionFixture {
+protected:
+    void SetUp() override
+    {
+        ProgressionFixture::SetUp();
+        ProgressionContent::InstallData();
+    }
+};
+
+TEST_F(SkillsPanelOnSkillManagerTest, StageOneOpensStunWithItsMarker)
+{
+    GameManager::lvlMax = 2;
+    GameObject::Create("SpellManager")->AddComponent<ActiveSpellManager>();
+    GameObject* holder = GameObject::Create("Skills");
+    holder->SetActive(false);
+    auto* s = holder->AddComponent<SkillsPanel>();
+    s->Panel = GameObject::Create("Panel", holder);
+    for (size_t i = 0; i < SkillsPanel::Entries; ++i) {
+        GameObject* entry = GameObject::Create("Entry" + std::to_string(i), s->Panel);
+        auto* set = entry->AddComponent<SkillIdSet>();
+        set->btn = entry->AddComponent<Button>();
+        set->Notif = GameObject::Create("Notif", entry);
+        set->Notif->SetActive(false);
+        s->SkillObj[i] = set;
+        s->nameSkill[i] = GameObject::Create("Name", entry)->AddComponent<Text>();
+        s->textLvl[i] = GameObject::Create("Level", entry)->AddComponent<Text>();
+        s->checkMark[i] = GameObject::Create("Check", entry);
+    }
+    holder->SetActive(true);
+    Tick(2);
+    std::vector<int> ids;
+    for (SkillIdSet* e : s->SkillObj)
+        ids.push_back(e->id);
+    EXPECT_EQ(ids, (std::vector<int> { 0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10 }));
+    EXPECT_EQ(s->nameSkill[2]->text, "Stun");
+    EXPECT_EQ(s->textLvl[2]->text, "Level: 1");
+    EXPECT_EQ(s->textLvl[3]->text, "Unlocked upon passing level 4");
+    EXPECT_EQ(s->textLvl[6]->text, "Unlocked upon passing level 3") << "Sprint reads 4 in the unlock table";
+    EXPECT_TRUE(s->checkMark[0]->activeSelf());
+    EXPECT_TRUE(s->checkMark[1]->activeSelf());
+    EXPECT_TRUE(s->SkillObj[2]->Notif->activeSelf());
+    EXPECT_TRUE(UIScript::isNotifSkill);
 }
 }

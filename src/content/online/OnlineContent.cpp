@@ -120,15 +120,15 @@ void OnlineContent::RegisterTemplates()
     Prefabs::Register(ShopItemPrefab, [](GameObject& root) {
         auto* rect = root.AddComponent<RectTransform>();
         rect->anchorMin = rect->anchorMax = rect->pivot = { 0, 0.5f };
-        rect->sizeDelta = { 290, 330 };
+        rect->sizeDelta = { 290, 300 };
         root.AddComponent<Image>()->sprite = Sprite { "ui/panel" };
         auto* item = root.AddComponent<UIStoreShopItem>();
-        item->imgId = UIBuild::Picture(&root, "Picture", Layout::Anchored(0.5f, 1, 0, -95, 140, 140), "");
+        item->imgId = UIBuild::Picture(&root, "Picture", Layout::Anchored(0.5f, 1, 0, -12, 110, 110), "");
         item->imgId->raycastTarget = false;
-        item->txtTitle = UIBuild::Label(&root, "Amount", Layout::Anchored(0.5f, 0.5f, 0, -20, 260, 50), "", 36);
-        item->txtPrice = UIBuild::Label(&root, "Price", Layout::Anchored(0.5f, 0.5f, 0, -70, 260, 44), "", 30,
+        item->txtTitle = UIBuild::Label(&root, "Amount", Layout::Anchored(0.5f, 1, 0, -125, 270, 45), "", 34);
+        item->txtPrice = UIBuild::Label(&root, "Price", Layout::Anchored(0.5f, 1, 0, -170, 270, 38), "", 28,
             TextAnchor::MiddleCenter, { 1, 0.63f, 0.05f, 1 });
-        item->btnBuy = UIBuild::MakeButton(&root, "Buy", Layout::Anchored(0.5f, 0, 0, 50, 200, 70), "Buy");
+        item->btnBuy = UIBuild::MakeButton(&root, "Buy", Layout::Anchored(0.5f, 0, 0, 12, 200, 62), "Buy");
     });
 }
 
@@ -241,16 +241,16 @@ void OnlineContent::BuildSettings()
 
 void OnlineContent::BuildWebStore()
 {
-    GameObject* store = UIBuild::Panel(SceneRoot(), "PanelWebStore", Layout::At(0, -20, 1500, 860));
+    GameObject* store = UIBuild::Panel(SceneRoot(), "PanelWebStore", Layout::At(0, -40, 1500, 900));
     UIBuild::Label(store, "Title", Layout::Anchored(0.5f, 1, 0, -60, 800, 80), "Store", 52);
     struct Row {
         const char* name;
         const char* caption;
         ShopItemType type;
-        float y;
+        float top;
     };
     CloseButton(store, [store] { store->SetActive(false); });
-    UIBuild::Label(store, "Note", Layout::Anchored(0.5f, 0, 0, 30, 1300, 44),
+    UIBuild::Label(store, "Note", Layout::Anchored(0.5f, 0, 0, 28, 1300, 40),
         "Goods are listed for signed-in players. Paid goods arrive when you close the pay window.", 24,
         TextAnchor::MiddleCenter, { 0.8f, 0.8f, 0.8f, 1 });
 
@@ -273,10 +273,10 @@ void OnlineContent::BuildWebStore()
     CloseButton(panel, [pay] { pay->ButtonClose(); });
     panel->SetActive(false);
     store->SetActive(false);
-    for (const Row& row : { Row { "CoinList", "Gold", ShopItemType::coin, -290 }, Row { "GemList", "Gems", ShopItemType::gem, -640 } }) {
-        UIBuild::Label(store, std::string(row.name) + "Caption", Layout::Anchored(0, 1, 110, row.y + 140, 200, 50), row.caption, 34,
+    for (const Row& row : { Row { "CoinList", "Gold", ShopItemType::coin, -150 }, Row { "GemList", "Gems", ShopItemType::gem, -500 } }) {
+        UIBuild::Label(store, std::string(row.name) + "Caption", Layout::Anchored(0, 1, 60, row.top + 42, 300, 40), row.caption, 32,
             TextAnchor::MiddleLeft);
-        GameObject* list = UIBuild::Rect(store, row.name, Layout::Anchored(0.5f, 1, 0, row.y, 1400, 340));
+        GameObject* list = UIBuild::Rect(store, row.name, Layout::Anchored(0.5f, 1, 0, row.top, 1400, 300));
         list->SetActive(false);
         auto* shop = list->AddComponent<UIStoreShop>();
         shop->shopItemType = row.type;

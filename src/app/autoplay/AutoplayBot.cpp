@@ -176,9 +176,12 @@ bool AutoplayBot::HandleAccountWindow()
         return false;
     if (!Ready())
         return true;
-    // The server answers in wall-clock time, however fast the game runs.
-    if (signUpSent && WallSeconds() - signUpAt < ServerPatience)
+    // The server answers in wall-clock time, however fast the game runs; game time spent
+    // waiting for it is no sign of a lost bot.
+    if (signUpSent && WallSeconds() - signUpAt < ServerPatience) {
+        lastProgress = Time::realtimeSinceStartup();
         return true;
+    }
     if (Shown(window->LoginGroup)) {
         // A profile that knows its address but lost its session: sign in with what the bot typed.
         if (triedSignIn || window->InputEmail->text().empty()) {

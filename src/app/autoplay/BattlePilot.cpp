@@ -34,6 +34,11 @@ constexpr float ReplanSeconds = 0.25f;
 // Seconds between presses of the basic attack and of a skill: a thumb has its own pace.
 constexpr float AttackGap = 0.12f;
 constexpr float SkillGap = 0.5f;
+// Below this share of its health the hero drinks a potion, at most once in PotionGap seconds.
+constexpr float PotionAt = 0.4f;
+constexpr float PotionGap = 2;
+// Seconds the pilot goes for one piece of loot before it leaves it where it lies.
+constexpr float LootPatience = 20;
 
 Vector2 Flat(const Vector3& v) { return { v.x, v.y }; }
 
@@ -82,11 +87,14 @@ void BattlePilot::Reset()
     goal = Goal::Nothing;
     goalObject = nullptr;
     lastScan = -1;
+    givenUp.clear();
     units.clear();
     chests.clear();
     barrels.clear();
     coins.clear();
     ring = nullptr;
+    potion = nullptr;
+    lastPotion = -1;
 }
 
 void BattlePilot::Scan(float now)
@@ -108,6 +116,8 @@ void BattlePilot::Scan(float now)
         coins.emplace_back(c);
     if (!ring)
         ring = GameObject::Find("Joystick");
+    if (!potion)
+        potion = GameObject::Find("BtnPotion");
 }
 
 void BattlePilot::LearnMap()
@@ -253,11 +263,21 @@ void BattlePilot::Attack(float now)
     }
 }
 
+bool BattlePilot::GivenUp(Vector2 p) const
+{
+    for (Vector2 q : givenUp)
+        if (Vector2::Distance(p, q) < 0.5f)
+            return true;
+    return false;
+}
+
 std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
 {
     std::optional<Vector2> best;
     float bestD = std::numeric_limits<float>::max();
     auto consider = [&](Vector2 p) {
+        if (GivenUp(p))
+            return;
         float d = Vector2::Distance(from, p);
         if (d < bestD) {
             bestD = d;
@@ -286,6 +306,11 @@ BattlePilot::Goal BattlePilot::Step(float now)
         return Goal::Nothing;
     }
     Vector2 me = Flat(hero->transform().position());
+    // Low on health: a potion, if the bag has one (the button says how many).
+    if (hero->curHealth < PotionAt * hero->StartHealth && now - lastPotion > PotionGap && potion && potion->activeInHierarchy()) {
+        lastPotion = now;
+        EventSystem::Tap(potion.get());
+    }
 
     // The nearest enemy still alive: the counted ones, and whatever a barrel let out.
     CombatUnit* enemy = nullptr;
@@ -315,6 +340,12 @@ BattlePilot::Goal BattlePilot::Step(float now)
     } else if (auto loot = NearestLoot(me)) {
         next = Goal::Loot;
         target = *loot;
+        if (Vector2::Distance(target, lootTarget) > 0.5f) {
+            lootTarget = target;
+            lootSince = now;
+        } else if (now - lootSince > LootPatience) {
+            givenUp.push_back(target);
+        }
     } else if (StagePopulator::instance && StagePopulator::instance->portalPoint) {
         next = Goal::Portal;
         target = Flat(StagePopulator::instance->portalPoint->transform().position());

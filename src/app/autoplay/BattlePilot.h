@@ -58,6 +58,8 @@ private:
     std::vector<Ref<BarrelScript>> barrels;
     std::vector<Ref<CoinScript>> coins;
     Ref<GameObject> ring;
+    Ref<GameObject> potion;
+    float lastPotion { -1 };
 
     bool mapKnown { false };
     std::map<Cell, bool> floor;
@@ -66,6 +68,13 @@ private:
     std::vector<Cell> path;
     Cell pathGoal { 0, 0 };
     float lastPlan { -1 };
+
+    // Loot the hero could not get at (behind a wall, or it would not open): left alone.
+    std::vector<Vector2> givenUp;
+    bool GivenUp(Vector2 p) const;
+    // Loot goals take this long at most before the pilot turns to the next one.
+    Vector2 lootTarget {};
+    float lootSince { 0 };
 
     bool fingerDown { false };
     Vector2 fingerOrigin {};

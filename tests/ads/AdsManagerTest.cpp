@@ -4,6 +4,7 @@
 #include "ads/AdsOnScene.h"
 #include "ads/AskForAds.h"
 #include "core/Currency.h"
+#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
 #include "items/Inventory.h"
 #include "items/PanelNewItem.h"
@@ -105,6 +106,21 @@ TEST_F(AdsManagerTest, EachKindGrantsItsOfferAndCountsTheView)
         EXPECT_EQ(c.timer(), AdsOnScene::Expired);
         EXPECT_EQ(Quests::curProgress[Quests::AdViews], ++views);
     }
+}
+
+TEST_F(AdsManagerTest, TheRespawnAndFreeChestKindsGoToTheGameManagerAndTheShop)
+{
+    ASSERT_EQ(manager->GM, GameManager::instance);
+    AdsManager::idRew = AdsManager::Respawn;
+    manager->OnShowComplete("Rewarded_Android", AdsListener::ShowResult::Completed);
+    EXPECT_EQ(GameManager::respawnCount, 1);
+
+    AdsManager::idRew = AdsManager::FreeChest;
+    manager->OnShowComplete("Rewarded_Android", AdsListener::ShowResult::Completed);
+    EXPECT_EQ(Shop::instance->timeAdChest, Shop::AdChestPeriod);
+    EXPECT_GT(Currency::gold, 0);
+    EXPECT_EQ(Currency::gems, 0);
+    EXPECT_EQ(Quests::curProgress[Quests::AdViews], 2);
 }
 
 TEST_F(AdsManagerTest, AKindOutsideTheTableGrantsNothingButStillCountsAndReloads)

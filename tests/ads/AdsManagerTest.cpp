@@ -195,3 +195,45 @@ TEST_F(AdsManagerTest, TheManagerLetsGoOfTheServiceWithItsScene)
 }
 
 }
+
+namespace {
+
+// The desktop build's simulated video in front of the real hub: watched to the end it rewards,
+// skipped it does not.
+class SimulatedVideoTest : public HubFixture {
+protected:
+    void SetUp() override
+    {
+        HubFixture::SetUp();
+        simulated = std::make_shared<SimulatedAdsService>(2.f);
+        Platform::SetAds(simulated);
+        EnterHub();
+        ASSERT_NE(AdsManager::instance, nullptr);
+    }
+    std::shared_ptr<SimulatedAdsService> simulated;
+};
+
+TEST_F(SimulatedVideoTest, AVideoWatchedToTheEndCountsAndASkippedOneDoesNot)
+{
+    AdsManager::instance->ShowRewardedVideo();
+    Tick();
+    ASSERT_NE(simulated->Panel(), nullptr);
+    TickUntil([&] { return simulated->Panel() == nullptr; }, 5);
+    EXPECT_EQ(Quests::curProgress[Quests::AdViews], 1);
+    EXPECT_TRUE(PanelNewItem::instance->PanelItem->activeSelf());
+
+    AdsManager::instance->ShowRewardedVideo();
+    Tick();
+    GameObject* panel = simulated->Panel();
+    ASSERT_NE(panel, nullptr);
+    Button* skip = nullptr;
+    for (Button* b : panel->GetComponentsInChildren<Button>())
+        skip = b;
+    ASSERT_NE(skip, nullptr) << "the test video offers to skip";
+    ASSERT_TRUE(skip->Click());
+    Tick();
+    EXPECT_EQ(simulated->Panel(), nullptr);
+    EXPECT_EQ(Quests::curProgress[Quests::AdViews], 1);
+}
+
+}

@@ -6,6 +6,7 @@
 #include "core/VT.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
+#include "progression/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 
@@ -36,41 +37,31 @@ const bool registered = ProcessState::Register("GearUpgrade", [] {
 
 constexpr const char* Potion = "HealthPotion";
 
-// Chance: certain up to AlwaysUpTo, then 100 - L, never below Floor.
-constexpr int AlwaysUpTo = 10;
-constexpr int Floor = 7;
-// Price = per level x L + base, by rarity index.
-struct UpgradePrice {
-    int runesPerLevel, runesBase, goldPerLevel, goldBase;
-};
-constexpr std::array<UpgradePrice, 4> Prices { {
-    { 2, 30, 4, 70 },
-    { 3, 30, 8, 70 },
-    { 4, 30, 12, 70 },
-    { 6, 30, 20, 70 },
-} };
-
-const UpgradePrice& PriceOf(int rarityIndex) { return Prices[static_cast<size_t>(std::clamp(rarityIndex, 0, 3))]; }
+const ProgressionData::UpgradePrice& PriceOf(int rarityIndex)
+{
+    return ProgressionData::Main().upgrade[static_cast<size_t>(std::clamp(rarityIndex, 0, 3))];
+}
 
 std::string N(float v) { return VT::StringTransformation(v); }
 }
 
 int GearUpgrade::Chance(int lvl)
 {
-    if (lvl <= AlwaysUpTo)
+    const ProgressionData& d = ProgressionData::Main();
+    if (lvl <= d.alwaysUpTo)
         return 100;
-    return std::max(100 - lvl, Floor);
+    return std::max(100 - lvl, d.floor);
 }
 
 int GearUpgrade::PriceRunes(int rarityIndex, int lvl)
 {
-    const UpgradePrice& p = PriceOf(rarityIndex);
+    const auto& p = PriceOf(rarityIndex);
     return p.runesPerLevel * lvl + p.runesBase;
 }
 
 int GearUpgrade::PriceGold(int rarityIndex, int lvl)
 {
-    const UpgradePrice& p = PriceOf(rarityIndex);
+    const auto& p = PriceOf(rarityIndex);
     return p.goldPerLevel * lvl + p.goldBase;
 }
 

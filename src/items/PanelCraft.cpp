@@ -8,6 +8,7 @@
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
 #include "items/ProbabilityArmor.h"
+#include "progression/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 
@@ -32,17 +33,6 @@ const bool registered = ProcessState::Register("PanelCraft", [] {
 
 const std::array<const char*, PanelCraft::KindCount> Kinds { "Helmet", "Armor", "Sword", "Bow", "Shield" };
 
-// Price = base + per level x (M - 1), by rarity index.
-struct CraftPrice {
-    int partsBase, partsPerLevel, goldBase, goldPerLevel;
-};
-constexpr std::array<CraftPrice, PanelCraft::RarityCount> Prices { {
-    { 80, 5, 60, 6 },
-    { 150, 6, 160, 7 },
-    { 220, 7, 230, 9 },
-    { 360, 9, 300, 12 },
-} };
-
 bool ValidKind(int m) { return m >= 0 && m < PanelCraft::KindCount; }
 bool ValidRarity(int m) { return m >= 0 && m < PanelCraft::RarityCount; }
 
@@ -66,7 +56,7 @@ int PanelCraft::PriceParts(int rarity, int lvlMax)
 {
     if (!ValidRarity(rarity))
         return 0;
-    const CraftPrice& p = Prices[static_cast<size_t>(rarity)];
+    const auto& p = ProgressionData::Main().craft[static_cast<size_t>(rarity)];
     return p.partsBase + p.partsPerLevel * (lvlMax - 1);
 }
 
@@ -74,7 +64,7 @@ int PanelCraft::PriceGold(int rarity, int lvlMax)
 {
     if (!ValidRarity(rarity))
         return 0;
-    const CraftPrice& p = Prices[static_cast<size_t>(rarity)];
+    const auto& p = ProgressionData::Main().craft[static_cast<size_t>(rarity)];
     return p.goldBase + p.goldPerLevel * (lvlMax - 1);
 }
 
@@ -160,7 +150,7 @@ void PanelCraft::Summary()
     priceParts = PriceParts(idRarity, m);
     priceGold = PriceGold(idRarity, m);
     bool legendary = idRarity == LegendaryIndex;
-    priceEssence = legendary ? LegendaryEssence : 0;
+    priceEssence = legendary ? ProgressionData::Main().legendaryEssence : 0;
     SetShown(btnCraft, !legendary);
     SetShown(btnLegCraft, legendary);
     if (Button* shown = legendary ? btnLegCraft : btnCraft)

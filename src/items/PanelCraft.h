@@ -18,7 +18,6 @@ public:
     static constexpr int KindCount = 5;
     static constexpr int RarityCount = 4;
     static constexpr int LegendaryIndex = 3;
-    static constexpr int LegendaryEssence = 3;
 
     // The chosen kind (0 Helmet, 1 Armor, 2 Sword, 3 Bow, 4 Shield) and rarity index (0 Common
     // to 3 Legendary); None while not chosen.

@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "progression/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 
 #include "GameObject.h"
@@ -17,26 +18,24 @@
 namespace {
 enum class RewardKind { Gems, Gold, RuneUpgrades, Essence, RareRune };
 
-// The quest table. A claim multiplies the target by `factor` when it is not 0, else adds `step`.
-struct QuestRule {
+// The quest texts and reward kinds; the numbers are game data (ProgressionData).
+struct QuestText {
     const char* prefix;
     const char* suffix;
-    float firstTarget;
-    float reward;
     RewardKind kind;
-    float step;
-    float factor;
 };
 
-constexpr std::array<QuestRule, Quests::Count> Rules { {
-    { "Complete ", " Levels", 1, 10, RewardKind::Gems, 10, 0 },
-    { "Kill ", " Enemies", 5, 250, RewardKind::Gold, 0, 4 },
-    { "Reach Arena Level ", "", 2, 30, RewardKind::RuneUpgrades, 4, 0 },
-    { "Craft ", " Items", 2, 2, RewardKind::Essence, 0, 2 },
-    { "Upgrade ", " Items", 2, 300, RewardKind::Gold, 0, 2 },
-    { "Disassemble ", " Items", 3, 1, RewardKind::RareRune, 0, 2 },
-    { "View ", " Ads", 2, 15, RewardKind::Gems, 7, 0 },
+constexpr std::array<QuestText, Quests::Count> Texts { {
+    { "Complete ", " Levels", RewardKind::Gems },
+    { "Kill ", " Enemies", RewardKind::Gold },
+    { "Reach Arena Level ", "", RewardKind::RuneUpgrades },
+    { "Craft ", " Items", RewardKind::Essence },
+    { "Upgrade ", " Items", RewardKind::Gold },
+    { "Disassemble ", " Items", RewardKind::RareRune },
+    { "View ", " Ads", RewardKind::Gems },
 } };
+
+const ProgressionData::Quest& Numbers(size_t i) { return ProgressionData::Main().quests[i]; }
 
 constexpr std::array<const char*, Quests::Count> CounterKeys { "", "DeathCountMobs", "", "CraftItemsCount",
     "UpgradeItemsCount", "DessItemsCount", "AdsViewCount" };
@@ -45,7 +44,7 @@ std::array<float, Quests::Count> FirstTargets()
 {
     std::array<float, Quests::Count> t {};
     for (size_t i = 0; i < t.size(); ++i)
-        t[i] = Rules[i].firstTarget;
+        t[i] = Numbers(i).firstTarget;
     return t;
 }
 
@@ -53,7 +52,7 @@ std::array<float, Quests::Count> Rewards()
 {
     std::array<float, Quests::Count> r {};
     for (size_t i = 0; i < r.size(); ++i)
-        r[i] = Rules[i].reward;
+        r[i] = Numbers(i).reward;
     return r;
 }
 
@@ -83,7 +82,7 @@ std::array<float, Quests::Count> Quests::reward = Rewards();
 std::array<int, Quests::Count> Quests::curProgress {};
 bool Quests::isFirstEnter { true };
 
-float Quests::FirstTarget(int i) { return ValidQuest(i) ? Rules[static_cast<size_t>(i)].firstTarget : 0; }
+float Quests::FirstTarget(int i) { return ValidQuest(i) ? Numbers(static_cast<size_t>(i)).firstTarget : 0; }
 
 std::string Quests::CounterKey(int k) { return ValidQuest(k) ? CounterKeys[static_cast<size_t>(k)] : ""; }
 
@@ -100,6 +99,7 @@ void Quests::LoadCounters()
 void Quests::Awake()
 {
     instance = this;
+    reward = Rewards();
     if (Panel)
         Panel->SetActive(false);
     for (int i = 0; i < Count; ++i) {
@@ -148,8 +148,8 @@ void Quests::SetReward()
 
 void Quests::SetDescr()
 {
-    for (size_t i = 0; i < Rules.size(); ++i)
-        descrQuest[i] = Rules[i].prefix + Number(statQuest[i]) + Rules[i].suffix;
+    for (size_t i = 0; i < Texts.size(); ++i)
+        descrQuest[i] = Texts[i].prefix + Number(statQuest[i]) + Texts[i].suffix;
 }
 
 void Quests::RefreshNotif()
@@ -212,8 +212,8 @@ void Quests::Claim(int m)
         return;
     }
     auto idx = static_cast<size_t>(m);
-    const QuestRule& rule = Rules[idx];
-    switch (rule.kind) {
+    const ProgressionData::Quest& rule = Numbers(idx);
+    switch (Texts[idx].kind) {
     case RewardKind::Gems:
         Currency::PlusGems(static_cast<int>(reward[idx]));
         break;

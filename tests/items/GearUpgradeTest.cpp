@@ -16,6 +16,7 @@
 namespace {
 TEST(GearUpgradeRules, ChanceByLevel)
 {
+    ProgressionContent::InstallData();
     const std::pair<int, int> cases[] = { { 1, 100 }, { 10, 100 }, { 11, 89 }, { 50, 50 }, { 93, 7 }, { 94, 7 }, { 120, 7 } };
     for (auto [lvl, chance] : cases)
         EXPECT_EQ(GearUpgrade::Chance(lvl), chance) << "level " << lvl;
@@ -23,6 +24,7 @@ TEST(GearUpgradeRules, ChanceByLevel)
 
 TEST(GearUpgradeRules, PricesByRarityAndLevel)
 {
+    ProgressionContent::InstallData();
     struct Case {
         int rarity, lvl, runes, gold;
     };

@@ -2,6 +2,7 @@
 
 #include "EngineTest.h"
 
+#include "content/progression/ProgressionContent.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 #include "progression/ProgressionLinks.h"
@@ -25,6 +26,7 @@ protected:
         saved.skillOpen = ProgressionLinks::skillOpen;
         saved.skillName = ProgressionLinks::skillName;
         saved.skillNeedLvl = ProgressionLinks::skillNeedLvl;
+        ProgressionContent::InstallData();
     }
 
     void TearDown() override

@@ -24,6 +24,7 @@
 #include "progression/PanelAboutBoss.h"
 #include "progression/PanelArena.h"
 #include "progression/PanelSelectDiff.h"
+#include "progression/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 #include "progression/SkillButtonChooseHelper.h"
@@ -515,6 +516,11 @@ void ProgressionContent::InstallData()
         BossTypeData::SetMain(std::move(bosses));
     else
         Log::Error("ProgressionContent: data/bosses.json does not read: {}", error);
+    ProgressionData numbers;
+    if (ProgressionData::FromJson(ProgressionDataText::Progression(), numbers, error))
+        ProgressionData::SetMain(numbers);
+    else
+        Log::Error("ProgressionContent: data/progression.json does not read: {}", error);
     Wire();
 }
 

@@ -37,6 +37,7 @@ public:
 
     // Builds the panels into the current scene (a builder step of "Hub").
     static Built Build();
-    // Installs the boss table and wires the progression links to the classes they stand for.
+    // Installs the boss table and the progression numbers, and wires the progression links to
+    // the classes they stand for.
     static void InstallData();
 };

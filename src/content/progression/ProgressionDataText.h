@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-// The text of data/bosses.json, built into the game (ProgressionDataText.cpp is written by
-// embed_progression_data.py).
+// The texts of data/bosses.json and data/progression.json, built into the game
+// (ProgressionDataText.cpp is written by embed_progression_data.py).
 class ProgressionDataText {
 public:
     static std::string_view Bosses();
+    static std::string_view Progression();
 };

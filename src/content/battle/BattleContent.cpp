@@ -44,6 +44,14 @@ const bool scene = Content::Add(260, "battle.scene", [] {
     SceneManager::AddBuilderStep(Scenes::SampleScene, [] { BattleContent::BuildBattle(); });
     SceneManager::AddBuilderStep(Scenes::Hub, [] { BattleContent::BuildHub(); });
 });
+// The potion button comes with the items' panels; the stage controller shows it on normal
+// stages only.
+const bool potion = Content::Add(460, "battle.potion", [] {
+    SceneManager::AddBuilderStep(Scenes::SampleScene, [] {
+        if (CharacterControls::instance)
+            CharacterControls::instance->healthPotionButton = GameObject::Find("BtnPotion");
+    });
+});
 
 using namespace UIBuild;
 
@@ -273,7 +281,7 @@ void RegisterSpells()
 // moves among.
 GameObject* BuildJoystick(GameObject* canvas)
 {
-    GameObject* base = Picture(canvas, "Joystick", Layout::Anchored(0, 0, 260, 260, 300, 300), "battle/ui/joystick")->gameObject();
+    GameObject* base = Picture(canvas, "Joystick", Layout::Anchored(0, 0, 340, 340, 300, 300), "battle/ui/joystick")->gameObject();
     auto* knob = Picture(base, "Knob", Layout::At(0, 0, 110, 110), "battle/ui/knob");
     knob->raycastTarget = false;
     GameObject* zones = GameObject::Create("JoystickZones");
@@ -308,7 +316,7 @@ GameObject* BuildJoystick(GameObject* canvas)
 
 void BuildAttackBar(GameObject* canvas)
 {
-    GameObject* bar = UIBuild::Rect(canvas, "AttackBar", Layout::Anchored(1, 0, -300, 280, 520, 520));
+    GameObject* bar = UIBuild::Rect(canvas, "AttackBar", Layout::Anchored(1, 0, -280, 400, 520, 520));
     bar->SetActive(false);
     auto* buttons = bar->AddComponent<AttackButtons>();
     auto press = [](int id) {
@@ -459,8 +467,6 @@ void BattleContent::BuildBattle()
         if (CameraFollow2D::_internal)
             CameraFollow2D::_internal->SetSize();
     });
-    if (GameObject* potion = GameObject::Find("ButtonPotion"))
-        controls->healthPotionButton = potion;
 
     // The stage panels.
     GameObject* win = MakePanel(canvas, "PanelWin", "Victory!");

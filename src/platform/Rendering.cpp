@@ -6,6 +6,8 @@
 
 namespace {
 const bool registered = ProcessState::Register("Screen", [] { Screen::SetSize(1280, 720); });
+// A restarted process frees its cameras without their OnDestroy; the main one must not outlive it.
+const bool cameraRegistered = ProcessState::Register("Camera", [] { Camera::ForgetMain(); });
 }
 
 Camera* Camera::main()

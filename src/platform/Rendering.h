@@ -51,6 +51,7 @@ public:
     Color backgroundColor { 0.08f, 0.08f, 0.1f, 1 };
 
     static Camera* main();
+    static void ForgetMain() { mainCamera = nullptr; }
 
     void Awake() override;
     void OnDestroy() override;

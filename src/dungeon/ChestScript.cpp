@@ -112,7 +112,7 @@ void ChestScript::OpenFinal()
         static const char* const types[5] = { "Helmet", "Armor", "Shield", "Sword", "Bow" };
         ProbabilityArmor::ArmorAsReward(types[Random::Range(0, 5)], "Legendary", false);
     } else {
-        ProbabilityArmor::FinalReward(GameManager::lvlGeneral);
+        GameManager::ArmorFinal();
     }
     if (chanceRune <= 23) {
         int id = 0;

@@ -6,7 +6,9 @@
 #include "items/InventoryComponent.h"
 #include "items/InventoryDrop.h"
 
+#include "Physics2D.h"
 #include "Prefabs.h"
+#include "Rendering.h"
 #include "UI.h"
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,7 @@ void RegisterShape(const std::string& id, InventoryEnum shape, int limit = 99)
         t->item = id;
         t->size = shape;
         t->limit = limit;
+        root.AddComponent<CircleCollider2D>()->isTrigger = true;
     });
 }
 
@@ -387,4 +390,76 @@ TEST(InventoryRecord, RefusesRecordsItCannotTrust)
         EXPECT_NE(error.find(c.fragment), std::string::npos) << c.text << " gave " << error;
         EXPECT_EQ(out.Money, "keep");
     }
+}
+
+TEST_F(InventoryBag, AWorldItemIsPickedUpIntoTheBag)
+{
+    GameObject* cam = GameObject::Create("Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->orthographicSize = 5;
+    cam->transform().SetPosition(Vector3 { 0, 0, -10 });
+    InventoryDrop::_internal->transform().SetPosition(Vector3 { -4, 0, 0 });
+    Bag().DropUnits("T1x1", 2);
+    Tick(1);
+    ASSERT_EQ(CountWorldCopies("T1x1"), 2);
+    Bag().Show(false);
+    const Vector3 at = Camera::main()->WorldToScreenPoint({ -4, 0, 0 });
+    const Vector2 screen { at.x, at.y };
+    // Into a free cell: a one-unit icon, and the world item is gone.
+    ASSERT_TRUE(Bag().PickUpAt(screen));
+    EXPECT_EQ(CountWorldCopies("T1x1"), 1) << "the picked item is hidden while dragged";
+    Bag().EndDrag(Bag().icon, EventSystem::ScreenCenter(Bag().grid.At(3, 2)->gameObject()));
+    Tick(1);
+    EXPECT_EQ(Inventory::CountItem("T1x1"), 1);
+    EXPECT_EQ(CellsOf("T1x1"), (std::vector<std::pair<int, int>> { { 3, 2 } }));
+    EXPECT_EQ(CountWorldCopies("T1x1"), 1);
+    // Onto the bag again with an icon of that key: stacked.
+    ASSERT_TRUE(Bag().PickUpAt(screen));
+    Bag().EndDrag(Bag().icon, EventSystem::ScreenCenter(Bag().grid.At(0, 0)->gameObject()));
+    Tick(1);
+    EXPECT_EQ(Inventory::CountItem("T1x1"), 2);
+    EXPECT_EQ(Inventory::pIcon.size(), 1u);
+    EXPECT_EQ(CountWorldCopies("T1x1"), 0);
+}
+
+TEST_F(InventoryBag, TheTradeGridSellsAndBuys)
+{
+    Inventory::AddItem("T1x1", 5);
+    StoreData& store = Store();
+    const int potion = store.IndexOf("HealthPotion");
+    ASSERT_GE(potion, 0);
+    Shop().buy = 120;
+    Shop().sell = 40;
+    Shop().Open(store.storeName);
+    EXPECT_TRUE(Shop().tradeActive);
+    EXPECT_TRUE(Inventory::Active);
+    ASSERT_EQ(Shop().tradeIcons.size(), 1u);
+    InventoryIcon* offer = Shop().tradeIcons[0];
+    EXPECT_EQ(offer->item, "HealthPotion");
+    EXPECT_EQ(offer->counter, store.items[static_cast<size_t>(potion)].count);
+
+    // Buying two potions costs one trade price.
+    const int money = Inventory::Money;
+    Shop().StartTrade(offer);
+    Shop().sliderShop = nullptr;
+    Shop().ShopApply();
+    EXPECT_EQ(Inventory::CountItem("HealthPotion"), 1);
+    EXPECT_EQ(Inventory::Money, money - 120);
+    EXPECT_EQ(offer->counter, store.items[static_cast<size_t>(potion)].count - 1);
+
+    // Selling a bag item moves it to the trade grid.
+    Shop().StartTrade(Bag().IconOf("T1x1"));
+    Shop().ShopApply();
+    EXPECT_EQ(Inventory::CountItem("T1x1"), 4);
+    EXPECT_EQ(Inventory::Money, money - 120 + 40);
+    EXPECT_EQ(Shop().tradeIcons.size(), 2u);
+    // While trading, a dragged bag icon never leaves for the world.
+    InventoryIcon* icon = Bag().IconOf("T1x1");
+    Bag().BeginDragAt(icon, EventSystem::ScreenCenter(icon->gameObject()));
+    Bag().EndDrag(icon, Vector2 { 5, 5 });
+    EXPECT_FALSE(Bag().isDrop);
+    EXPECT_EQ(Inventory::CountItem("T1x1"), 4);
+    EXPECT_EQ(CountWorldCopies("T1x1"), 0);
+    Shop().Hide();
+    EXPECT_FALSE(Shop().tradeActive);
 }

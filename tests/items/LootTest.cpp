@@ -132,7 +132,7 @@ TEST_F(Loot, ArmorFinalGivesTheFixedRewardUpToLevelElevenThenRolls)
     Build();
     for (int level : { 2, 11 }) {
         GameManager::lvlGeneral = level;
-        ProbabilityArmor::FinalReward(level);
+        GameManager::ArmorFinal();
         EXPECT_EQ(ProbabilityArmor::typeFinal, "Helmet");
         EXPECT_EQ(ProbabilityArmor::rarityFinal, "Rare");
         EXPECT_EQ(ProbabilityArmor::lvlFinal, level);
@@ -146,7 +146,7 @@ TEST_F(Loot, ArmorFinalGivesTheFixedRewardUpToLevelElevenThenRolls)
     // From 12 the chest rolls with table B; the fixed-reward results stay as they were.
     GameManager::lvlGeneral = 12;
     UIScript::isNotifInventory = false;
-    ProbabilityArmor::FinalReward(12);
+    GameManager::ArmorFinal();
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 11);
     EXPECT_TRUE(UIScript::isNotifInventory);
     won = Won(Store());
@@ -154,7 +154,8 @@ TEST_F(Loot, ArmorFinalGivesTheFixedRewardUpToLevelElevenThenRolls)
     EXPECT_EQ(won.back().lvl, 12);
     EXPECT_EQ(ProbabilityArmor::typeFotHits, won.back().type);
     // Nothing below level 1.
-    ProbabilityArmor::FinalReward(0);
+    GameManager::lvlGeneral = 0;
+    GameManager::ArmorFinal();
     EXPECT_EQ(Won(Store()).size(), 3u);
 }
 

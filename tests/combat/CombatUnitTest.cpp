@@ -509,3 +509,89 @@ TEST_F(CombatUnitTest, TutorialRemovesNearbyEnemies)
     EXPECT_TRUE(far);
 }
 }
+
+#include "dungeon/CameraFollow2D.h"
+
+#include "Rendering.h"
+#include "UI.h"
+
+namespace {
+class HealthBarTest : public CombatFixture {
+protected:
+    void SetUp() override
+    {
+        CombatFixture::SetUp();
+        Prefabs::Register("Test/Bar", [](GameObject& root) {
+            root.AddComponent<RectTransform>();
+            root.AddComponent<Image>()->type = Image::Type::Filled;
+            for (const char* n : { "NormalBar", "BossIcon", "IconMob" })
+                GameObject::Create(n, &root)->AddComponent<Image>();
+            GameObject::Create("HPText", &root)->AddComponent<Text>();
+        });
+        GameObject* canvas = GameObject::Create("CanvasHits");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<RectTransform>()->Stretch();
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform().SetPosition(Vector3 { 0, 0, -10 });
+        cam->AddComponent<Camera>();
+    }
+    CombatUnit* WithBar(CombatUnit* u)
+    {
+        u->HPBar = PrefabRef { "Test/Bar" };
+        u->headPoint = &u->transform();
+        return u;
+    }
+    static std::string TextOf(CombatUnit* u) { return u->HPText ? u->HPText->text : "<none>"; }
+};
+
+TEST_F(HealthBarTest, NormalAndMapViews)
+{
+    MakeControls();
+    CombatUnit* p = WithBar(MakePlayer(Warrior, { 0, 0, 0 }));
+    CombatUnit* e = WithBar(MakeEnemy({ 30, 0, 0 }));
+    CombatUnit* boss = WithBar(MakeEnemy({ -30, 0, 0 }));
+    boss->isBoss = true;
+    Tick(2, Step);
+    p->curHealth = 150;
+    Tick(1, Step);
+    ASSERT_NE(p->newHpBar, nullptr);
+    EXPECT_EQ(p->newHpBar->transform().parent(), GameObject::Find("CanvasHits"));
+    EXPECT_EQ(TextOf(p), "150/200");
+    EXPECT_FLOAT_EQ(p->newHpBar->GetComponent<Image>()->fillAmount, 0.75f);
+    EXPECT_TRUE(boss->bossIcon->activeSelf());
+    EXPECT_FALSE(e->bossIcon->activeSelf());
+    EXPECT_FALSE(e->mobIcon->activeSelf());
+
+    CameraFollow2D::isLargeSize = true;
+    Tick(1, Step);
+    EXPECT_EQ(TextOf(p), "Player");
+    EXPECT_EQ(TextOf(e), "");
+    EXPECT_TRUE(e->mobIcon->activeSelf());
+    EXPECT_FALSE(boss->mobIcon->activeSelf());
+    EXPECT_TRUE(boss->bossIcon->activeSelf());
+    EXPECT_FALSE(e->NormalBar->activeSelf());
+    EXPECT_EQ(e->newHpBar->GetComponent<Image>()->color.a, 0);
+    CameraFollow2D::isLargeSize = false;
+    Tick(1, Step);
+    EXPECT_TRUE(e->NormalBar->activeSelf());
+    EXPECT_EQ(e->newHpBar->GetComponent<Image>()->color.a, 1);
+}
+
+TEST_F(HealthBarTest, DeadUnitShowsZeroAndLosesItsBar)
+{
+    MakeControls();
+    MakePlayer(Warrior, { 0, 0, 0 });
+    GameManager::arena = true;
+    CombatUnit* e = WithBar(MakeEnemy({ 30, 0, 0 }));
+    Tick(1, Step);
+    e->StartHealth = 40;
+    e->curHealth = 0;
+    Tick(1, Step);
+    EXPECT_EQ(TextOf(e), "0/40");
+    EXPECT_EQ(e->newHpBar->GetComponent<Image>()->fillAmount, 0);
+    Ref<GameObject> bar(e->newHpBar);
+    Tick(60, Step);
+    EXPECT_FALSE(bar);
+}
+}

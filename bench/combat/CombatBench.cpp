@@ -124,7 +124,8 @@ void FullStageAtSixtyFps(benchmark::State& state)
         World::Get().RunUntil(
             [&] {
                 bot.Play();
-                return !controls || controls->finalCount > 0 || !controls->Character || controls->Character->curHealth <= 0;
+                return !controls || controls->finalCount > 0 || !controls->Character
+                    || controls->Character->curHealth <= 0;
             },
             1e6f, 1.f / 60);
         wall += std::chrono::steady_clock::now() - begin;

@@ -56,8 +56,8 @@ void ResetStatics()
 {
     A::instance = nullptr;
     A::lvlSpell.fill(0);
-    A::nameSkill = { "Slash", "Explosion", "A Bundle of Pure Energy", "Stun", "Witchcraft Flow", "Poisonous Aura", "Sprint",
-        "Temporary Protection", "Bleeding", "Healing Strike", "Directed Anger" };
+    A::nameSkill = { "Slash", "Explosion", "A Bundle of Pure Energy", "Stun", "Witchcraft Flow",
+        "Poisonous Aura", "Sprint", "Temporary Protection", "Bleeding", "Healing Strike", "Directed Anger" };
     A::descrSkill.fill("");
     A::startSpecialCD = { 0.6f, 8, 8, 10, 10, 15, 12, 20, 13, 15, 20 };
     A::specialCD = A::startSpecialCD;
@@ -92,7 +92,8 @@ void ActiveSpellManager::Awake()
     for (int i = 0; i < SkillCount; ++i)
         lvlSpell[static_cast<size_t>(i)] = GameGPS::GetInt("lvlSpell" + std::to_string(i), 1);
     for (int k = 0; k < SlotCount; ++k)
-        skillId[static_cast<size_t>(k)] = GameGPS::GetInt("skillId" + std::to_string(k), skillId[static_cast<size_t>(k)]);
+        skillId[static_cast<size_t>(k)]
+            = GameGPS::GetInt("skillId" + std::to_string(k), skillId[static_cast<size_t>(k)]);
     endOfFrameHook = World::Get().AddEndOfFrameHook([this] { EndOfFrameStep(); });
 }
 
@@ -165,7 +166,8 @@ void ActiveSpellManager::GetInfoSkill()
 {
     CombatUnit* player = Player();
     const ClassChar cls = player ? player->curClass : Archer;
-    auto cd = [](int id) { return fmt::format("{:.2f}", specialCD[static_cast<size_t>(id)]) + "</color> sec."; };
+    auto cd
+        = [](int id) { return fmt::format("{:.2f}", specialCD[static_cast<size_t>(id)]) + "</color> sec."; };
     auto power = [this](int id) { return VT::StringTransformation(damageSpell[static_cast<size_t>(id)]); };
     auto set = [&](int id, const std::string& prefix, const std::string& suffix) {
         descrSkill[static_cast<size_t>(id)] = prefix + power(id) + suffix + cd(id);
@@ -177,9 +179,12 @@ void ActiveSpellManager::GetInfoSkill()
     set(0, "Basic attack that deals <color=green>", CooldownPrefix);
     if (cls == Warrior) {
         set(1, "Deals melee weapon damage and causes an explosion that deals <color=green>", CooldownPrefix);
-        set(3, "Hits nearby opponents, stunning them for <color=green>", "</color> seconds \nCooldown: <color=#4CDFFF>");
+        set(3, "Hits nearby opponents, stunning them for <color=green>",
+            "</color> seconds \nCooldown: <color=#4CDFFF>");
     } else if (cls == Archer) {
-        set(1, "Releases an arrow that, when hit, causes an explosion that hits opponents and deals <color=green>",
+        set(1,
+            "Releases an arrow that, when hit, causes an explosion that hits opponents and deals "
+            "<color=green>",
             "</color> damage to all nearby enemies. \nCooldown: <color=#4CDFFF>");
         set(3, "Releases an arrow that hits opponents and stuns them for <color=green>",
             "</color> seconds \nCooldown: <color=#4CDFFF>");
@@ -189,18 +194,22 @@ void ActiveSpellManager::GetInfoSkill()
     set(4, "Summons a magic stream that deals <color=green>",
         "</color> damage once per second to all enemies in it for 5 seconds \nCooldown: <color=#4CDFFF>");
     set(5, "Summons a poisonous aura following the character. The aura deals <color=green> ",
-        "</color> damage every second and slows them down. Aura also deals damage to the character in the amount of "
-        "<color=red>6%</color> of the maximum health once per second. Valid for <color=green>4</color> seconds "
+        "</color> damage every second and slows them down. Aura also deals damage to the character in the "
+        "amount of "
+        "<color=red>6%</color> of the maximum health once per second. Valid for <color=green>4</color> "
+        "seconds "
         "\nCooldown: <color=#4CDFFF>");
     set(6, "Increases movement speed for <color=green>", "</color> seconds \nCooldown: <color=#4CDFFF>");
     descrSkill[7] = "Increases Armor for <color=green> 2</color> times \nCooldown: <color=#4CDFFF>" + cd(7);
     set(8, "Inflicts a bleed effect on the enemy for<color=green> 5</color> seconds, dealing <color=green>",
         "</color> damage every second \nCooldown: <color=#4CDFFF>");
     set(9, "Deal <color=green>",
-        "</color> damage and restore <color=green> 7%</color> health per enemy hit (max 4 targets) \nCooldown: "
+        "</color> damage and restore <color=green> 7%</color> health per enemy hit (max 4 targets) "
+        "\nCooldown: "
         "<color=#4CDFFF>");
     set(10, "Inflicts an additional <color=green>",
-        "</color> damage to the enemy from the main attack. Valid for <color=green>4</color> seconds \nCooldown: "
+        "</color> damage to the enemy from the main attack. Valid for <color=green>4</color> seconds "
+        "\nCooldown: "
         "<color=#4CDFFF>");
 }
 
@@ -213,8 +222,8 @@ void ActiveSpellManager::OpenSpell()
         int fromLvl;
         int position;
         int id;
-    } rows[] = { { 2, 2, 3 }, { 4, 3, 2 }, { 5, 4, 6 }, { 7, 5, 4 }, { 11, 6, 5 }, { 14, 7, 7 }, { 17, 8, 8 }, { 21, 9, 9 },
-        { 27, 10, 10 } };
+    } rows[] = { { 2, 2, 3 }, { 4, 3, 2 }, { 5, 4, 6 }, { 7, 5, 4 }, { 11, 6, 5 }, { 14, 7, 7 }, { 17, 8, 8 },
+        { 21, 9, 9 }, { 27, 10, 10 } };
     for (const auto& r : rows)
         if (M >= r.fromLvl)
             skillOpen[static_cast<size_t>(r.position)] = r.id;
@@ -302,7 +311,8 @@ void ActiveSpellManager::StartAnim(int id)
     const bool archer = player->curClass == Archer;
     switch (skill) {
     case 0:
-        rig->Play(archer ? CharacterRig::ShotBow : (rig->IsTwoHanded() ? CharacterRig::Slash2H : CharacterRig::Slash1H));
+        rig->Play(archer ? CharacterRig::ShotBow
+                         : (rig->IsTwoHanded() ? CharacterRig::Slash2H : CharacterRig::Slash1H));
         break;
     case 1:
     case 2:
@@ -363,10 +373,12 @@ void ActiveSpellManager::UseSpell(int id)
         isInAction = false;
         return;
     }
-    const float P = damageSpell[static_cast<size_t>(spellIdChar >= 0 && spellIdChar < SkillCount ? spellIdChar : id)];
+    const float P
+        = damageSpell[static_cast<size_t>(spellIdChar >= 0 && spellIdChar < SkillCount ? spellIdChar : id)];
     const bool warrior = player->curClass == Warrior;
     const bool archer = player->curClass == Archer;
-    const Vector3 castPoint = player->curSpellPoint ? player->curSpellPoint->position() : player->transform().position();
+    const Vector3 castPoint
+        = player->curSpellPoint ? player->curSpellPoint->position() : player->transform().position();
     auto impact = [](CombatUnit* u) {
         if (SpellEffects::instance)
             SpellEffects::instance->GetSpellEffect(u->transform().position());
@@ -520,8 +532,8 @@ void ActiveSpellManager::UseSpellEnemy(int id, CombatUnit* curEnemy)
             Log::Error("ActiveSpellManager: no enemy projectile template {}", e);
             return;
         }
-        const Vector3 at
-            = curEnemy->curHitPointEnemy ? curEnemy->curHitPointEnemy->position() : curEnemy->transform().position();
+        const Vector3 at = curEnemy->curHitPointEnemy ? curEnemy->curHitPointEnemy->position()
+                                                      : curEnemy->transform().position();
         GameObject* bolt = SpellEnemy[static_cast<size_t>(e)].Instantiate(at, 0);
         SpellHelper* h = bolt ? bolt->GetComponent<SpellHelper>() : nullptr;
         if (!h)

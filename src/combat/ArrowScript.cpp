@@ -13,7 +13,10 @@
 
 namespace {
 // Victims are told apart by the tag of the collider's own object.
-GameObject* OwnerOf(Collider2D& other) { return other.gameObject(); }
+GameObject* OwnerOf(Collider2D& other)
+{
+    return other.gameObject();
+}
 
 float CurrentPower()
 {
@@ -30,7 +33,10 @@ void Impact(Vector3 at)
 }
 }
 
-void ArrowScript::Awake() { Destroy(gameObject(), LifeTime); }
+void ArrowScript::Awake()
+{
+    Destroy(gameObject(), LifeTime);
+}
 
 void ArrowScript::Update()
 {
@@ -86,7 +92,8 @@ void ArrowScript::OnTriggerEnter2D(Collider2D& other)
     if (isEnemy) {
         if (o->CompareTag("Player")) {
             Impact(o->transform().position());
-            Hits::AddHit(o->transform().position(), fmt::format("{:.0f}", CurrentPower()), { 1, 0, 0, 1 }, 1, "");
+            Hits::AddHit(
+                o->transform().position(), fmt::format("{:.0f}", CurrentPower()), { 1, 0, 0, 1 }, 1, "");
             Destroy(gameObject());
         }
         return;

@@ -26,7 +26,10 @@ const bool registered = ProcessState::Register("AttackButtons", [] {
     AttackButtons::lvlOpen = { 0, 2, 4, 5 };
 });
 
-Button* ButtonOf(Image* image) { return image ? image->gameObject()->GetComponent<Button>() : nullptr; }
+Button* ButtonOf(Image* image)
+{
+    return image ? image->gameObject()->GetComponent<Button>() : nullptr;
+}
 
 void SetAlpha(GameObject* o, float a)
 {
@@ -125,9 +128,11 @@ void AttackButtons::GetIcon()
         return;
     const bool archer = Character && Character->curClass == Archer;
     if (!sprites->skillSprite.empty())
-        sprites->skillSprite[0] = SpriteCollector::At(sprites->defaultAttackImage, archer ? 1 : 0, "defaultAttackImage");
+        sprites->skillSprite[0]
+            = SpriteCollector::At(sprites->defaultAttackImage, archer ? 1 : 0, "defaultAttackImage");
     if (imageSkill[0])
-        imageSkill[0]->sprite = SpriteCollector::At(sprites->skillSprite, ActiveSpellManager::skillId[0], "skillSprite");
+        imageSkill[0]->sprite
+            = SpriteCollector::At(sprites->skillSprite, ActiveSpellManager::skillId[0], "skillSprite");
     for (size_t i = 1; i <= 4; ++i) {
         Image* icon = imageSkill[i];
         if (!icon)

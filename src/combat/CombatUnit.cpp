@@ -65,12 +65,21 @@ std::string Whole(float v)
 
 // Contacts are told apart by the tag of the collider's own object: the player's facing boxes
 // are untagged children, so only its body counts as "Player" for an enemy.
-CombatUnit* UnitOf(Collider2D& other) { return other.gameObject()->GetComponentInParent<CombatUnit>(); }
-
-GameObject* OwnerOf(Collider2D& other) { return other.gameObject(); }
+CombatUnit* UnitOf(Collider2D& other)
+{
+    return other.gameObject()->GetComponentInParent<CombatUnit>();
 }
 
-bool CombatUnit::InHub() const { return GameManager::GetNameScene() == "Hub"; }
+GameObject* OwnerOf(Collider2D& other)
+{
+    return other.gameObject();
+}
+}
+
+bool CombatUnit::InHub() const
+{
+    return GameManager::GetNameScene() == "Hub";
+}
 
 CombatUnit* CombatUnit::Player() const
 {
@@ -266,7 +275,8 @@ void CombatUnit::StartStats()
 
 std::array<float, 4> CombatUnit::PreviewNumbers(int lvl)
 {
-    std::array<float, 4> v = lvl > 6 ? std::array<float, 4> { 32, 25, 6, 3 } : std::array<float, 4> { 31, 24, 4, 1 };
+    std::array<float, 4> v
+        = lvl > 6 ? std::array<float, 4> { 32, 25, 6, 3 } : std::array<float, 4> { 31, 24, 4, 1 };
     const float hf = HealthFactor(lvl);
     const float df = DamageFactor(lvl);
     for (int i = 0; i < lvl; ++i) {
@@ -281,8 +291,9 @@ std::array<float, 4> CombatUnit::PreviewNumbers(int lvl)
 std::string CombatUnit::GetDamage(int lvl)
 {
     const auto v = PreviewNumbers(lvl);
-    return "Level: " + std::to_string(lvl) + "\nEnemies Damage: <color=#FF4E4E>" + VT::StringTransformation(v[3]) + "-"
-        + VT::StringTransformation(v[2]) + "</color>\nEnemy health: <color=#FF4E4E>" + VT::StringTransformation(v[1]) + "-"
+    return "Level: " + std::to_string(lvl) + "\nEnemies Damage: <color=#FF4E4E>"
+        + VT::StringTransformation(v[3]) + "-" + VT::StringTransformation(v[2])
+        + "</color>\nEnemy health: <color=#FF4E4E>" + VT::StringTransformation(v[1]) + "-"
         + VT::StringTransformation(v[0]) + "</color>";
 }
 
@@ -359,7 +370,8 @@ void CombatUnit::PlaceBar()
     if (auto* rect = newHpBar->GetComponent<RectTransform>()) {
         rect->anchorMin = rect->anchorMax = { 0, 0 };
         Canvas* canvas = rect->GetCanvas();
-        rect->anchoredPosition = canvas ? canvas->ScreenToCanvas({ screen.x, screen.y }) : Vector2 { screen.x, screen.y };
+        rect->anchoredPosition
+            = canvas ? canvas->ScreenToCanvas({ screen.x, screen.y }) : Vector2 { screen.x, screen.y };
     }
 }
 
@@ -506,7 +518,8 @@ void CombatUnit::EnemyFrame()
         if (distXY >= 10)
             Enemy = nullptr;
     }
-    if (Enemy && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0 && ActiveSpellManager::instance) {
+    if (Enemy && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0
+        && ActiveSpellManager::instance) {
         curIdEnemySpell = 0;
         ActiveSpellManager::instance->DefaultAttackEnemy(this, 0);
     }
@@ -558,7 +571,8 @@ void CombatUnit::EnemyPhysics(float dt)
             return;
         SetRigState(StateRun);
         MoveToward(target, speed * dt);
-        if (isRange && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0 && ActiveSpellManager::instance) {
+        if (isRange && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0
+            && ActiveSpellManager::instance) {
             curIdEnemySpell = 1;
             ActiveSpellManager::instance->DefaultAttackEnemy(this, 1);
         }
@@ -611,7 +625,8 @@ void CombatUnit::OnTriggerStay2D(Collider2D& other)
         for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
             if (b && b->isActiveAndEnabled() && b->Overlaps(other))
                 inBox = true;
-        const bool listed = std::any_of(Enemies.begin(), Enemies.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; });
+        const bool listed = std::any_of(
+            Enemies.begin(), Enemies.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; });
         if (inBox && !listed)
             Enemies.push_back(unit);
         return;
@@ -706,7 +721,8 @@ void CombatUnit::Death()
     if (!GameManager::arena) {
         ProbabilityArmor::AddItemInList(GameManager::lvlGeneral, false);
         if (!ProbabilityArmor::equipName.empty()) {
-            Hits::AddHit(transform().position(), ProbabilityArmor::equipName, White, 2, ProbabilityArmor::typeFotHits);
+            Hits::AddHit(
+                transform().position(), ProbabilityArmor::equipName, White, 2, ProbabilityArmor::typeFotHits);
             ProbabilityArmor::equipName.clear();
         }
         if (Random::Range(1, 101) <= 17) {
@@ -793,7 +809,8 @@ bool CombatUnit::EquipFrom(int family, const std::string& path, int slot)
     }
     auto found = AnimationManager->FindSprites(static_cast<CharacterRig::Family>(family), path);
     if (found.size() != 1) {
-        Log::Error("CombatUnit: {} sprite entries match \"{}\" (slot {}); exactly one is needed", found.size(), path, slot);
+        Log::Error("CombatUnit: {} sprite entries match \"{}\" (slot {}); exactly one is needed",
+            found.size(), path, slot);
         return false;
     }
     AnimationManager->Equip(slot, found[0]);
@@ -811,12 +828,18 @@ std::string AsArmorPath(std::string path, const char* part)
 }
 }
 
-void CombatUnit::EquipArmor(const std::string& p) { EquipFrom(CharacterRig::ArmorFamily, p, CharacterRig::ArmorSlot); }
+void CombatUnit::EquipArmor(const std::string& p)
+{
+    EquipFrom(CharacterRig::ArmorFamily, p, CharacterRig::ArmorSlot);
+}
 void CombatUnit::EquipHelmet(const std::string& p)
 {
     EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Helmet."), CharacterRig::HelmetSlot);
 }
-void CombatUnit::EquipVest(const std::string& p) { EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Vest."), CharacterRig::VestSlot); }
+void CombatUnit::EquipVest(const std::string& p)
+{
+    EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Vest."), CharacterRig::VestSlot);
+}
 void CombatUnit::EquipBracers(const std::string& p)
 {
     EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Bracers."), CharacterRig::BracersSlot);
@@ -825,7 +848,10 @@ void CombatUnit::EquipLeggings(const std::string& p)
 {
     EquipFrom(CharacterRig::ArmorFamily, AsArmorPath(p, ".Leggings."), CharacterRig::LeggingsSlot);
 }
-void CombatUnit::EquipShield(const std::string& p) { EquipFrom(CharacterRig::ShieldFamily, p, CharacterRig::ShieldSlot); }
+void CombatUnit::EquipShield(const std::string& p)
+{
+    EquipFrom(CharacterRig::ShieldFamily, p, CharacterRig::ShieldSlot);
+}
 void CombatUnit::EquipMeleeWeapon1H(const std::string& p)
 {
     if (EquipFrom(CharacterRig::Melee1HFamily, p, CharacterRig::MeleeWeapon1HSlot))

@@ -2,4 +2,7 @@
 
 #include "GameObject.h"
 
-void SpellDestroy::Death() { Destroy(gameObject()); }
+void SpellDestroy::Death()
+{
+    Destroy(gameObject());
+}

@@ -16,7 +16,10 @@
 
 namespace {
 // Victims are told apart by the tag of the collider's own object.
-GameObject* OwnerOf(Collider2D& other) { return other.gameObject(); }
+GameObject* OwnerOf(Collider2D& other)
+{
+    return other.gameObject();
+}
 
 std::string Whole(float v)
 {
@@ -27,7 +30,8 @@ std::string Whole(float v)
 
 bool SpellHelper::Listed(const CombatUnit* unit) const
 {
-    return std::any_of(enemyInAOE.begin(), enemyInAOE.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; });
+    return std::any_of(
+        enemyInAOE.begin(), enemyInAOE.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; });
 }
 
 void SpellHelper::Start()
@@ -76,7 +80,8 @@ void SpellHelper::Update()
         if (timerDamageChar >= 1) {
             const float selfDamage = Character->StartHealth * 0.06f;
             Character->TakeDamage(selfDamage, 5);
-            Hits::AddHit(Character->transform().position(), "-" + Whole(selfDamage), { 1, 0, 0, 1 }, Random::Range(1.75f, 3.f), "");
+            Hits::AddHit(Character->transform().position(), "-" + Whole(selfDamage), { 1, 0, 0, 1 },
+                Random::Range(1.75f, 3.f), "");
             timerDamageChar = 0;
         }
     }
@@ -129,7 +134,8 @@ void SpellHelper::OnTriggerEnter2D(Collider2D& other)
             if (Character) {
                 const float heal = Character->StartHealth * 0.07f;
                 Character->curHealth += heal;
-                Hits::AddHit(Character->transform().position(), "+" + Whole(heal), { 0, 1, 0, 1 }, Random::Range(1.7f, 2.1f), "");
+                Hits::AddHit(Character->transform().position(), "+" + Whole(heal), { 0, 1, 0, 1 },
+                    Random::Range(1.7f, 2.1f), "");
             }
             Log::Info("SpellHelper: healing strike hit {}", numDamageEnemy);
         }
@@ -166,7 +172,8 @@ void SpellHelper::OnTriggerExit2D(Collider2D& other)
         return;
     if (id == 5)
         unit->speed *= AuraSlow;
-    enemyInAOE.erase(std::remove_if(enemyInAOE.begin(), enemyInAOE.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; }),
+    enemyInAOE.erase(std::remove_if(enemyInAOE.begin(), enemyInAOE.end(),
+                         [unit](const Ref<CombatUnit>& e) { return e == unit; }),
         enemyInAOE.end());
 }
 
@@ -181,4 +188,7 @@ void SpellHelper::OnDestroy()
     enemyInAOE.clear();
 }
 
-void SpellHelper::DestroySpell() { Destroy(gameObject()); }
+void SpellHelper::DestroySpell()
+{
+    Destroy(gameObject());
+}

@@ -3,5 +3,4 @@
 #include "Component.h"
 
 // Marks a visual that plays its animation and is removed by it; it has no behaviour of its own.
-class StartDestroy : public Component {
-};
+class StartDestroy : public Component { };

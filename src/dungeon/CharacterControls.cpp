@@ -24,7 +24,8 @@
 CharacterControls* CharacterControls::instance { nullptr };
 
 namespace {
-const bool registered = ProcessState::Register("CharacterControls", [] { CharacterControls::instance = nullptr; });
+const bool registered
+    = ProcessState::Register("CharacterControls", [] { CharacterControls::instance = nullptr; });
 
 constexpr int LostBattleSound = 9;
 
@@ -83,7 +84,8 @@ void CharacterControls::Start()
 Vector2 CharacterControls::FlagSum(const std::array<bool, 8>& f)
 {
     // Flag order: left, right, up, down, up-left, down-left, down-right, up-right.
-    const Vector2 parts[8] = { { -1, 0 }, { 1, 0 }, { 0, 1 }, { 0, -1 }, { -1, 1 }, { -1, -1 }, { 1, -1 }, { 1, 1 } };
+    const Vector2 parts[8]
+        = { { -1, 0 }, { 1, 0 }, { 0, 1 }, { 0, -1 }, { -1, 1 }, { -1, -1 }, { 1, -1 }, { 1, 1 } };
     Vector2 sum {};
     for (size_t i = 0; i < 8; ++i)
         if (f[i])
@@ -99,8 +101,8 @@ Vector2 CharacterControls::FlagFacing(const std::array<bool, 8>& f)
         size_t flag;
         Vector2 facing;
     };
-    const Rule rules[8] = { { 0, { -1, 0 } }, { 1, { 1, 0 } }, { 5, { -1, 0 } }, { 4, { -1, 0 } }, { 6, { 1, 0 } },
-        { 7, { 1, 0 } }, { 2, { 0, 1 } }, { 3, { 0, -1 } } };
+    const Rule rules[8] = { { 0, { -1, 0 } }, { 1, { 1, 0 } }, { 5, { -1, 0 } }, { 4, { -1, 0 } },
+        { 6, { 1, 0 } }, { 7, { 1, 0 } }, { 2, { 0, 1 } }, { 3, { 0, -1 } } };
     for (const Rule& r : rules)
         if (f[r.flag])
             return r.facing;
@@ -223,7 +225,10 @@ void CharacterControls::GetPanelLose(bool show)
     SoundManager::_PlaySound(LostBattleSound);
 }
 
-void CharacterControls::OpenExitPanel() { Show(exitPanel, true); }
+void CharacterControls::OpenExitPanel()
+{
+    Show(exitPanel, true);
+}
 
 std::string CharacterControls::RarityColor(const std::string& rarity)
 {
@@ -244,13 +249,16 @@ void CharacterControls::PanelItemsReceived()
     if (ItemList::itemRarity.empty())
         text = "No Items Received\n";
     else
-        text = GameManager::arena ? "If you exit now you will get:\n" : "When you complete a level you will receive:\n";
-    const size_t n = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
+        text = GameManager::arena ? "If you exit now you will get:\n"
+                                  : "When you complete a level you will receive:\n";
+    const size_t n
+        = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
     for (size_t i = 0; i < n; ++i)
-        text += "<color=" + RarityColor(ItemList::itemRarity[i]) + ItemList::itemRarity[i] + "</color> " + ItemList::itemType[i]
-            + " Lvl " + std::to_string(ItemList::itemLvl[i]) + "\n";
+        text += "<color=" + RarityColor(ItemList::itemRarity[i]) + ItemList::itemRarity[i] + "</color> "
+            + ItemList::itemType[i] + " Lvl " + std::to_string(ItemList::itemLvl[i]) + "\n";
     if (ProbabilityArmor::lvlFinal != 0)
-        text += ProbabilityArmor::rarityFinal + " " + ProbabilityArmor::typeFinal + " Lvl " + std::to_string(ProbabilityArmor::lvlFinal);
+        text += ProbabilityArmor::rarityFinal + " " + ProbabilityArmor::typeFinal + " Lvl "
+            + std::to_string(ProbabilityArmor::lvlFinal);
     if (TextItemsRec)
         TextItemsRec->text = text;
     if (TextGold)
@@ -271,8 +279,23 @@ void CharacterControls::NextStageArena()
     GameManager::StartBattle(true);
 }
 
-void CharacterControls::TurnLeft() { Face({ -1, 0 }); }
-void CharacterControls::TurnRight() { Face({ 1, 0 }); }
-void CharacterControls::TurnUp() { Face({ 0, 1 }); }
-void CharacterControls::TurnDown() { Face({ 0, -1 }); }
-void CharacterControls::Show4Directions() { Face({ 0, 0 }); }
+void CharacterControls::TurnLeft()
+{
+    Face({ -1, 0 });
+}
+void CharacterControls::TurnRight()
+{
+    Face({ 1, 0 });
+}
+void CharacterControls::TurnUp()
+{
+    Face({ 0, 1 });
+}
+void CharacterControls::TurnDown()
+{
+    Face({ 0, -1 });
+}
+void CharacterControls::Show4Directions()
+{
+    Face({ 0, 0 });
+}

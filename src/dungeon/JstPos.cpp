@@ -8,13 +8,17 @@
 #include "UI.h"
 
 JstPos* JstPos::instance { nullptr };
-const std::array<std::string, 8> JstPos::ZoneTags { "Left", "Right", "Up", "Down", "UpLeft", "DownLeft", "DownRight", "UpRight" };
+const std::array<std::string, 8> JstPos::ZoneTags { "Left", "Right", "Up", "Down", "UpLeft", "DownLeft",
+    "DownRight", "UpRight" };
 
 namespace {
 const bool registered = ProcessState::Register("JstPos", [] { JstPos::instance = nullptr; });
 }
 
-void JstPos::Start() { instance = this; }
+void JstPos::Start()
+{
+    instance = this;
+}
 
 void JstPos::OnDestroy()
 {
@@ -24,14 +28,14 @@ void JstPos::OnDestroy()
 
 std::array<bool, 8> JstPos::Flags() const
 {
-    return { directionLeft, directionRight, directionUp, directionDown, directionUpLeft, directionDownLeft, directionDownRight,
-        directionUpRight };
+    return { directionLeft, directionRight, directionUp, directionDown, directionUpLeft, directionDownLeft,
+        directionDownRight, directionUpRight };
 }
 
 void JstPos::SetZone(const std::string& tag, bool on)
 {
-    bool* flags[8] = { &directionLeft, &directionRight, &directionUp, &directionDown, &directionUpLeft, &directionDownLeft,
-        &directionDownRight, &directionUpRight };
+    bool* flags[8] = { &directionLeft, &directionRight, &directionUp, &directionDown, &directionUpLeft,
+        &directionDownLeft, &directionDownRight, &directionUpRight };
     for (size_t i = 0; i < ZoneTags.size(); ++i)
         if (ZoneTags[i] == tag)
             *flags[i] = on;
@@ -43,9 +47,18 @@ void JstPos::Clear()
         SetZone(t, false);
 }
 
-void JstPos::OnTriggerEnter2D(Collider2D& other) { SetZone(other.gameObject()->tag, true); }
-void JstPos::OnTriggerStay2D(Collider2D& other) { SetZone(other.gameObject()->tag, true); }
-void JstPos::OnTriggerExit2D(Collider2D& other) { SetZone(other.gameObject()->tag, false); }
+void JstPos::OnTriggerEnter2D(Collider2D& other)
+{
+    SetZone(other.gameObject()->tag, true);
+}
+void JstPos::OnTriggerStay2D(Collider2D& other)
+{
+    SetZone(other.gameObject()->tag, true);
+}
+void JstPos::OnTriggerExit2D(Collider2D& other)
+{
+    SetZone(other.gameObject()->tag, false);
+}
 
 void JstPos::Update()
 {
@@ -59,8 +72,8 @@ void JstPos::Update()
     const struct {
         KeyCode key;
         bool* flag;
-    } keys[4] = { { KeyCode::W, &directionUp }, { KeyCode::A, &directionLeft }, { KeyCode::S, &directionDown },
-        { KeyCode::D, &directionRight } };
+    } keys[4] = { { KeyCode::W, &directionUp }, { KeyCode::A, &directionLeft },
+        { KeyCode::S, &directionDown }, { KeyCode::D, &directionRight } };
     for (const auto& k : keys) {
         if (Input::GetKeyDown(k.key))
             *k.flag = true;

@@ -38,7 +38,15 @@ public:
     };
     static constexpr int SlotCount = 11;
     // Sprite families that item pictures are looked up in.
-    enum Family { ArmorFamily, ShieldFamily, Melee1HFamily, Melee2HFamily, BowFamily, CrossbowFamily, FirearmFamily };
+    enum Family {
+        ArmorFamily,
+        ShieldFamily,
+        Melee1HFamily,
+        Melee2HFamily,
+        BowFamily,
+        CrossbowFamily,
+        FirearmFamily
+    };
     static constexpr int FamilyCount = 7;
     enum class WeaponType { Melee1H, Melee2H, Bow, Crossbow, Firearm };
 

@@ -57,7 +57,9 @@ TEST_F(ActiveSpellManagerTest, UnlockSchedule)
         ActiveSpellManager::skillOpen = { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         GameManager::lvlMax = c.lvlMax;
         ActiveSpellManager::OpenSpell();
-        EXPECT_EQ(std::vector<int>(ActiveSpellManager::skillOpen.begin(), ActiveSpellManager::skillOpen.end()), c.open)
+        EXPECT_EQ(
+            std::vector<int>(ActiveSpellManager::skillOpen.begin(), ActiveSpellManager::skillOpen.end()),
+            c.open)
             << "lvlMax " << c.lvlMax;
     }
 }
@@ -89,12 +91,14 @@ TEST_F(ActiveSpellManagerTest, DescriptionsUseThePowerAndTwoDecimals)
     manager->GetInfoSkill();
     EXPECT_EQ(ActiveSpellManager::nameSkill[0], "Shot");
     EXPECT_EQ(ActiveSpellManager::descrSkill[0],
-        "Basic attack that deals <color=green>5</color> damage to the enemy \nCooldown: <color=#4CDFFF>0.60</color> sec.");
+        "Basic attack that deals <color=green>5</color> damage to the enemy \nCooldown: "
+        "<color=#4CDFFF>0.60</color> sec.");
     EXPECT_NE(ActiveSpellManager::descrSkill[1].find("Releases an arrow"), std::string::npos);
     p->curClass = Warrior;
     manager->GetInfoSkill();
     EXPECT_EQ(ActiveSpellManager::nameSkill[0], "Slash");
-    EXPECT_EQ(ActiveSpellManager::descrSkill[7], "Increases Armor for <color=green> 2</color> times \nCooldown: <color=#4CDFFF>20.00</color> sec.");
+    EXPECT_EQ(ActiveSpellManager::descrSkill[7],
+        "Increases Armor for <color=green> 2</color> times \nCooldown: <color=#4CDFFF>20.00</color> sec.");
 }
 
 TEST_F(ActiveSpellManagerTest, WarriorBasicAttackHitsOneContactExplosionAll)
@@ -180,14 +184,17 @@ TEST_F(ActiveSpellManagerTest, CastAnimationsByClass)
     CombatUnit* p = Battle(Warrior);
     for (const Case& c : cases) {
         p->curClass = c.cls;
-        p->AnimationManager->weaponType = c.twoHanded ? CharacterRig::WeaponType::Melee2H : CharacterRig::WeaponType::Melee1H;
+        p->AnimationManager->weaponType
+            = c.twoHanded ? CharacterRig::WeaponType::Melee2H : CharacterRig::WeaponType::Melee1H;
         ActiveSpellManager::skillId[1] = c.skill;
         manager->specialTimer = {};
         ActiveSpellManager::isInAction = false;
         manager->StartAnim(c.skill == 0 ? 0 : 1);
-        EXPECT_EQ(p->AnimationManager->currentAction(), c.action) << "class " << c.cls << " skill " << c.skill;
+        EXPECT_EQ(p->AnimationManager->currentAction(), c.action)
+            << "class " << c.cls << " skill " << c.skill;
         if (c.skill != 0) {
-            EXPECT_FLOAT_EQ(AttackButtons::fillButton[0], ActiveSpellManager::specialCD[static_cast<size_t>(c.skill)]);
+            EXPECT_FLOAT_EQ(
+                AttackButtons::fillButton[0], ActiveSpellManager::specialCD[static_cast<size_t>(c.skill)]);
         }
         Tick(40);
     }
@@ -280,7 +287,8 @@ TEST_F(ActiveSpellManagerTest, SpellObjectsGetTheirValues)
     EXPECT_EQ(helpers[0]->id, 5);
     EXPECT_EQ(helpers[0]->timeAlive, 4);
     EXPECT_TRUE(helpers[0]->isProceeding);
-    EXPECT_EQ(helpers[0]->transform().position(), (Vector3 { p->transform().position().x, p->transform().position().y, -6 }));
+    EXPECT_EQ(helpers[0]->transform().position(),
+        (Vector3 { p->transform().position().x, p->transform().position().y, -6 }));
 }
 
 TEST_F(ActiveSpellManagerTest, EnemyAttacks)

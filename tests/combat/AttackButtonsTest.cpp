@@ -39,8 +39,10 @@ protected:
         bar->imageSkill[0] = GameObject::Create("Icon0", o)->AddComponent<Image>();
         for (size_t k = 0; k < 4; ++k) {
             bar->specialAttack[k] = image("Skill" + std::to_string(k + 1));
-            bar->imageSkill[k + 1] = GameObject::Create("Icon" + std::to_string(k + 1), o)->AddComponent<Image>();
-            bar->BGLerp.push_back(GameObject::Create("Glow" + std::to_string(k + 1), o)->AddComponent<Image>());
+            bar->imageSkill[k + 1]
+                = GameObject::Create("Icon" + std::to_string(k + 1), o)->AddComponent<Image>();
+            bar->BGLerp.push_back(
+                GameObject::Create("Glow" + std::to_string(k + 1), o)->AddComponent<Image>());
         }
         o->SetActive(true);
     }
@@ -119,7 +121,8 @@ TEST_F(AttackButtonsTest, SlotPulse)
     EXPECT_TRUE(bar->BGLerp[0]->gameObject()->activeSelf());
     EXPECT_TRUE(bar->BGLerp[1]->gameObject()->activeSelf());
     EXPECT_FALSE(bar->BGLerp[2]->gameObject()->activeSelf());
-    EXPECT_FLOAT_EQ(bar->defaultAttackBG->gameObject()->FindChild("Image1")->GetComponent<Image>()->color.a, 0.25f);
+    EXPECT_FLOAT_EQ(
+        bar->defaultAttackBG->gameObject()->FindChild("Image1")->GetComponent<Image>()->color.a, 0.25f);
     Tick(30);
     const Color c = bar->BGLerp[0]->color;
     EXPECT_EQ(c.r, 1);

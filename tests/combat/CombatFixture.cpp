@@ -11,7 +11,8 @@ void CombatFixture::SetUp()
     GameManager::lvlMax = 1;
     GameManager::arena = false;
     CombatUnit::notBattleTimer = 0;
-    const char* spells[6] = { "Test/Explosion", "Test/Energy", "Test/Flow", "Test/Stun", "Test/Aura", "Test/Healing" };
+    const char* spells[6]
+        = { "Test/Explosion", "Test/Energy", "Test/Flow", "Test/Stun", "Test/Aura", "Test/Healing" };
     for (int i = 0; i < 6; ++i) {
         Prefabs::Register(spells[i], [i](GameObject& root) {
             root.tag = "Spell";
@@ -52,7 +53,8 @@ ActiveSpellManager* CombatFixture::MakeManager(float spellRadius)
     manager = o->AddComponent<ActiveSpellManager>();
     // The player's maximum health stays at the fixture's 200.
     manager->startPlusHealthEquip = 100;
-    for (const char* n : { "Test/Explosion", "Test/Energy", "Test/Flow", "Test/Stun", "Test/Aura", "Test/Healing" })
+    for (const char* n :
+        { "Test/Explosion", "Test/Energy", "Test/Flow", "Test/Stun", "Test/Aura", "Test/Healing" })
         manager->Spell.push_back(PrefabRef { n });
     manager->SpellEnemy = { PrefabRef { "Test/Bolt" }, PrefabRef { "Test/Bolt" }, PrefabRef { "Test/Bolt" } };
     (void)spellRadius;
@@ -69,7 +71,8 @@ CombatUnit* CombatFixture::MakePlayer(ClassChar cls, Vector3 at)
     const struct {
         const char* name;
         Vector2 at;
-    } boxes[4] = { { "Right", { 0.75f, 0 } }, { "Left", { -0.75f, 0 } }, { "Front", { 0, -0.75f } }, { "Back", { 0, 0.75f } } };
+    } boxes[4] = { { "Right", { 0.75f, 0 } }, { "Left", { -0.75f, 0 } }, { "Front", { 0, -0.75f } },
+        { "Back", { 0, 0.75f } } };
     for (const auto& b : boxes) {
         GameObject* o = GameObject::Create(b.name, root);
         auto* box = o->AddComponent<BoxCollider2D>();
@@ -80,7 +83,8 @@ CombatUnit* CombatFixture::MakePlayer(ClassChar cls, Vector3 at)
     root->AddComponent<CharacterRig>();
     auto* unit = root->AddComponent<CombatUnit>();
     for (int i = 0; i < 4; ++i)
-        unit->spellPoint[static_cast<size_t>(i)] = &GameObject::Create("SpellPoint" + std::to_string(i), root)->transform();
+        unit->spellPoint[static_cast<size_t>(i)]
+            = &GameObject::Create("SpellPoint" + std::to_string(i), root)->transform();
     unit->hitPoint.push_back(&GameObject::Create("HitPoint", root)->transform());
     unit->Arrow = PrefabRef { "Test/Arrow" };
     unit->curClass = cls;

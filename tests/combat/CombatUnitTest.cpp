@@ -38,10 +38,11 @@ TEST_F(CombatUnitTest, PreviewTextFormatsTheFourNumbers)
 {
     const auto v = CombatUnit::PreviewNumbers(1);
     EXPECT_EQ(CombatUnit::GetDamage(1),
-        "Level: 1\nEnemies Damage: <color=#FF4E4E>" + VT::StringTransformation(v[3]) + "-" + VT::StringTransformation(v[2])
-            + "</color>\nEnemy health: <color=#FF4E4E>" + VT::StringTransformation(v[1]) + "-" + VT::StringTransformation(v[0])
-            + "</color>");
-    EXPECT_EQ(CombatUnit::GetDamage(0), "Level: 0\nEnemies Damage: <color=#FF4E4E>1-4</color>\nEnemy health: <color=#FF4E4E>24-31</color>");
+        "Level: 1\nEnemies Damage: <color=#FF4E4E>" + VT::StringTransformation(v[3]) + "-"
+            + VT::StringTransformation(v[2]) + "</color>\nEnemy health: <color=#FF4E4E>"
+            + VT::StringTransformation(v[1]) + "-" + VT::StringTransformation(v[0]) + "</color>");
+    EXPECT_EQ(CombatUnit::GetDamage(0),
+        "Level: 0\nEnemies Damage: <color=#FF4E4E>1-4</color>\nEnemy health: <color=#FF4E4E>24-31</color>");
 }
 
 TEST_F(CombatUnitTest, FactorTableRowsAndQuotients)
@@ -50,10 +51,11 @@ TEST_F(CombatUnitTest, FactorTableRowsAndQuotients)
         int L;
         float hf, df;
     };
-    const Case cases[] = { { 0, 1.065f, 1.015f }, { 6, 1.065f, 1.015f }, { 7, 1.12f, 1.088f }, { 10, 1.12f, 1.088f },
-        { 11, 1.194f, 1.163f }, { 15, 1.194f, 1.163f }, { 16, 1.24f, 1.184f }, { 24, 1.24f, 1.184f }, { 25, 1.25f, 1.21f },
-        { 28, 1.25f, 1.21f }, { 29, 1.264f, 1.228f }, { 33, 1.264f, 1.228f }, { 34, 1.268f, 1.24f }, { 94, 1.268f, 1.24f },
-        { 95, 1.268f, 2.24f }, { 179, 1.268f, 2.24f }, { 180, 2.268f, 2.24f } };
+    const Case cases[] = { { 0, 1.065f, 1.015f }, { 6, 1.065f, 1.015f }, { 7, 1.12f, 1.088f },
+        { 10, 1.12f, 1.088f }, { 11, 1.194f, 1.163f }, { 15, 1.194f, 1.163f }, { 16, 1.24f, 1.184f },
+        { 24, 1.24f, 1.184f }, { 25, 1.25f, 1.21f }, { 28, 1.25f, 1.21f }, { 29, 1.264f, 1.228f },
+        { 33, 1.264f, 1.228f }, { 34, 1.268f, 1.24f }, { 94, 1.268f, 1.24f }, { 95, 1.268f, 2.24f },
+        { 179, 1.268f, 2.24f }, { 180, 2.268f, 2.24f } };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(CombatUnit::HealthFactor(c.L), c.hf) << "L " << c.L;
         EXPECT_FLOAT_EQ(CombatUnit::DamageFactor(c.L), c.df) << "L " << c.L;
@@ -136,7 +138,8 @@ TEST_F(CombatUnitTest, ArmourShareByClass)
         u->armor = c.armor;
         u->StartHealth = u->curHealth = 1000;
         u->TakeDamage(100, 0);
-        EXPECT_NEAR(1000 - u->curHealth, 100 * c.lostShare, 1e-3f) << "player " << c.player << " class " << c.cls;
+        EXPECT_NEAR(1000 - u->curHealth, 100 * c.lostShare, 1e-3f)
+            << "player " << c.player << " class " << c.cls;
     }
 }
 
@@ -151,7 +154,8 @@ TEST_F(CombatUnitTest, ZeroArmourOnLevelZeroLosesTheWholeHit)
 
 TEST_F(CombatUnitTest, DodgeFromAgility)
 {
-    const std::pair<float, float> cases[] = { { 0, 0 }, { 50, 5 }, { 100, 10 }, { 180, 12 }, { 1000, 27 }, { 5000, 27 } };
+    const std::pair<float, float> cases[]
+        = { { 0, 0 }, { 50, 5 }, { 100, 10 }, { 180, 12 }, { 1000, 27 }, { 5000, 27 } };
     for (auto [agility, dodge] : cases)
         EXPECT_FLOAT_EQ(CombatUnit::DodgeFromAgility(agility), dodge) << "agility " << agility;
 }
@@ -207,9 +211,10 @@ TEST_F(CombatUnitTest, BossResistsTwoSkillsOfItsKind)
                 u->isBoss = boss;
                 u->StartHealth = u->curHealth = 1000;
                 u->TakeDamage(100, id);
-                const bool resists
-                    = boss && std::find(resisted[kind].begin(), resisted[kind].end(), id) != resisted[kind].end();
-                EXPECT_NEAR(1000 - u->curHealth, resists ? 70 : 100, 1e-3f) << "kind " << kind << " skill " << id << " boss " << boss;
+                const bool resists = boss
+                    && std::find(resisted[kind].begin(), resisted[kind].end(), id) != resisted[kind].end();
+                EXPECT_NEAR(1000 - u->curHealth, resists ? 70 : 100, 1e-3f)
+                    << "kind " << kind << " skill " << id << " boss " << boss;
             }
         }
     }
@@ -273,7 +278,8 @@ TEST_F(CombatUnitTest, OutOfCombatHealing)
         bool arena;
         float heal;
     };
-    for (const Case& c : { Case { Warrior, false, 10 }, Case { Archer, false, 16 }, Case { Warrior, true, 0 } }) {
+    for (const Case& c :
+        { Case { Warrior, false, 10 }, Case { Archer, false, 16 }, Case { Warrior, true, 0 } }) {
         GameManager::arena = c.arena;
         CombatUnit* p = MakePlayer(c.cls);
         Tick(2);
@@ -302,7 +308,8 @@ TEST_F(CombatUnitTest, HealingWaitsForThreeSecondsOutOfCombat)
 
 TEST_F(CombatUnitTest, ChaseLimitsAreInclusive)
 {
-    const std::pair<float, bool> cases[] = { { 0.5f, true }, { 11, true }, { 0.49f, false }, { 11.01f, false } };
+    const std::pair<float, bool> cases[]
+        = { { 0.5f, true }, { 11, true }, { 0.49f, false }, { 11.01f, false } };
     MakeControls();
     MakePlayer(Warrior, { 0, 50, 0 });
     for (auto [d, chases] : cases) {
@@ -443,14 +450,17 @@ TEST_F(CombatUnitTest, FacingViewsAndBoxes)
         int view;
         const char* box;
     };
-    const Case cases[] = { { { 0, -1 }, 0, "Front" }, { { 0, 1 }, 1, "Back" }, { { -1, 0 }, 2, "Left" }, { { 1, 0 }, 3, "Right" } };
+    const Case cases[] = { { { 0, -1 }, 0, "Front" }, { { 0, 1 }, 1, "Back" }, { { -1, 0 }, 2, "Left" },
+        { { 1, 0 }, 3, "Right" } };
     for (const Case& c : cases) {
         p->SetDirection(c.dir);
         Tick(1);
         EXPECT_EQ(p->AnimationManager->shownView(), c.view);
         EXPECT_EQ(p->curSpellPoint, p->spellPoint[static_cast<size_t>(c.view)]);
         for (const char* n : { "Front", "Back", "Left", "Right" })
-            EXPECT_EQ(p->gameObject()->FindChild(n)->GetComponent<BoxCollider2D>()->enabled(), std::string(n) == c.box) << n;
+            EXPECT_EQ(p->gameObject()->FindChild(n)->GetComponent<BoxCollider2D>()->enabled(),
+                std::string(n) == c.box)
+                << n;
     }
     p->SetDirection({ 1, 1 });
     EXPECT_EQ(p->Direction, (Vector2 { 1, 0 }));
@@ -463,7 +473,8 @@ TEST_F(CombatUnitTest, EquipmentNeedsExactlyOneSprite)
 {
     CombatUnit* p = MakePlayer(Warrior);
     CharacterRig* rig = p->AnimationManager;
-    rig->spriteCollections[CharacterRig::ArmorFamily] = { "Knight.Armor.Iron", "Knight.Armor.Gold", "Knight.Armor.Gold" };
+    rig->spriteCollections[CharacterRig::ArmorFamily]
+        = { "Knight.Armor.Iron", "Knight.Armor.Gold", "Knight.Armor.Gold" };
     rig->spriteCollections[CharacterRig::Melee2HFamily] = { "Axe" };
     p->EquipHelmet("Knight.Helmet.Iron");
     EXPECT_EQ(rig->SlotSprite(CharacterRig::HelmetSlot), "Knight.Armor.Iron");

@@ -51,7 +51,8 @@ TEST_F(SpellObjectsTest, ArrowStepsAFixedShareAndLivesItsTime)
         float angle;
     };
     const float s = 1 / 3.5f;
-    const Case cases[] = { { 3, { s, 0 }, -90 }, { 2, { -s, 0 }, 90 }, { 0, { 0, -s }, 180 }, { 1, { 0, s }, 0 } };
+    const Case cases[]
+        = { { 3, { s, 0 }, -90 }, { 2, { -s, 0 }, 90 }, { 0, { 0, -s }, 180 }, { 1, { 0, s }, 0 } };
     for (const Case& c : cases) {
         GameObject* o = Prefabs::Instantiate("Test/Arrow", { 100, 100, 0 });
         auto* a = o->GetComponent<ArrowScript>();
@@ -214,7 +215,8 @@ TEST_F(SpellObjectsTest, ImpactEffects)
     GameObject* o = GameObject::Create("Effects");
     auto* effects = o->AddComponent<SpellEffects>();
     for (int i = 0; i < 15; ++i)
-        Prefabs::Register("Test/Impact" + std::to_string(i), [i](GameObject& root) { root.name = "Impact" + std::to_string(i); });
+        Prefabs::Register("Test/Impact" + std::to_string(i),
+            [i](GameObject& root) { root.name = "Impact" + std::to_string(i); });
     for (int i = 0; i < 15; ++i)
         effects->Spell.push_back(PrefabRef { "Test/Impact" + std::to_string(i) });
     std::set<std::string> seen;

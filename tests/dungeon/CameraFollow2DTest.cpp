@@ -59,7 +59,8 @@ TEST_F(CameraFollow2DTest, LookAheadFlipsOnlyAcrossAWholeUnit)
         float x;
         bool faceLeft;
     };
-    const Case steps[] = { { 5.6f, false }, { 5.5f, false }, { 5.4f, true }, { 4.5f, true }, { 5.5f, false } };
+    const Case steps[]
+        = { { 5.6f, false }, { 5.5f, false }, { 5.4f, true }, { 4.5f, true }, { 5.5f, false } };
     for (const Case& c : steps) {
         MovePlayer(c.x);
         Tick(1);
@@ -167,8 +168,9 @@ TEST_F(JstPosTest, KeysDriveTheStraightFlagsOnDesktopAndWebOnly)
         Platform::Kind kind;
         bool keys;
     };
-    for (const Case& c : { Case { Platform::Kind::WindowsEditor, true }, Case { Platform::Kind::WebGLPlayer, true },
-             Case { Platform::Kind::Android, false }, Case { Platform::Kind::IPhonePlayer, false } }) {
+    for (const Case& c :
+        { Case { Platform::Kind::WindowsEditor, true }, Case { Platform::Kind::WebGLPlayer, true },
+            Case { Platform::Kind::Android, false }, Case { Platform::Kind::IPhonePlayer, false } }) {
         Platform::SetKind(c.kind);
         auto* jst = GameObject::Create("Knob")->AddComponent<JstPos>();
         Tick(1);

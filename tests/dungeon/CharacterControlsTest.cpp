@@ -159,7 +159,8 @@ TEST_F(CharacterControlsTest, StageStartSetsTheScreen)
     Tick(1);
     EXPECT_EQ(controls->textLvl->text, "Level 4");
     EXPECT_EQ(player->Direction, (Vector2 { 0, -1 }));
-    for (GameObject* p : { controls->PanelWin, controls->PanelLose, controls->PanelNextStage, controls->exitPanel, controls->buttonExit })
+    for (GameObject* p : { controls->PanelWin, controls->PanelLose, controls->PanelNextStage,
+             controls->exitPanel, controls->buttonExit })
         EXPECT_FALSE(p->activeSelf()) << p->name;
 }
 

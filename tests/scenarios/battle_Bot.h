@@ -54,12 +54,13 @@ public:
         }
         const Vector2 me = player->transform().position().xy();
         const Vector2 to = target->transform().position().xy() - me;
-        const bool inContact = std::any_of(player->Enemies.begin(), player->Enemies.end(), [&](const Ref<CombatUnit>& e) { return e == target; });
+        const bool inContact = std::any_of(player->Enemies.begin(), player->Enemies.end(),
+            [&](const Ref<CombatUnit>& e) { return e == target; });
         if (to.magnitude() < 1.1f) {
             // Face it: one short push in its main direction, then stand and strike.
             if (!inContact) {
                 const Vector2 face = std::fabs(to.x) > std::fabs(to.y) ? Vector2 { to.x > 0 ? 1.f : -1.f, 0 }
-                                                                         : Vector2 { 0, to.y > 0 ? 1.f : -1.f };
+                                                                       : Vector2 { 0, to.y > 0 ? 1.f : -1.f };
                 stick->Push(face * 0.9f);
             } else {
                 stick->Release();
@@ -71,7 +72,11 @@ public:
             path = FindPath(me, target->transform().position().xy());
             repath = 15;
         }
-        while (!path.empty() && (Vector2 { static_cast<float>(path.front().first), static_cast<float>(path.front().second) } - me).magnitude() < 0.3f)
+        while (!path.empty()
+            && (Vector2 { static_cast<float>(path.front().first), static_cast<float>(path.front().second) }
+                   - me)
+                    .magnitude()
+                < 0.3f)
             path.pop_front();
         Vector2 aim = target->transform().position().xy();
         if (!path.empty())
@@ -111,13 +116,16 @@ private:
         for (int k = 0; k < 4; ++k) {
             Image* img = bar->specialAttack[static_cast<size_t>(k)];
             Button* b = img ? img->gameObject()->GetComponent<Button>() : nullptr;
-            if (b && b->IsPressable() && img->fillAmount >= 1 && !ActiveSpellManager::isInAction && EventSystem::Tap(b->gameObject())) {
+            if (b && b->IsPressable() && img->fillAmount >= 1 && !ActiveSpellManager::isInAction
+                && EventSystem::Tap(b->gameObject())) {
                 skillsUsed.insert(ActiveSpellManager::skillId[static_cast<size_t>(k + 1)]);
                 return;
             }
         }
-        Button* basic = bar->defaultAttackBG ? bar->defaultAttackBG->gameObject()->GetComponent<Button>() : nullptr;
-        if (basic && basic->IsPressable() && !ActiveSpellManager::isInAction && EventSystem::Tap(basic->gameObject()))
+        Button* basic
+            = bar->defaultAttackBG ? bar->defaultAttackBG->gameObject()->GetComponent<Button>() : nullptr;
+        if (basic && basic->IsPressable() && !ActiveSpellManager::isInAction
+            && EventSystem::Tap(basic->gameObject()))
             ++attacks;
     }
 
@@ -133,7 +141,8 @@ private:
             open.pop_front();
             if (c == goal)
                 break;
-            const Cell next[4] = { { c.first + 1, c.second }, { c.first - 1, c.second }, { c.first, c.second + 1 }, { c.first, c.second - 1 } };
+            const Cell next[4] = { { c.first + 1, c.second }, { c.first - 1, c.second },
+                { c.first, c.second + 1 }, { c.first, c.second - 1 } };
             for (const Cell& n : next)
                 if (floor.count(n) && !came.count(n)) {
                     came[n] = c;
@@ -152,4 +161,3 @@ private:
     std::deque<Cell> path;
     int repath { 0 };
 };
-

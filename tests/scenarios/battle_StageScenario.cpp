@@ -83,7 +83,8 @@ TEST_F(BattleStageScenario, ClearingAStage)
     Ref<CombatUnit> bossRef(boss);
 
     // A barrel's enemy, far from the fight: it does not count and need not die.
-    GameObject* released = StagePopulator::instance->SpawnGoblin(controls->Character->transform().position() + Vector3 { 0, 0, 0 });
+    GameObject* released = StagePopulator::instance->SpawnGoblin(
+        controls->Character->transform().position() + Vector3 { 0, 0, 0 });
     ASSERT_NE(released, nullptr);
     Tick(1, Frame);
     EXPECT_EQ(controls->Chars.size(), counted);
@@ -102,7 +103,8 @@ TEST_F(BattleStageScenario, ClearingAStage)
             return controls->finalCount > 0 || controls->Character->curHealth <= 0;
         },
         900, Frame);
-    ASSERT_GT(controls->Character->curHealth, 0) << "the hero died; kills " << counted - controls->Chars.size() << " of " << counted;
+    ASSERT_GT(controls->Character->curHealth, 0)
+        << "the hero died; kills " << counted - controls->Chars.size() << " of " << counted;
     ASSERT_EQ(controls->finalCount, 1);
     EXPECT_FALSE(fullWhileBossAlive);
     EXPECT_FALSE(bossRef);
@@ -113,7 +115,9 @@ TEST_F(BattleStageScenario, ClearingAStage)
     EXPECT_EQ(controls->finalCount, 1);
     EXPECT_EQ(GameManager::lvlMax, 2);
 
-    GameObject* portal = GameObject::FindObjectOfType<PortalScript>() ? GameObject::FindObjectOfType<PortalScript>()->gameObject() : nullptr;
+    GameObject* portal = GameObject::FindObjectOfType<PortalScript>()
+        ? GameObject::FindObjectOfType<PortalScript>()->gameObject()
+        : nullptr;
     ASSERT_NE(portal, nullptr);
     EXPECT_EQ(portal->transform().position().xy(), WallScript::posCenter.xy());
     EXPECT_TRUE(controls->buttonExit->activeSelf());

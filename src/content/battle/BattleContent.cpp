@@ -55,12 +55,15 @@ const bool potion = Content::Add(460, "battle.potion", [] {
 
 using namespace UIBuild;
 
-const std::vector<std::string> kSpells { "Spell/Explosion", "Spell/EnergyBundle", "Spell/WitchcraftFlow", "Spell/StunBurst",
-    "Spell/PoisonAura", "Spell/HealingStrike" };
+const std::vector<std::string> kSpells { "Spell/Explosion", "Spell/EnergyBundle", "Spell/WitchcraftFlow",
+    "Spell/StunBurst", "Spell/PoisonAura", "Spell/HealingStrike" };
 const std::vector<std::string> kBolts { "Bolt/0", "Bolt/1", "Bolt/2" };
 constexpr int kImpactCount = 15;
 
-uint32_t Rgba(Color c) { return SpriteImage::FromColor(c); }
+uint32_t Rgba(Color c)
+{
+    return SpriteImage::FromColor(c);
+}
 
 // Simple shapes for the battle's pictures: bodies, bars, spells and effects.
 SpriteImage Paint(const std::string& name)
@@ -78,7 +81,9 @@ SpriteImage Paint(const std::string& name)
     else if (name.find("portal") != std::string::npos)
         tint = { 0.3f, 1, 0.9f, 0.8f };
     if (name.find("bar") != std::string::npos) {
-        img.FillRect(0, 0, 32, 32, Rgba(name.find("back") != std::string::npos ? Color { 0.1f, 0.1f, 0.1f, 0.8f } : Color { 0.9f, 0.15f, 0.15f, 1 }));
+        img.FillRect(0, 0, 32, 32,
+            Rgba(name.find("back") != std::string::npos ? Color { 0.1f, 0.1f, 0.1f, 0.8f }
+                                                        : Color { 0.9f, 0.15f, 0.15f, 1 }));
         return img;
     }
     if (name.find("arrow") != std::string::npos) {
@@ -122,7 +127,9 @@ void UnitPoints(GameObject& root, CombatUnit& unit)
 {
     unit.headPoint = &Child(root, "HeadPoint", { 0, 1.0f, 0 })->transform();
     for (int i = 0; i < 3; ++i)
-        unit.hitPoint.push_back(&Child(root, "HitPoint" + std::to_string(i), { -0.3f + 0.3f * static_cast<float>(i), 0.7f, 0 })->transform());
+        unit.hitPoint.push_back(
+            &Child(root, "HitPoint" + std::to_string(i), { -0.3f + 0.3f * static_cast<float>(i), 0.7f, 0 })
+                 ->transform());
     unit.HPBar = PrefabRef { BattleContent::kHPBar };
 }
 
@@ -137,8 +144,8 @@ void RegisterPlayer()
         const struct {
             const char* name;
             Vector2 at;
-        } boxes[4] = { { "Right", { data.facingReach, 0 } }, { "Left", { -data.facingReach, 0 } }, { "Front", { 0, -data.facingReach } },
-            { "Back", { 0, data.facingReach } } };
+        } boxes[4] = { { "Right", { data.facingReach, 0 } }, { "Left", { -data.facingReach, 0 } },
+            { "Front", { 0, -data.facingReach } }, { "Back", { 0, data.facingReach } } };
         for (const auto& b : boxes) {
             GameObject* o = Child(root, b.name, {});
             auto* box = o->AddComponent<BoxCollider2D>();
@@ -174,13 +181,17 @@ void RegisterEnemies()
             auto* contact = root.AddComponent<BoxCollider2D>();
             contact->isTrigger = true;
             contact->size = kind.contact;
-            CharacterRig* rig = MakeRig(root, "battle/enemy/" + kind.name, Color::FromHex(kind.color.c_str()));
-            rig->weaponType = kind.twoHanded ? CharacterRig::WeaponType::Melee2H : CharacterRig::WeaponType::Melee1H;
+            CharacterRig* rig
+                = MakeRig(root, "battle/enemy/" + kind.name, Color::FromHex(kind.color.c_str()));
+            rig->weaponType
+                = kind.twoHanded ? CharacterRig::WeaponType::Melee2H : CharacterRig::WeaponType::Melee1H;
             auto* unit = root.AddComponent<CombatUnit>();
             UnitPoints(root, *unit);
-            const Vector3 points[4] = { { -0.6f, 0.2f, 0 }, { 0.6f, 0.2f, 0 }, { 0, 0.8f, 0 }, { 0, -0.5f, 0 } };
+            const Vector3 points[4]
+                = { { -0.6f, 0.2f, 0 }, { 0.6f, 0.2f, 0 }, { 0, 0.8f, 0 }, { 0, -0.5f, 0 } };
             for (int i = 0; i < 4; ++i)
-                unit->hitPointEnemy[static_cast<size_t>(i)] = &Child(root, "CastPoint" + std::to_string(i), points[i])->transform();
+                unit->hitPointEnemy[static_cast<size_t>(i)]
+                    = &Child(root, "CastPoint" + std::to_string(i), points[i])->transform();
             unit->curClass = static_cast<ClassChar>(kind.classChar);
             unit->armor = kind.armor;
             if (kind.cd > 0)
@@ -199,7 +210,8 @@ void RegisterBar()
         fill->sprite = Sprite { "battle/bar/fill" };
         fill->type = Image::Type::Filled;
         fill->raycastTarget = false;
-        Picture(&root, "NormalBar", Layout::Fill(), "battle/bar/back", { 1, 1, 1, 0.5f })->raycastTarget = false;
+        Picture(&root, "NormalBar", Layout::Fill(), "battle/bar/back", { 1, 1, 1, 0.5f })->raycastTarget
+            = false;
         Label(&root, "HPText", Layout::At(0, 22, 200, 28), "", 20);
         Picture(&root, "BossIcon", Layout::At(-75, 0, 28, 28), "hud/icon/boss")->raycastTarget = false;
         Picture(&root, "IconMob", Layout::At(0, 0, 28, 28), "hud/icon/mob")->raycastTarget = false;
@@ -223,7 +235,8 @@ void Spatial(GameObject& root, const std::string& sprite, float radius, int orde
 void RegisterSpells()
 {
     const BattleData& data = BattleData::Main();
-    const char* keys[6] = { "Explosion", "EnergyBundle", "WitchcraftFlow", "StunBurst", "PoisonAura", "HealingStrike" };
+    const char* keys[6]
+        = { "Explosion", "EnergyBundle", "WitchcraftFlow", "StunBurst", "PoisonAura", "HealingStrike" };
     for (size_t i = 0; i < kSpells.size(); ++i) {
         BattleData::Spell s;
         if (auto it = data.spells.find(keys[i]); it != data.spells.end())
@@ -281,7 +294,9 @@ void RegisterSpells()
 // moves among.
 GameObject* BuildJoystick(GameObject* canvas)
 {
-    GameObject* base = Picture(canvas, "Joystick", Layout::Anchored(0, 0, 340, 340, 300, 300), "battle/ui/joystick")->gameObject();
+    GameObject* base
+        = Picture(canvas, "Joystick", Layout::Anchored(0, 0, 340, 340, 300, 300), "battle/ui/joystick")
+              ->gameObject();
     auto* knob = Picture(base, "Knob", Layout::At(0, 0, 110, 110), "battle/ui/knob");
     knob->raycastTarget = false;
     GameObject* zones = GameObject::Create("JoystickZones");
@@ -291,8 +306,9 @@ GameObject* BuildJoystick(GameObject* canvas)
     const struct {
         const char* tag;
         Vector2 at;
-    } sectors[8] = { { "Up", { 0, 0.8f } }, { "Down", { 0, -0.8f } }, { "Left", { -0.8f, 0 } }, { "Right", { 0.8f, 0 } },
-        { "UpLeft", { -0.6f, 0.6f } }, { "UpRight", { 0.6f, 0.6f } }, { "DownLeft", { -0.6f, -0.6f } }, { "DownRight", { 0.6f, -0.6f } } };
+    } sectors[8] = { { "Up", { 0, 0.8f } }, { "Down", { 0, -0.8f } }, { "Left", { -0.8f, 0 } },
+        { "Right", { 0.8f, 0 } }, { "UpLeft", { -0.6f, 0.6f } }, { "UpRight", { 0.6f, 0.6f } },
+        { "DownLeft", { -0.6f, -0.6f } }, { "DownRight", { 0.6f, -0.6f } } };
     for (const auto& s : sectors) {
         GameObject* z = GameObject::Create(std::string("Zone") + s.tag, zones);
         z->tag = s.tag;
@@ -302,7 +318,8 @@ GameObject* BuildJoystick(GameObject* canvas)
         box->size = { 0.5f, 0.5f };
     }
     GameObject* physicsKnob = GameObject::Create("JoystickKnob");
-    physicsKnob->transform().SetPosition(Vector3 { JoystickWidget::ZoneOrigin.x, JoystickWidget::ZoneOrigin.y, 0 });
+    physicsKnob->transform().SetPosition(
+        Vector3 { JoystickWidget::ZoneOrigin.x, JoystickWidget::ZoneOrigin.y, 0 });
     physicsKnob->AddComponent<Rigidbody2D>()->isKinematic = true;
     auto* knobTrigger = physicsKnob->AddComponent<CircleCollider2D>();
     knobTrigger->isTrigger = true;
@@ -325,20 +342,23 @@ void BuildAttackBar(GameObject* canvas)
                 ActiveSpellManager::instance->StartAnim(id);
         };
     };
-    Button* basic = MakeButton(bar, "ButtonAttack", Layout::At(60, -60, 200, 200), "", press(0), "battle/ui/attack");
+    Button* basic
+        = MakeButton(bar, "ButtonAttack", Layout::At(60, -60, 200, 200), "", press(0), "battle/ui/attack");
     buttons->defaultAttackBG = basic->GetComponent<Image>();
     buttons->defaultAttackBG->type = Image::Type::Filled;
     for (const char* n : { "BG", "Image", "Image1" })
         Picture(basic->gameObject(), n, Layout::Fill(8), "battle/ui/ring")->raycastTarget = false;
-    buttons->imageSkill[0] = Picture(basic->gameObject(), "Icon", Layout::Fill(30), "")->gameObject()->GetComponent<Image>();
+    buttons->imageSkill[0]
+        = Picture(basic->gameObject(), "Icon", Layout::Fill(30), "")->gameObject()->GetComponent<Image>();
     buttons->imageSkill[0]->raycastTarget = false;
     const Vector2 at[4] = { { -130, -130 }, { -160, 50 }, { -60, 200 }, { 120, 200 } };
     for (int k = 0; k < 4; ++k) {
-        Image* glow = Picture(bar, "Highlight" + std::to_string(k + 1), Layout::At(at[k].x, at[k].y, 150, 150), "battle/ui/glow");
+        Image* glow = Picture(bar, "Highlight" + std::to_string(k + 1),
+            Layout::At(at[k].x, at[k].y, 150, 150), "battle/ui/glow");
         glow->raycastTarget = false;
         buttons->BGLerp.push_back(glow);
-        Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1), Layout::At(at[k].x, at[k].y, 130, 130), "", press(k + 1),
-            "battle/ui/skill");
+        Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1),
+            Layout::At(at[k].x, at[k].y, 130, 130), "", press(k + 1), "battle/ui/skill");
         Image* img = b->GetComponent<Image>();
         img->type = Image::Type::Filled;
         buttons->specialAttack[static_cast<size_t>(k)] = img;
@@ -357,8 +377,14 @@ GameObject* MakePanel(GameObject* canvas, const std::string& name, const std::st
 }
 }
 
-const std::vector<std::string>& BattleContent::SpellTemplates() { return kSpells; }
-const std::vector<std::string>& BattleContent::BoltTemplates() { return kBolts; }
+const std::vector<std::string>& BattleContent::SpellTemplates()
+{
+    return kSpells;
+}
+const std::vector<std::string>& BattleContent::BoltTemplates()
+{
+    return kBolts;
+}
 
 const std::vector<std::string>& BattleContent::ImpactTemplates()
 {
@@ -386,7 +412,8 @@ void BattleContent::RegisterTemplates()
     RegisterEnemies();
     RegisterBar();
     RegisterSpells();
-    DungeonContent::Extend(DungeonContent::kStartPoint, [](GameObject& root) { root.AddComponent<PlayerSpawnPoint>(); });
+    DungeonContent::Extend(
+        DungeonContent::kStartPoint, [](GameObject& root) { root.AddComponent<PlayerSpawnPoint>(); });
 }
 
 namespace {
@@ -410,7 +437,10 @@ void SpellManager(bool battle)
 }
 }
 
-void BattleContent::BuildHub() { SpellManager(false); }
+void BattleContent::BuildHub()
+{
+    SpellManager(false);
+}
 
 void BattleContent::BuildBattle()
 {
@@ -442,7 +472,8 @@ void BattleContent::BuildBattle()
     GameObject* top = UIBuild::Rect(canvas, "StageTop", Layout::Anchored(0.5f, 1, 0, -70, 700, 110));
     Image* back = Picture(top, "EnemyBarBack", Layout::At(0, -20, 600, 30), "battle/bar/back");
     back->raycastTarget = false;
-    Image* fill = Picture(top, "EnemyBar", Layout::At(0, -20, 600, 30), "battle/bar/fill", { 0.95f, 0.75f, 0.2f, 1 });
+    Image* fill
+        = Picture(top, "EnemyBar", Layout::At(0, -20, 600, 30), "battle/bar/fill", { 0.95f, 0.75f, 0.2f, 1 });
     fill->type = Image::Type::Filled;
     fill->fillAmount = 0;
     fill->raycastTarget = false;
@@ -451,18 +482,24 @@ void BattleContent::BuildBattle()
     controls->textLvl = Label(top, "TextLvl", Layout::At(0, 25, 600, 44), "", 34);
 
     // Exit: shown once the stage is cleared; one icon at the portal, the other away from it.
-    Button* exit = MakeButton(canvas, "ButtonExit", Layout::Anchored(1, 1, -130, -260, 180, 120), "", [controls] { controls->OpenPanelWin(); });
+    Button* exit = MakeButton(canvas, "ButtonExit", Layout::Anchored(1, 1, -130, -260, 180, 120), "",
+        [controls] { controls->OpenPanelWin(); });
     controls->buttonExit = exit->gameObject();
-    controls->buttonExitIcon[0] = Label(exit->gameObject(), "IconExit", Layout::Fill(), "Exit", 30)->gameObject();
-    controls->buttonExitIcon[1] = Label(exit->gameObject(), "IconGoToPortal", Layout::Fill(), "To portal", 26)->gameObject();
+    controls->buttonExitIcon[0]
+        = Label(exit->gameObject(), "IconExit", Layout::Fill(), "Exit", 30)->gameObject();
+    controls->buttonExitIcon[1]
+        = Label(exit->gameObject(), "IconGoToPortal", Layout::Fill(), "To portal", 26)->gameObject();
     controls->buttonExitIcon[0]->SetActive(false);
     controls->btnExitNormal
-        = MakeButton(canvas, "ButtonLeave", Layout::Anchored(0, 1, 130, -80, 200, 90), "Leave", [controls] { controls->OpenExitPanel(); })
-              ->gameObject();
-    controls->btnExitArena
-        = MakeButton(canvas, "ButtonLeaveArena", Layout::Anchored(0, 1, 130, -80, 200, 90), "Leave", [controls] { controls->OpenExitPanel(); })
-              ->gameObject();
-    MakeButton(canvas, "ButtonLoot", Layout::Anchored(0, 1, 350, -80, 200, 90), "Loot", [controls] { controls->PanelItemsReceived(); });
+        = MakeButton(canvas, "ButtonLeave", Layout::Anchored(0, 1, 130, -80, 200, 90), "Leave", [controls] {
+              controls->OpenExitPanel();
+          })->gameObject();
+    controls->btnExitArena = MakeButton(
+        canvas, "ButtonLeaveArena", Layout::Anchored(0, 1, 130, -80, 200, 90), "Leave", [controls] {
+            controls->OpenExitPanel();
+        })->gameObject();
+    MakeButton(canvas, "ButtonLoot", Layout::Anchored(0, 1, 350, -80, 200, 90), "Loot",
+        [controls] { controls->PanelItemsReceived(); });
     MakeButton(canvas, "ButtonMap", Layout::Anchored(1, 1, -130, -80, 180, 90), "Map", [] {
         if (CameraFollow2D::_internal)
             CameraFollow2D::_internal->SetSize();
@@ -470,11 +507,14 @@ void BattleContent::BuildBattle()
 
     // The stage panels.
     GameObject* win = MakePanel(canvas, "PanelWin", "Victory!");
-    MakeButton(win, "ButtonCollect", Layout::At(0, -180, 360, 110), "Collect", [] { GameManager::LoadSceneHub(true); });
+    MakeButton(win, "ButtonCollect", Layout::At(0, -180, 360, 110), "Collect",
+        [] { GameManager::LoadSceneHub(true); });
     controls->PanelWin = win;
     GameObject* next = MakePanel(canvas, "PanelNextStage", "Arena stage cleared");
-    MakeButton(next, "ButtonNext", Layout::At(-200, -180, 340, 110), "Next stage", [controls] { controls->NextStageArena(); });
-    MakeButton(next, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
+    MakeButton(next, "ButtonNext", Layout::At(-200, -180, 340, 110), "Next stage",
+        [controls] { controls->NextStageArena(); });
+    MakeButton(
+        next, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
     controls->PanelNextStage = next;
     GameObject* lose = MakePanel(canvas, "PanelLose", "You died");
     controls->textRespawnLeft = Label(lose, "TextRespawnLeft", Layout::At(0, 40, 700, 60), "", 36);
@@ -482,18 +522,23 @@ void BattleContent::BuildBattle()
         if (GameManager::instance)
             GameManager::instance->Respawn();
     });
-    MakeButton(lose, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
+    MakeButton(
+        lose, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
     controls->PanelLose = lose;
     GameObject* exitPanel = MakePanel(canvas, "PanelExit", "Leave the stage?");
-    MakeButton(exitPanel, "ButtonYes", Layout::At(-200, -180, 340, 110), "Leave", [] { GameManager::ExitBattle(); });
-    MakeButton(exitPanel, "ButtonNo", Layout::At(200, -180, 340, 110), "Stay", [exitPanel] { exitPanel->SetActive(false); });
+    MakeButton(
+        exitPanel, "ButtonYes", Layout::At(-200, -180, 340, 110), "Leave", [] { GameManager::ExitBattle(); });
+    MakeButton(exitPanel, "ButtonNo", Layout::At(200, -180, 340, 110), "Stay",
+        [exitPanel] { exitPanel->SetActive(false); });
     controls->exitPanel = exitPanel;
     GameObject* loot = MakePanel(canvas, "PanelItemsRec", "Loot");
-    controls->TextItemsRec = Label(loot, "TextItemsRec", Layout::At(0, 60, 800, 300), "", 28, TextAnchor::UpperLeft);
+    controls->TextItemsRec
+        = Label(loot, "TextItemsRec", Layout::At(0, 60, 800, 300), "", 28, TextAnchor::UpperLeft);
     controls->TextGold = Label(loot, "TextGold", Layout::At(-250, -150, 200, 50), "", 30);
     controls->TextRuneUpg = Label(loot, "TextRuneUpg", Layout::At(0, -150, 200, 50), "", 30);
     controls->TextSpare = Label(loot, "TextSpare", Layout::At(250, -150, 200, 50), "", 30);
-    MakeButton(loot, "ButtonClose", Layout::At(0, -240, 300, 90), "Close", [loot] { loot->SetActive(false); });
+    MakeButton(
+        loot, "ButtonClose", Layout::At(0, -240, 300, 90), "Close", [loot] { loot->SetActive(false); });
     controls->PanelItemsRec = loot;
 
     GameObject* joystick = BuildJoystick(canvas);

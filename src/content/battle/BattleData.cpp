@@ -88,15 +88,19 @@ bool BattleData::FromJson(std::string_view text, BattleData& out, std::string& e
         return false;
     if (root.contains("player")) {
         const json& p = root["player"];
-        if (!r.Integer(p, "movementSpeed", "player.", d.movementSpeed) || !r.Number(p, "startPlusHealthEquip", "player.", d.startPlusHealthEquip)
-            || !r.Pair(p, "facingBox", "player.", d.facingBox) || !r.Number(p, "facingReach", "player.", d.facingReach)
+        if (!r.Integer(p, "movementSpeed", "player.", d.movementSpeed)
+            || !r.Number(p, "startPlusHealthEquip", "player.", d.startPlusHealthEquip)
+            || !r.Pair(p, "facingBox", "player.", d.facingBox)
+            || !r.Number(p, "facingReach", "player.", d.facingReach)
             || !r.Number(p, "bodyRadius", "player.", d.bodyRadius))
             return false;
     }
     if (root.contains("camera")) {
         const json& c = root["camera"];
-        if (!r.Number(c, "orthographicSize", "camera.", d.cameraSize) || !r.Pair(c, "offset", "camera.", d.cameraOffset)
-            || !r.Number(c, "damping", "camera.", d.cameraDamping) || !r.Number(c, "panSpeed", "camera.", d.cameraPanSpeed))
+        if (!r.Number(c, "orthographicSize", "camera.", d.cameraSize)
+            || !r.Pair(c, "offset", "camera.", d.cameraOffset)
+            || !r.Number(c, "damping", "camera.", d.cameraDamping)
+            || !r.Number(c, "panSpeed", "camera.", d.cameraPanSpeed))
             return false;
     }
     if (!r.Number(root, "arrowSpeed", "", d.arrowSpeed))
@@ -129,8 +133,8 @@ bool BattleData::FromJson(std::string_view text, BattleData& out, std::string& e
             if (!e.contains("class") || !e["class"].is_string() || ClassOf(e["class"].get<std::string>()) < 0)
                 return r.Fail(path + "class", "\"Warrior\", \"Mage\" or \"Archer\"");
             kind.classChar = ClassOf(e["class"].get<std::string>());
-            if (!r.Number(e, "armor", path, kind.armor) || !r.Number(e, "cd", path, kind.cd) || !r.Bool(e, "twoHanded", path, kind.twoHanded)
-                || !r.Pair(e, "contact", path, kind.contact))
+            if (!r.Number(e, "armor", path, kind.armor) || !r.Number(e, "cd", path, kind.cd)
+                || !r.Bool(e, "twoHanded", path, kind.twoHanded) || !r.Pair(e, "contact", path, kind.contact))
                 return false;
             if (e.contains("color")) {
                 if (!e["color"].is_string())

@@ -20,5 +20,6 @@ void JoystickWidget::Push(Vector2 share)
     if (knob)
         knob->anchoredPosition = share * radius;
     if (physicsKnob)
-        physicsKnob->transform().SetPosition(Vector3 { ZoneOrigin.x + share.x * reach, ZoneOrigin.y + share.y * reach, 0 });
+        physicsKnob->transform().SetPosition(
+            Vector3 { ZoneOrigin.x + share.x * reach, ZoneOrigin.y + share.y * reach, 0 });
 }

@@ -64,7 +64,8 @@ GameObject* PanelOf(GameObject* holder, const Layout& layout)
 
 void CloseButton(GameObject* panel, std::function<void()> onClick)
 {
-    UIBuild::MakeButton(panel, "Close", Layout::Anchored(1, 1, -40, -40, 60, 60), "X", std::move(onClick));
+    // Top left: the hub's top bar and its buttons on the right may lie over a panel's top right.
+    UIBuild::MakeButton(panel, "Close", Layout::Anchored(0, 1, 20, -20, 60, 60), "X", std::move(onClick));
 }
 
 GameObject* Hidden(GameObject* o)
@@ -135,36 +136,36 @@ PanelCraft* BuildCraft(GameObject* root)
 {
     GameObject* holder = Holder(root, "Craft");
     auto* c = holder->AddComponent<PanelCraft>();
-    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1500, 880));
+    GameObject* p = PanelOf(holder, Layout::At(0, -40, 1500, 800));
     c->Panel = p;
-    UIBuild::Label(p, "Title", Layout::At(0, 390, 800, 60), "Crafting", 44);
+    UIBuild::Label(p, "Title", Layout::At(0, 350, 800, 60), "Crafting", 44);
     CloseButton(p, [p] { p->SetActive(false); });
     for (int i = 0; i < PanelCraft::KindCount; ++i) {
         auto* b = UIBuild::MakeButton(p, std::string("Kind") + PanelCraft::KindName(i),
-            Layout::At(-520 + 260.f * static_cast<float>(i), 260, 230, 110), PanelCraft::KindName(i), [c, i] { c->ChooseArmor(i); });
+            Layout::At(-520 + 260.f * static_cast<float>(i), 220, 230, 110), PanelCraft::KindName(i), [c, i] { c->ChooseArmor(i); });
         auto* mark = UIBuild::Picture(b->gameObject(), "Check", Layout::Anchored(1, 1, -18, -18, 30, 30), "ui/white", Mark);
         mark->raycastTarget = false;
         c->checkMarks[static_cast<size_t>(i)] = Hidden(mark->gameObject());
     }
     for (int i = 0; i < PanelCraft::RarityCount; ++i) {
         const std::string& name = ItemRarity::names[static_cast<size_t>(i)];
-        auto* b = UIBuild::MakeButton(p, "Rarity" + name, Layout::At(-390 + 260.f * static_cast<float>(i), 120, 230, 90),
+        auto* b = UIBuild::MakeButton(p, "Rarity" + name, Layout::At(-390 + 260.f * static_cast<float>(i), 90, 230, 90),
             ItemRarity::Colored(name), [c, i] { c->ChooseRarity(i); });
         auto* frame = UIBuild::Picture(b->gameObject(), "Frame", Layout::Fill(-6), "ui/white", { Frame.r, Frame.g, Frame.b, 0.35f });
         frame->raycastTarget = false;
         c->rarityFrames[static_cast<size_t>(i)] = Hidden(frame->gameObject());
     }
-    c->textDescr = UIBuild::Label(p, "Descr", Layout::At(-300, -130, 760, 260), "", 34, TextAnchor::UpperLeft);
-    c->btnCraft = UIBuild::MakeButton(p, "BtnCraft", Layout::At(420, -200, 420, 200), "Craft", [c] { c->Craft(); });
+    c->textDescr = UIBuild::Label(p, "Descr", Layout::At(-300, -150, 760, 260), "", 34, TextAnchor::UpperLeft);
+    c->btnCraft = UIBuild::MakeButton(p, "BtnCraft", Layout::At(420, -220, 420, 200), "Craft", [c] { c->Craft(); });
     c->textPrice = UIBuild::Label(c->btnCraft->gameObject(), "Parts", Layout::At(-90, -60, 180, 40), "0", 28);
     c->textGold = UIBuild::Label(c->btnCraft->gameObject(), "Gold", Layout::At(90, -60, 180, 40), "0", 28);
-    c->btnLegCraft = UIBuild::MakeButton(p, "BtnLegCraft", Layout::At(420, -200, 420, 200), "Craft", [c] { c->Craft(); });
+    c->btnLegCraft = UIBuild::MakeButton(p, "BtnLegCraft", Layout::At(420, -220, 420, 200), "Craft", [c] { c->Craft(); });
     c->textLegPriceParts = UIBuild::Label(c->btnLegCraft->gameObject(), "Parts", Layout::At(-130, -60, 130, 40), "0", 28);
     c->textLegPriceEssence = UIBuild::Label(c->btnLegCraft->gameObject(), "Essence", Layout::At(0, -60, 130, 40), "0", 28);
     c->textGoldLeg = UIBuild::Label(c->btnLegCraft->gameObject(), "Gold", Layout::At(130, -60, 130, 40), "0", 28);
     Hidden(c->btnLegCraft->gameObject());
-    c->textCountParts = UIBuild::Label(p, "CountParts", Layout::Anchored(0, 1, 200, -60, 300, 50), "0", 32, TextAnchor::MiddleLeft);
-    c->textCountEssence = UIBuild::Label(p, "CountEssence", Layout::Anchored(0, 1, 520, -60, 300, 50), "0", 32, TextAnchor::MiddleLeft);
+    c->textCountParts = UIBuild::Label(p, "CountParts", Layout::Anchored(0, 1, 120, -90, 300, 50), "0", 32, TextAnchor::MiddleLeft);
+    c->textCountEssence = UIBuild::Label(p, "CountEssence", Layout::Anchored(0, 1, 440, -90, 300, 50), "0", 32, TextAnchor::MiddleLeft);
     holder->SetActive(true);
     return c;
 }
@@ -173,13 +174,13 @@ GearUpgrade* BuildUpgrade(GameObject* root)
 {
     GameObject* holder = Holder(root, "Upgrade");
     auto* u = holder->AddComponent<GearUpgrade>();
-    GameObject* p = PanelOf(holder, Layout::At(-560, 0, 700, 880));
+    GameObject* p = PanelOf(holder, Layout::At(-560, -40, 700, 800));
     u->Panel = p;
-    UIBuild::Label(p, "Title", Layout::At(0, 390, 600, 60), "Upgrade", 44);
+    UIBuild::Label(p, "Title", Layout::At(0, 350, 600, 60), "Upgrade", 44);
     CloseButton(p, [] { ProgressionLinks::HideBag(); if (GearUpgrade::instance) GearUpgrade::instance->Close(); });
-    u->iconArmor = UIBuild::Picture(p, "Icon", Layout::At(0, 240, 180, 180), "hud/plus");
-    u->textInfo = UIBuild::Label(p, "Info", Layout::At(0, -20, 620, 320), "Select Armor", 30, TextAnchor::UpperLeft);
-    u->btnUpgrade = UIBuild::MakeButton(p, "BtnUpgrade", Layout::At(0, -330, 420, 170), "Upgrade", [u] { u->Upgrade(); });
+    u->iconArmor = UIBuild::Picture(p, "Icon", Layout::At(0, 210, 180, 180), "hud/plus");
+    u->textInfo = UIBuild::Label(p, "Info", Layout::At(0, -40, 620, 320), "Select Armor", 30, TextAnchor::UpperLeft);
+    u->btnUpgrade = UIBuild::MakeButton(p, "BtnUpgrade", Layout::At(0, -295, 420, 170), "Upgrade", [u] { u->Upgrade(); });
     u->textPrice = UIBuild::Label(u->btnUpgrade->gameObject(), "Runes", Layout::At(-90, -50, 180, 40), "0", 28);
     u->textPriceGold = UIBuild::Label(u->btnUpgrade->gameObject(), "Gold", Layout::At(90, -50, 180, 40), "0", 28);
     holder->AddComponent<UpgradeBagRoute>();
@@ -191,9 +192,9 @@ CharStats* BuildCharacter(GameObject* root)
 {
     GameObject* holder = Holder(root, "Character");
     auto* s = holder->AddComponent<CharStats>();
-    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1200, 820));
+    GameObject* p = PanelOf(holder, Layout::At(0, -40, 1200, 800));
     s->Panel = p;
-    UIBuild::Label(p, "Title", Layout::At(0, 360, 600, 60), "Hero", 44);
+    UIBuild::Label(p, "Title", Layout::At(0, 350, 600, 60), "Hero", 44);
     CloseButton(p, [p] { p->SetActive(false); });
     s->helmetIcon = UIBuild::Picture(p, "Helmet", Layout::At(-380, 200, 150, 150), "hud/equip/helmet");
     s->armorIcon = UIBuild::Picture(p, "Armor", Layout::At(-380, 20, 150, 150), "hud/equip/armor");
@@ -213,15 +214,15 @@ SkillsPanel* BuildSkills(GameObject* root)
 {
     GameObject* holder = Holder(root, "Skills");
     auto* s = holder->AddComponent<SkillsPanel>();
-    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1700, 940));
+    GameObject* p = PanelOf(holder, Layout::At(0, -40, 1700, 800));
     s->Panel = p;
-    UIBuild::Label(p, "Title", Layout::At(0, 420, 600, 60), "Skills", 44);
+    UIBuild::Label(p, "Title", Layout::At(0, 355, 600, 60), "Skills", 44);
     CloseButton(p, [p] { p->SetActive(false); });
     for (int i = 0; i < SkillsPanel::Entries; ++i) {
         auto idx = static_cast<size_t>(i);
         float x = -600 + 420.f * static_cast<float>(i % 2);
-        float y = 320 - 120.f * static_cast<float>(i / 2);
-        GameObject* entry = UIBuild::Rect(p, "Entry" + std::to_string(i), Layout::At(x, y, 400, 110));
+        float y = 265 - 110.f * static_cast<float>(i / 2);
+        GameObject* entry = UIBuild::Rect(p, "Entry" + std::to_string(i), Layout::At(x, y, 400, 100));
         auto* set = entry->AddComponent<SkillIdSet>();
         set->idNum = i;
         auto* bg = UIBuild::Picture(entry, "Select", Layout::Fill(-4), "ui/white", { Frame.r, Frame.g, Frame.b, 0.4f });
@@ -230,8 +231,8 @@ SkillsPanel* BuildSkills(GameObject* root)
         set->btn = UIBuild::MakeButton(entry, "Button", Layout::Fill(), "", [set] { set->SetIdSkill(); });
         s->iconSkill[idx] = UIBuild::Picture(entry, "Icon", Layout::Anchored(0, 0.5f, 55, 0, 90, 90), "");
         s->iconSkill[idx]->raycastTarget = false;
-        s->nameSkill[idx] = UIBuild::Label(entry, "Name", Layout::Anchored(0, 0.5f, 250, 22, 290, 44), "", 26, TextAnchor::MiddleLeft);
-        s->textLvl[idx] = UIBuild::Label(entry, "Level", Layout::Anchored(0, 0.5f, 250, -24, 290, 44), "", 22, TextAnchor::MiddleLeft);
+        s->nameSkill[idx] = UIBuild::Label(entry, "Name", Layout::Anchored(0, 0.5f, 250, 22, 290, 44), "", 22, TextAnchor::MiddleLeft);
+        s->textLvl[idx] = UIBuild::Label(entry, "Level", Layout::Anchored(0, 0.5f, 250, -24, 290, 44), "", 18, TextAnchor::MiddleLeft);
         auto* check = UIBuild::Picture(entry, "Check", Layout::Anchored(1, 1, -16, -16, 28, 28), "ui/white", Mark);
         check->raycastTarget = false;
         s->checkMark[idx] = Hidden(check->gameObject());
@@ -240,16 +241,16 @@ SkillsPanel* BuildSkills(GameObject* root)
         set->Notif = Hidden(notif->gameObject());
         s->SkillObj[idx] = set;
     }
-    s->titleSkill = UIBuild::Label(p, "SkillTitle", Layout::At(420, 320, 760, 60), "", 38);
-    s->descrSkill = UIBuild::Label(p, "SkillDescr", Layout::At(420, 120, 760, 280), "", 28, TextAnchor::UpperLeft);
+    s->titleSkill = UIBuild::Label(p, "SkillTitle", Layout::At(420, 270, 760, 60), "", 38);
+    s->descrSkill = UIBuild::Label(p, "SkillDescr", Layout::At(420, 90, 760, 280), "", 28, TextAnchor::UpperLeft);
     for (size_t i = 0; i < 2; ++i) {
-        s->imageStat[i] = UIBuild::Picture(p, "Stat" + std::to_string(i), Layout::At(260 + 300.f * static_cast<float>(i), -60, 260, 50), "ui/white");
+        s->imageStat[i] = UIBuild::Picture(p, "Stat" + std::to_string(i), Layout::At(260 + 300.f * static_cast<float>(i), -90, 260, 50), "ui/white");
         s->textStat[i] = UIBuild::Label(s->imageStat[i]->gameObject(), "Text", Layout::Fill(), "", 26, TextAnchor::MiddleCenter, Color::Black());
     }
-    s->buttonAppoint = UIBuild::MakeButton(p, "Appoint", Layout::At(420, -170, 320, 90), "Appoint", [s] { s->AppointSkill(); });
+    s->buttonAppoint = UIBuild::MakeButton(p, "Appoint", Layout::At(420, -180, 320, 90), "Appoint", [s] { s->AppointSkill(); });
     // The four skill slots of the attack bar; the basic-attack slot 0 is not offered.
     for (int k = 1; k < 5; ++k) {
-        auto* b = UIBuild::MakeButton(p, "Slot" + std::to_string(k), Layout::At(120 + 200.f * static_cast<float>(k - 1), -330, 160, 160), "",
+        auto* b = UIBuild::MakeButton(p, "Slot" + std::to_string(k), Layout::At(120 + 200.f * static_cast<float>(k - 1), -305, 160, 160), "",
             {}, "ui/button");
         auto* helper = b->gameObject()->AddComponent<SkillButtonChooseHelper>();
         helper->id = k;
@@ -269,13 +270,13 @@ Quests* BuildQuests(GameObject* root)
 {
     GameObject* holder = Holder(root, "Quests");
     auto* q = holder->AddComponent<Quests>();
-    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1500, 940));
+    GameObject* p = PanelOf(holder, Layout::At(0, -40, 1500, 800));
     q->Panel = p;
-    UIBuild::Label(p, "Title", Layout::At(0, 420, 600, 60), "Quests", 44);
+    UIBuild::Label(p, "Title", Layout::At(0, 355, 600, 60), "Quests", 44);
     CloseButton(p, [q] { q->ClosePanel(); });
     for (int i = 0; i < Quests::Count; ++i) {
         auto idx = static_cast<size_t>(i);
-        GameObject* row = UIBuild::Panel(p, "Quest" + std::to_string(i), Layout::At(0, 310 - 115.f * static_cast<float>(i), 1400, 100),
+        GameObject* row = UIBuild::Panel(p, "Quest" + std::to_string(i), Layout::At(0, 255 - 100.f * static_cast<float>(i), 1400, 90),
             { 0, 0, 0, 0.35f });
         q->textInfo[idx] = UIBuild::Label(row, "Info", Layout::Anchored(0, 0.5f, 300, 18, 560, 50), "", 30, TextAnchor::MiddleLeft);
         q->slider[idx] = UIBuild::MakeSlider(row, "Bar", Layout::Anchored(0, 0.5f, 300, -26, 560, 24), 0, 1, 0);
@@ -321,9 +322,9 @@ PanelSelectDiff* BuildStages(GameObject* root, PanelModifiers* modifiers, PanelA
 {
     GameObject* holder = Holder(root, "Stages");
     auto* s = holder->AddComponent<PanelSelectDiff>();
-    GameObject* p = PanelOf(holder, Layout::At(0, 0, 1500, 880));
+    GameObject* p = PanelOf(holder, Layout::At(0, -40, 1500, 800));
     s->Panel = p;
-    UIBuild::Label(p, "Title", Layout::At(0, 390, 600, 60), "Stages", 44);
+    UIBuild::Label(p, "Title", Layout::At(0, 350, 600, 60), "Stages", 44);
     CloseButton(p, [p] { p->SetActive(false); });
     s->spriteFinish = { Sprite { "hud/close" }, Sprite { "ui/white" } };
     for (int i = 0; i < PanelSelectDiff::PerPage; ++i) {

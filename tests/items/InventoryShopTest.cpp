@@ -3,6 +3,7 @@
 // stats are the sum of what is equipped.
 #include "ItemsFixture.h"
 
+#include "combat/ActiveSpellManager.h"
 #include "core/Currency.h"
 #include "items/EquipIcon.h"
 #include "items/ItemRarity.h"
@@ -299,4 +300,31 @@ TEST_F(EquipmentStore, DisassemblingALegendaryItemGivesPartsAndEssence)
     EXPECT_EQ(Inventory::CountItem(v), 1);
     EXPECT_EQ(GameGPS::GetInt("DessItemsCount"), 1);
     EXPECT_EQ(Shop().sparePartsNum, 0);
+}
+
+TEST_F(EquipmentStore, TheCombatUnitWearsWhatIsEquipped)
+{
+    Build(true, true);
+    auto* unit = player->GetComponent<CombatUnit>();
+    auto* rig = player->GetComponent<CharacterRig>();
+    const auto& items = ItemCatalogue::Main().items;
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::HelmetSlot), "items/rig/" + items[3].id);
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::ArmorSlot), "items/rig/" + items[2].id);
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::ShieldSlot), "items/rig/" + items[1].spriteId);
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::MeleeWeapon1HSlot), "items/rig/" + items[0].spriteId);
+    EXPECT_EQ(unit->curClass, Warrior);
+    const auto stats = ItemLinks::MainStats();
+    EXPECT_EQ(stats[0], ActiveSpellManager::mainDamage);
+    ExpectInvariant("on a combat unit");
+
+    const std::string bow = Grant(FirstId(1, ItemCatalogue::TypeWeapon, ItemCatalogue::ClassBow), 2);
+    Select(bow);
+    Shop().Equip();
+    EXPECT_EQ(unit->curClass, Archer);
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::ShieldSlot), "");
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::MeleeWeapon1HSlot), "");
+    EXPECT_EQ(rig->SlotSprite(CharacterRig::BowSlot),
+        "items/rig/" + ItemCatalogue::Main().Find(FirstId(1, ItemCatalogue::TypeWeapon, ItemCatalogue::ClassBow))->spriteId);
+    EXPECT_FALSE(Log::Contains("sprite entries match"));
+    ExpectInvariant("after the bow on a combat unit");
 }

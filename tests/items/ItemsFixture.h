@@ -2,6 +2,7 @@
 
 #include "EngineTest.h"
 
+#include "combat/CombatUnit.h"
 #include "content/Content.h"
 #include "content/items/ItemPanels.h"
 #include "core/GameGPS.h"
@@ -13,6 +14,7 @@
 #include "items/ItemLinks.h"
 #include "items/StoreData.h"
 
+#include "CharacterRig.h"
 #include "GameObject.h"
 #include "Log.h"
 
@@ -29,12 +31,17 @@ protected:
         Log::ClearLines();
     }
 
-    void Build(bool firstEnter = false)
+    // `combatUnit` gives the player a real combat unit on a character rig.
+    void Build(bool firstEnter = false, bool combatUnit = false)
     {
         if (!firstEnter)
             GameGPS::SetBool("isFirstEnter", false);
         player = GameObject::Create("Hero");
         player->tag = "Player";
+        if (combatUnit) {
+            player->AddComponent<CharacterRig>();
+            player->AddComponent<CombatUnit>();
+        }
         built = ItemPanels::Build();
         Tick(1);
     }

@@ -1,6 +1,7 @@
 #include "app/autoplay/AutoplayBot.h"
 
 #include "app/autoplay/HubHands.h"
+#include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/GameManager.h"
@@ -316,10 +317,9 @@ void AutoplayBot::BeginStage()
     inStage = true;
     killBase = Quests::curProgress[Quests::Kills];
     pilot.Reset();
-    if (CombatUnit* hero = BattlePilot::Hero()) {
-        current.heroHealth = hero->StartHealth;
-        current.heroDamage = hero->damage;
-    }
+    heroMeasured = false;
+    equipping = goal.hubChores;
+    hands.BeginEquip();
     if (CharacterControls* controls = CharacterControls::instance) {
         for (CombatUnit* enemy : controls->Chars) {
             current.enemyHealth += enemy->StartHealth;
@@ -436,14 +436,34 @@ void AutoplayBot::StepBattle()
     current.spareParts = ItemList::sparePartsList;
 
     if (current.seconds > goal.stageSeconds) {
-        Fail(fmt::format("stuck on {} {}: not cleared after {:.0f} s", current.arena ? "arena stage" : "stage", current.level,
-            goal.stageSeconds));
+        bool won = controls->finalCount > 0;
+        Fail(fmt::format("stuck on {} {}: {} after {:.0f} s, {}", current.arena ? "arena stage" : "stage", current.level,
+            won ? "cleared but not left" : "not cleared", goal.stageSeconds, pilot.Describe()));
         return;
     }
     if (HandleTutorial())
         return;
     if (HandleStagePanels())
         return;
+    if (equipping) {
+        pilot.Release();
+        if (Ready()) {
+            if (hands.EquipStep())
+                lastAction = now;
+            else
+                equipping = false;
+        }
+        return;
+    }
+    // The hero as it starts the fight, with its equipment on.
+    if (!heroMeasured) {
+        if (CombatUnit* hero = BattlePilot::Hero()) {
+            heroMeasured = true;
+            current.heroHealth = hero->StartHealth;
+            auto* skills = hero->GetComponent<ActiveSpellManager>();
+            current.heroDamage = skills && skills->damageSpell[0] > 0 ? skills->damageSpell[0] : ActiveSpellManager::mainDamage;
+        }
+    }
     BattlePilot::Goal going = pilot.Step(now);
     if (pilot.StuckSeconds(now) > StuckSeconds) {
         static const char* names[] = { "nothing", "an enemy", "loot", "the portal" };

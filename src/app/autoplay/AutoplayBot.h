@@ -135,6 +135,8 @@ private:
     HubHands hands;
     bool wantArena { false };
     bool playerDead { false };
+    bool heroMeasured { false };
+    bool equipping { false };
     int killBase { 0 };
     std::vector<StageRecord> records;
     BattlePilot pilot;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 
@@ -37,6 +38,8 @@ constexpr float SkillGap = 0.5f;
 // Below this share of its health the hero drinks a potion, at most once in PotionGap seconds.
 constexpr float PotionAt = 0.4f;
 constexpr float PotionGap = 2;
+// Seconds the hero fights one enemy without hurting it before it turns to another.
+constexpr float EnemyPatience = 30;
 // Seconds the pilot goes for one piece of loot before it leaves it where it lies.
 constexpr float LootPatience = 20;
 
@@ -88,6 +91,7 @@ void BattlePilot::Reset()
     goalObject = nullptr;
     lastScan = -1;
     givenUp.clear();
+    ignored.clear();
     units.clear();
     chests.clear();
     barrels.clear();
@@ -317,7 +321,8 @@ BattlePilot::Goal BattlePilot::Step(float now)
     float enemyD = std::numeric_limits<float>::max();
     for (const auto& ref : units) {
         CombatUnit* unit = ref.get();
-        if (!unit || !unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive())
+        if (!unit || !unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive()
+            || std::find(ignored.begin(), ignored.end(), unit) != ignored.end())
             continue;
         float d = Vector2::Distance(me, Flat(unit->transform().position()));
         bool counted = std::find(controls->Chars.begin(), controls->Chars.end(), unit) != controls->Chars.end();
@@ -353,8 +358,18 @@ BattlePilot::Goal BattlePilot::Step(float now)
     if (next != goal || object != goalObject || (next == Goal::Loot && Vector2::Distance(target, me) > bestDistance + 2)) {
         goal = next;
         goalObject = object;
+        engagedSince = now;
+        engagedHealth = enemy ? enemy->curHealth : 0;
         bestDistance = 1e9f;
         lastCloser = now;
+    }
+    lastMe = me;
+    lastTarget = target;
+    if (enemy && enemy->curHealth < engagedHealth) {
+        engagedHealth = enemy->curHealth;
+        engagedSince = now;
+    } else if (enemy && now - engagedSince > EnemyPatience) {
+        ignored.push_back(enemy);
     }
     float distance = Vector2::Distance(me, target);
     if (distance < bestDistance - 0.05f) {
@@ -389,6 +404,15 @@ BattlePilot::Goal BattlePilot::Step(float now)
     Vector2 way = Waypoint(me, target);
     Drag(way - me);
     return next;
+}
+
+std::string BattlePilot::Describe() const
+{
+    static const char* names[] = { "nothing", "an enemy", "loot", "the portal" };
+    char text[160];
+    std::snprintf(text, sizeof text, "going for %s at (%.1f, %.1f) from (%.1f, %.1f)", names[static_cast<int>(goal)], lastTarget.x,
+        lastTarget.y, lastMe.x, lastMe.y);
+    return text;
 }
 
 bool BattlePilot::InPortal() const { return PortalScript::isInPortal; }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     float StuckSeconds(float now) const { return now - lastCloser; }
 
     static CombatUnit* Hero();
+    // What the pilot is doing, for the bot's reason when it gives up.
+    std::string Describe() const;
 
 private:
     using Cell = std::pair<int, int>;
@@ -83,6 +86,13 @@ private:
     int nextSkill { 0 };
     float bestDistance { 1e9f };
     float lastCloser { 0 };
+    // An enemy the hero has fought this long without hurting it is left alone (it stands where
+    // the facing boxes do not reach).
+    std::vector<const void*> ignored;
+    float engagedSince { 0 };
+    float engagedHealth { 0 };
+    Vector2 lastMe {};
+    Vector2 lastTarget {};
     Goal goal { Goal::Nothing };
     const void* goalObject { nullptr };
 };

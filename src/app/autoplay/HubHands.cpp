@@ -2,6 +2,11 @@
 
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
+#include "core/GameGPS.h"
+#include "items/Inventory.h"
+#include "items/InventoryIcon.h"
+#include "items/InventoryShop.h"
+#include "items/StoreData.h"
 #include "items/PanelModifiers.h"
 #include "items/PanelNewItem.h"
 #include "progression/PanelSelectDiff.h"
@@ -13,6 +18,7 @@
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -34,9 +40,16 @@ GameObject* Menu(const char* button) { return TutorialFrames::Find(std::string("
 
 void HubHands::Begin()
 {
+    triedItems.clear();
     chore = Chore::Quests;
     phase = 0;
     taps = 0;
+}
+
+void HubHands::BeginEquip()
+{
+    triedItems.clear();
+    phase = 0;
 }
 
 void HubHands::NextChore()
@@ -208,5 +221,80 @@ bool HubHands::RunesStep()
     }
     phase = 2;
     EventSystem::Tap(stages->Panel->FindChild("Runes"));
+    return true;
+}
+
+namespace {
+// What an item is worth to the bot: the sum of what it gives, as its panel lists it.
+float Worth(const StoreItem* item)
+{
+    return item ? item->damage + item->def + item->agility + item->intellect : 0;
+}
+
+StoreItem* Registered(InventoryShop* shop, const std::string& name)
+{
+    if (name.empty() || !shop)
+        return nullptr;
+    StoreData* store = shop->currentStore ? shop->currentStore : (shop->stores.empty() ? nullptr : shop->stores.front());
+    return store ? store->Find(name) : nullptr;
+}
+}
+
+bool HubHands::EquipStep()
+{
+    InventoryShop* shop = InventoryShop::_internal;
+    Inventory* bag = Inventory::_internal;
+    if (!shop || !bag || !bag->bagScreen)
+        return false;
+    // The bag item worth most over what its slot holds now.
+    InventoryIcon* best = nullptr;
+    float bestGain = 0;
+    for (InventoryIcon* icon : Inventory::pIcon) {
+        if (!icon || !icon->isInventory || icon->item == "HealthPotion"
+            || std::find(triedItems.begin(), triedItems.end(), icon->item) != triedItems.end())
+            continue;
+        StoreItem* item = Registered(shop, icon->item);
+        if (!item || item->type.empty())
+            continue;
+        StoreItem* worn = nullptr;
+        for (const auto& keys : InventoryShop::slotKeys)
+            if (item->type == keys.type && GameGPS::GetBool(keys.flagKey))
+                worn = Registered(shop, GameGPS::GetString(keys.nameKey));
+        float gain = Worth(item) - Worth(worn);
+        if (gain > bestGain) {
+            bestGain = gain;
+            best = icon;
+        }
+    }
+    bool open = Shown(bag->bagScreen);
+    if (!best) {
+        if (open && phase > 0) {
+            EventSystem::Tap(bag->bagScreen->FindChild("Close"));
+            phase = 0;
+            return true;
+        }
+        return false;
+    }
+    if (!open) {
+        if (phase > 0)
+            return false;
+        phase = 1;
+        // The battle's bag button; the hub's menu has its own.
+        GameObject* opener = GameObject::Find("BtnBag");
+        EventSystem::Tap(opener ? opener : Menu("BtnInventory"));
+        return true;
+    }
+    phase = 2;
+    if (Shown(shop->itemPanel) && shop->storeItem.name == best->item) {
+        // One try per item: a panel without a usable equip button means it cannot be worn.
+        triedItems.push_back(best->item);
+        if (Usable(shop->buttonEquip)) {
+            EventSystem::Tap(shop->buttonEquip->gameObject());
+            return true;
+        }
+        return true;
+    }
+    if (!EventSystem::Tap(best->gameObject()))
+        triedItems.push_back(best->item);
     return true;
 }

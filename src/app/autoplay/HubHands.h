@@ -2,10 +2,11 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class GameObject;
 
-// The bot's chores in the hub between two stages: claim what the quests pay, put newly opened
+// The bot's chores between two stages: claim what the quests pay, put newly opened
 // skills into empty slots, arm a rune for the next stage, and so on. Each chore opens its panel
 // through the hub menu, taps what a player would tap and closes the panel again. Step makes at
 // most one tap and returns false once nothing is left to do on this visit.
@@ -14,6 +15,12 @@ public:
     // A new visit of the hub: every chore gets its turn again.
     void Begin();
     bool Step();
+
+    // Equipment goes on in a stage, where the hero stands: the bag opens from the battle's bag
+    // button, each bag item worth more than what its slot holds is worn, and the bag closes.
+    // One tap per call; false once nothing better is left.
+    void BeginEquip();
+    bool EquipStep();
 
     // Panels that pop up by themselves (the new-item window) and want closing first.
     static GameObject* OpenPopup();
@@ -35,4 +42,6 @@ private:
     Chore chore { Chore::Quests };
     int phase { 0 };
     int taps { 0 };
+    // Bag items the bot tapped without being able to wear them.
+    std::vector<std::string> triedItems;
 };

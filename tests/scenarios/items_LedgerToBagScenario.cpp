@@ -3,10 +3,12 @@
 #include "EngineTest.h"
 
 #include "content/Content.h"
+#include "content/hud/HubHud.h"
 #include "core/GameGPS.h"
 #include "core/GameManager.h"
 #include "core/LoadManager.h"
 #include "core/Tutorial.h"
+#include "core/UIScript.h"
 #include "items/EquipIcon.h"
 #include "items/Inventory.h"
 #include "items/InventoryCells.h"
@@ -84,6 +86,12 @@ TEST_F(ItemsLedgerScenario, AWonStageBecomesBagItemsAndSurvivesARestart)
     EXPECT_EQ(Inventory::CountItem("HealthPotion"), 1);
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(InventoryShop::_internal->SlotState(static_cast<InventoryShop::Slot>(k))->isEquip);
+    // The hub menu's bag button opens the bag with the equipment panel.
+    HubHud::OpenPanel("BtnInventory");
+    EXPECT_TRUE(Inventory::Active);
+    EXPECT_TRUE(Inventory::_internal->PersEquip->activeInHierarchy());
+    Inventory::_internal->Hide();
+    EXPECT_FALSE(Inventory::_internal->bagScreen->activeSelf());
 
     GameManager::lvlGeneral = 3;
     GameManager::lvlMax = 3;
@@ -111,6 +119,7 @@ TEST_F(ItemsLedgerScenario, AWonStageBecomesBagItemsAndSurvivesARestart)
     for (const std::string& v : won)
         units += Inventory::CountItem(v);
     EXPECT_EQ(units, 3);
+    EXPECT_TRUE(UIScript::isNotifInventory);
     bool bow = false, sword = false, helmet = false;
     for (const std::string& v : won) {
         const StoreItem* s = store.Find(v);

@@ -65,6 +65,17 @@ std::string RandomWord(std::mt19937_64& rng, size_t length)
 }
 }
 
+StageRecord AutoplayBot::LedgerNow()
+{
+    StageRecord r;
+    for (const std::string& rarity : ItemList::itemRarity)
+        ++r.items[static_cast<size_t>(RarityIndex(rarity))];
+    r.gold = ItemList::goldList;
+    r.runeUpgrades = ItemList::runeUpgradeList;
+    r.spareParts = ItemList::sparePartsList;
+    return r;
+}
+
 std::string StageRecord::Line() const
 {
     return fmt::format("{} {:>3}: {} in {:6.1f} s, kills {:3}, deaths {}, respawns {}, items C{} R{} E{} L{}, gold {:.0f}, "
@@ -316,6 +327,8 @@ void AutoplayBot::BeginStage()
     playerDead = false;
     inStage = true;
     killBase = Quests::curProgress[Quests::Kills];
+    // Arena stages follow one another on one ledger: each line shows its own share.
+    ledgerBase = LedgerNow();
     pilot.Reset();
     heroMeasured = false;
     equipping = goal.hubChores;
@@ -428,12 +441,12 @@ void AutoplayBot::StepBattle()
 
     current.seconds = now - stageStarted;
     current.kills = Quests::curProgress[Quests::Kills] - killBase;
-    current.items = {};
-    for (const std::string& rarity : ItemList::itemRarity)
-        ++current.items[static_cast<size_t>(RarityIndex(rarity))];
-    current.gold = ItemList::goldList;
-    current.runeUpgrades = ItemList::runeUpgradeList;
-    current.spareParts = ItemList::sparePartsList;
+    StageRecord ledger = LedgerNow();
+    for (size_t i = 0; i < 4; ++i)
+        current.items[i] = ledger.items[i] - ledgerBase.items[i];
+    current.gold = ledger.gold - ledgerBase.gold;
+    current.runeUpgrades = ledger.runeUpgrades - ledgerBase.runeUpgrades;
+    current.spareParts = ledger.spareParts - ledgerBase.spareParts;
 
     if (current.seconds > goal.stageSeconds) {
         bool won = controls->finalCount > 0;

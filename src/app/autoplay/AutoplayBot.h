@@ -93,6 +93,8 @@ private:
     bool BuyInGemShop();
     bool StartNextStage();
 
+    // The stage ledger's contents as a record's loot fields.
+    static StageRecord LedgerNow();
     void BeginStage();
     void EndStage(bool cleared);
     bool HandleStagePanels();
@@ -126,6 +128,7 @@ private:
     bool inStage { false };
     bool stageOver { false };
     StageRecord current;
+    StageRecord ledgerBase;
     float stageStarted { 0 };
     int normalCleared { 0 };
     int arenaPlayed { 0 };

@@ -1,5 +1,7 @@
 #include "app/autoplay/HubHands.h"
 
+#include "ads/AskForAds.h"
+#include "ads/Shop.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
@@ -15,7 +17,9 @@
 #include "progression/SkillIdSet.h"
 #include "progression/SkillsPanel.h"
 
+#include "platform/AdsService.h"
 #include "platform/GameObject.h"
+#include "platform/Platform.h"
 #include "platform/UI.h"
 
 #include <algorithm>
@@ -110,6 +114,12 @@ bool HubHands::Step()
             break;
         case Chore::Skills:
             acted = SkillsStep();
+            break;
+        case Chore::Video:
+            acted = VideoStep();
+            break;
+        case Chore::GemShop:
+            acted = GemShopStep();
             break;
         case Chore::Runes:
             acted = RunesStep();
@@ -296,5 +306,65 @@ bool HubHands::EquipStep()
     }
     if (!EventSystem::Tap(best->gameObject()))
         triedItems.push_back(best->item);
+    return true;
+}
+
+bool HubHands::VideoStep()
+{
+    // A video plays over everything until it ends; the bot watches it to the end.
+    if (auto* simulated = dynamic_cast<SimulatedAdsService*>(&Platform::Ads()); simulated && simulated->Panel())
+        return true;
+    AskForAds* ask = AskForAds::instance;
+    if (ask && Shown(ask->Panel)) {
+        EventSystem::Tap(ask->Panel->FindChild("Watch"));
+        phase = 2;
+        return true;
+    }
+    if (phase > 0)
+        return false;
+    GameObject* offer = TutorialFrames::Find("Canvas/BtnAds");
+    if (!Shown(offer))
+        return false;
+    phase = 1;
+    EventSystem::Tap(offer);
+    return true;
+}
+
+bool HubHands::GemShopStep()
+{
+    Shop* shop = Shop::instance;
+    if (!shop || !shop->Panel)
+        return false;
+    // The dearest chest the gems pay for.
+    int best = -1;
+    for (int i = Shop::Chests - 1; i >= 0 && best < 0; --i)
+        if (Currency::gems >= shop->priceGem[static_cast<size_t>(i)])
+            best = i;
+    if (!Shown(shop->Panel)) {
+        if (phase > 0 || best < 0)
+            return false;
+        phase = 1;
+        EventSystem::Tap(Menu("BtnShop"));
+        return true;
+    }
+    Button* buy = best >= 0 ? shop->btnChest[static_cast<size_t>(best)] : nullptr;
+    if (phase == 1 && Usable(buy)) {
+        phase = 2;
+        EventSystem::Tap(buy->gameObject());
+        return true;
+    }
+    if (phase == 1) {
+        // The chests are on the first tab.
+        phase = 3;
+        EventSystem::Tap(shop->Panel->FindChild("Tab0"));
+        return true;
+    }
+    if (phase == 3 && Usable(buy)) {
+        phase = 2;
+        EventSystem::Tap(buy->gameObject());
+        return true;
+    }
+    EventSystem::Tap(CloserOf(shop->Panel));
+    phase = 4;
     return true;
 }

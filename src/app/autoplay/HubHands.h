@@ -32,11 +32,13 @@ public:
     static GameObject* FirstButton(GameObject* panel);
 
 private:
-    enum class Chore { Quests, Skills, Runes, Done };
+    enum class Chore { Quests, Skills, Video, GemShop, Runes, Done };
 
     bool QuestsStep();
     bool SkillsStep();
     bool RunesStep();
+    bool VideoStep();
+    bool GemShopStep();
     void NextChore();
 
     Chore chore { Chore::Quests };

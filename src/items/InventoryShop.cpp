@@ -445,6 +445,12 @@ void InventoryShop::Equip()
         Log::Warn("InventoryShop: \"{}\" of type \"{}\" has no equipment slot", storeItem.name, storeItem.type);
         return;
     }
+    // The panel can outlive the unit it shows (a drop, a sale); an item not in the bag is not
+    // equipped, or it would be had twice.
+    if (Inventory::CountItem(storeItem.name) <= 0) {
+        Log::Warn("InventoryShop: \"{}\" is not in the bag; nothing equipped", storeItem.name);
+        return;
+    }
     const Slot slot = static_cast<Slot>(s);
     curIcon = SlotImage(slot);
     EquipIcon* state = SlotState(slot);

@@ -328,3 +328,16 @@ TEST_F(EquipmentStore, TheCombatUnitWearsWhatIsEquipped)
     EXPECT_FALSE(Log::Contains("sprite entries match"));
     ExpectInvariant("after the bow on a combat unit");
 }
+
+TEST_F(EquipmentStore, AnItemNoLongerInTheBagIsNotEquipped)
+{
+    Build(true);
+    const std::string v = Grant(FirstId(2, ItemCatalogue::TypeArmor), 4);
+    Select(v);
+    Inventory::UseItem(v, 1);
+    const auto before = ItemLinks::MainStats();
+    Shop().Equip();
+    EXPECT_EQ(GameGPS::GetString("armorName"), Id(2) + "[1]");
+    EXPECT_EQ(ItemLinks::MainStats(), before);
+    EXPECT_TRUE(Log::Contains("is not in the bag; nothing equipped"));
+}

@@ -26,7 +26,7 @@ int RunAutoplay(const AppOptions& options, float dt)
             return 1;
         }
     }
-    std::printf("%s\n", bot.Summary().c_str());
+    std::printf("%s\n%s\n", bot.Summary().c_str(), AutoplayBot::Balances().c_str());
     if (bot.outcome() != AutoplayBot::Outcome::Reached) {
         std::fprintf(stderr, "autoplay: %s\n", bot.reason().c_str());
         return 1;

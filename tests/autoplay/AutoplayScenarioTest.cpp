@@ -78,6 +78,14 @@ std::map<int, StageLine> StageLines(const std::string& output)
     return lines;
 }
 
+// A balance from the bot's closing "balances:" line.
+double Balance(const std::string& output, const std::string& name)
+{
+    std::smatch m;
+    std::regex pattern("balances:.*" + name + " ([0-9.]+)");
+    return std::regex_search(output, m, pattern) ? std::stod(m[1]) : -1;
+}
+
 class AutoplayScenario : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,9 +149,12 @@ TEST_F(AutoplayScenario, ThreeStagesFromAFreshProfileThenOneMoreOnTheSameProfile
     auto profileValues = Decode();
     EXPECT_EQ(profileValues["lvlMax"], "4");
     EXPECT_EQ(profileValues["isOverTut"], "1");
-    // The stage lines round each stage's gold; quests may have paid some on top.
+    // What the stages credited (and the bot spent on upgrades since) is what the profile holds.
     ASSERT_TRUE(profileValues.count("gold"));
-    EXPECT_GE(std::stod(profileValues["gold"]) + 1.5, noted);
+    EXPECT_GT(noted, 0);
+    EXPECT_NEAR(std::stod(profileValues["gold"]), Balance(first.output, "gold"), 0.01);
+    EXPECT_EQ(std::stod(profileValues["runeUpgrade"]), Balance(first.output, "rune upgrades"));
+    EXPECT_EQ(std::stod(profileValues["spareParts"]), Balance(first.output, "spare parts"));
     // The bag holds the potions and the loot; every slot has its equipment.
     auto bag = nlohmann::json::parse(profileValues["Inventory"], nullptr, false);
     ASSERT_FALSE(bag.is_discarded());
@@ -159,7 +170,7 @@ TEST_F(AutoplayScenario, ThreeStagesFromAFreshProfileThenOneMoreOnTheSameProfile
     EXPECT_EQ(second.output.find("Account"), std::string::npos);
     auto after = Decode();
     EXPECT_EQ(after["lvlMax"], "5");
-    EXPECT_GE(std::stod(after["gold"]) + 1.5, std::stod(profileValues["gold"]) + more[4].gold);
+    EXPECT_NEAR(std::stod(after["gold"]), Balance(second.output, "gold"), 0.01);
 }
 
 TEST_F(AutoplayScenario, BadOptionsAreRefused)

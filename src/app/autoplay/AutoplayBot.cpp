@@ -4,6 +4,7 @@
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
 #include "content/hud/TutorialFrames.h"
+#include "core/Currency.h"
 #include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
@@ -485,6 +486,12 @@ void AutoplayBot::StepBattle()
     }
     if (going == BattlePilot::Goal::Portal && pilot.InPortal() && Ready() && Shown(controls->buttonExit))
         Tap(controls->buttonExit);
+}
+
+std::string AutoplayBot::Balances()
+{
+    return fmt::format("balances: gold {:.2f}, gems {}, rune upgrades {}, spare parts {}", Currency::gold, Currency::gems,
+        Currency::runeUpgrade, Currency::spareParts);
 }
 
 std::string AutoplayBot::Summary() const

@@ -73,6 +73,8 @@ public:
     // Seconds of game time since the bot started.
     float seconds() const;
     std::string Summary() const;
+    // The balances as the hub's top bar shows them.
+    static std::string Balances();
 
 private:
     void Fail(const std::string& why);

@@ -4,11 +4,15 @@
 #include "ads/Shop.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
+#include "core/GameManager.h"
 #include "core/GameGPS.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
 #include "items/StoreData.h"
+#include "items/GearUpgrade.h"
+#include "items/ItemRarity.h"
+#include "items/PanelCraft.h"
 #include "items/PanelModifiers.h"
 #include "items/PanelNewItem.h"
 #include "progression/PanelSelectDiff.h"
@@ -40,6 +44,22 @@ std::string LabelOf(GameObject* o)
 }
 
 GameObject* Menu(const char* button) { return TutorialFrames::Find(std::string("Canvas/HubMenu/") + button); }
+}
+
+namespace {
+// What an item is worth to the bot: the sum of what it gives, as its panel lists it.
+float Worth(const StoreItem* item)
+{
+    return item ? item->damage + item->def + item->agility + item->intellect : 0;
+}
+
+StoreItem* Registered(InventoryShop* shop, const std::string& name)
+{
+    if (name.empty() || !shop)
+        return nullptr;
+    StoreData* store = shop->currentStore ? shop->currentStore : (shop->stores.empty() ? nullptr : shop->stores.front());
+    return store ? store->Find(name) : nullptr;
+}
 }
 
 void HubHands::Begin()
@@ -120,6 +140,12 @@ bool HubHands::Step()
             break;
         case Chore::GemShop:
             acted = GemShopStep();
+            break;
+        case Chore::Craft:
+            acted = CraftStep();
+            break;
+        case Chore::Upgrade:
+            acted = UpgradeStep();
             break;
         case Chore::Runes:
             acted = RunesStep();
@@ -232,22 +258,6 @@ bool HubHands::RunesStep()
     phase = 2;
     EventSystem::Tap(stages->Panel->FindChild("Runes"));
     return true;
-}
-
-namespace {
-// What an item is worth to the bot: the sum of what it gives, as its panel lists it.
-float Worth(const StoreItem* item)
-{
-    return item ? item->damage + item->def + item->agility + item->intellect : 0;
-}
-
-StoreItem* Registered(InventoryShop* shop, const std::string& name)
-{
-    if (name.empty() || !shop)
-        return nullptr;
-    StoreData* store = shop->currentStore ? shop->currentStore : (shop->stores.empty() ? nullptr : shop->stores.front());
-    return store ? store->Find(name) : nullptr;
-}
 }
 
 bool HubHands::EquipStep()
@@ -365,6 +375,93 @@ bool HubHands::GemShopStep()
         return true;
     }
     EventSystem::Tap(CloserOf(shop->Panel));
+    phase = 4;
+    return true;
+}
+
+bool HubHands::CraftStep()
+{
+    auto* craft = GameObject::FindObjectOfType<PanelCraft>(true);
+    if (!craft || !craft->Panel)
+        return false;
+    if (!Shown(craft->Panel)) {
+        if (phase > 0)
+            return false;
+        // Worth opening only when the cheapest craft is paid for.
+        if (Currency::gold < static_cast<float>(PanelCraft::PriceGold(0, GameManager::lvlMax))
+            || Currency::spareParts < PanelCraft::PriceParts(0, GameManager::lvlMax))
+            return false;
+        phase = 1;
+        rarityTried = PanelCraft::LegendaryIndex - 1;
+        EventSystem::Tap(Menu("BtnCraft"));
+        return true;
+    }
+    if (phase == 1) {
+        phase = 2;
+        EventSystem::Tap(craft->Panel->FindChild(std::string("Kind") + PanelCraft::KindName(crafts % PanelCraft::KindCount)));
+        return true;
+    }
+    if (phase == 2) {
+        // The best rarity it can pay for, Legendary aside (it also takes essence).
+        if (rarityTried < 0) {
+            EventSystem::Tap(craft->Panel->FindChild("Close"));
+            phase = 4;
+            return true;
+        }
+        phase = 3;
+        EventSystem::Tap(craft->Panel->FindChild("Rarity" + ItemRarity::names[static_cast<size_t>(rarityTried)]));
+        return true;
+    }
+    if (phase == 3) {
+        if (Usable(craft->btnCraft)) {
+            ++crafts;
+            EventSystem::Tap(craft->btnCraft->gameObject());
+            phase = 4;
+            return true;
+        }
+        --rarityTried;
+        phase = 2;
+        return true;
+    }
+    EventSystem::Tap(craft->Panel->FindChild("Close"));
+    return true;
+}
+
+bool HubHands::UpgradeStep()
+{
+    GearUpgrade* upgrade = GearUpgrade::instance;
+    InventoryShop* shop = InventoryShop::_internal;
+    if (!upgrade || !upgrade->Panel || !shop)
+        return false;
+    if (!Shown(upgrade->Panel)) {
+        if (phase > 0 || Currency::runeUpgrade <= 0)
+            return false;
+        phase = 1;
+        EventSystem::Tap(Menu("BtnUpgrade"));
+        return true;
+    }
+    if (phase == 1) {
+        // The bag item worth most: the one the bot will wear next.
+        InventoryIcon* best = nullptr;
+        float worth = 0;
+        for (InventoryIcon* icon : Inventory::pIcon)
+            if (icon && icon->isInventory && icon->item != "HealthPotion")
+                if (float w = Worth(Registered(shop, icon->item)); w > worth) {
+                    worth = w;
+                    best = icon;
+                }
+        phase = 2;
+        if (best && best->gameObject()->activeInHierarchy()) {
+            EventSystem::Tap(best->gameObject());
+            return true;
+        }
+    }
+    if (phase == 2 && Usable(upgrade->btnUpgrade)) {
+        phase = 3;
+        EventSystem::Tap(upgrade->btnUpgrade->gameObject());
+        return true;
+    }
+    EventSystem::Tap(upgrade->Panel->FindChild("Close"));
     phase = 4;
     return true;
 }

@@ -32,13 +32,15 @@ public:
     static GameObject* FirstButton(GameObject* panel);
 
 private:
-    enum class Chore { Quests, Skills, Video, GemShop, Runes, Done };
+    enum class Chore { Quests, Skills, Video, GemShop, Craft, Upgrade, Runes, Done };
 
     bool QuestsStep();
     bool SkillsStep();
     bool RunesStep();
     bool VideoStep();
     bool GemShopStep();
+    bool CraftStep();
+    bool UpgradeStep();
     void NextChore();
 
     Chore chore { Chore::Quests };
@@ -46,4 +48,7 @@ private:
     int taps { 0 };
     // Bag items the bot tapped without being able to wear them.
     std::vector<std::string> triedItems;
+    // Crafts so far: the kind crafted goes round the five kinds.
+    int crafts { 0 };
+    int rarityTried { 0 };
 };

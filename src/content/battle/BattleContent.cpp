@@ -117,8 +117,11 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
         rig->clips[name] = { clip.first, clip.second };
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         if (GameObject* view = rig->ViewObject(v))
-            if (auto* r = view->GetComponent<SpriteRenderer>())
+            if (auto* r = view->GetComponent<SpriteRenderer>()) {
+                // The views were made when the rig woke, before their pictures were named.
+                r->sprite = rig->bodySprites[static_cast<size_t>(v)];
                 r->color = tint;
+            }
     return rig;
 }
 

@@ -12,16 +12,16 @@ const bool cameraRegistered = ProcessState::Register("Camera", [] { Camera::Forg
 
 Camera* Camera::main()
 {
-    if (mainCamera && !mainCamera->destroyed() && mainCamera->isActiveAndEnabled())
-        return mainCamera;
+    if (Camera* cam = mainCamera.get(); cam && !cam->destroyed() && cam->isActiveAndEnabled())
+        return cam;
     mainCamera = nullptr;
     for (auto* cam : GameObject::FindObjectsOfType<Camera>()) {
         if (cam->gameObject()->CompareTag("MainCamera")) {
             mainCamera = cam;
-            break;
+            return cam;
         }
     }
-    return mainCamera;
+    return nullptr;
 }
 
 void Camera::Awake()

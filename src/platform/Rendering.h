@@ -62,5 +62,6 @@ public:
     Rect ViewRect() const;
 
 private:
-    static inline Camera* mainCamera { nullptr };
+    // A weak handle: a camera freed without its OnDestroy (a restarted process) reads as gone.
+    static inline Ref<Camera> mainCamera;
 };

@@ -18,24 +18,15 @@ void Routine::await_suspend(Handle parentHandle)
     parentHandle.promise().wait = RoutineWait { WaitKind::Child, 0, [finished] { return *finished; } };
 }
 
-detail::WaitAwaiter operator co_await(Seconds s)
-{
-    return { RoutineWait { WaitKind::ScaledTime, Time::time() + s.seconds, {} } };
-}
+detail::WaitAwaiter operator co_await(Seconds s) { return { WaitKind::ScaledTime, Time::time() + s.seconds, 0, nullptr }; }
 
 detail::WaitAwaiter operator co_await(RealSeconds s)
 {
-    return { RoutineWait { WaitKind::RealTime, Time::realtimeSinceStartup() + s.seconds, {} } };
+    return { WaitKind::RealTime, Time::realtimeSinceStartup() + s.seconds, 0, nullptr };
 }
 
-detail::WaitAwaiter operator co_await(NextFrame)
-{
-    return { RoutineWait { WaitKind::NextFrame, 0, {}, Time::frameCount() } };
-}
+detail::WaitAwaiter operator co_await(NextFrame) { return { WaitKind::NextFrame, 0, Time::frameCount(), nullptr }; }
 
-detail::WaitAwaiter operator co_await(EndOfFrame) { return { RoutineWait { WaitKind::EndOfFrame, 0, {} } }; }
+detail::WaitAwaiter operator co_await(EndOfFrame) { return { WaitKind::EndOfFrame, 0, 0, nullptr }; }
 
-detail::WaitAwaiter operator co_await(Until u)
-{
-    return { RoutineWait { WaitKind::Predicate, 0, std::move(u.predicate) } };
-}
+detail::WaitAwaiter operator co_await(Until u) { return { WaitKind::Predicate, 0, 0, u.predicate }; }

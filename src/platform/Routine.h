@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // Resumable routines: C++20 coroutines that wait on the world's clocks and frames.
 //
@@ -91,11 +92,27 @@ private:
     Handle handle;
 };
 
+// g++ 12 can destroy a temporary of a co_await expression twice when it lives across the
+// suspension. So everything a wait is built from is trivially destructible: a predicate is moved
+// to the heap when the wait is made and taken over by the routine when it suspends.
 namespace detail {
 struct WaitAwaiter {
-    RoutineWait wait;
+    WaitKind kind { WaitKind::None };
+    float until { 0 };
+    int64_t frame { 0 };
+    std::function<bool()>* predicate { nullptr };
+
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Handle h)
+    {
+        RoutineWait w { kind, until, {}, frame };
+        if (predicate) {
+            w.predicate = std::move(*predicate);
+            delete predicate;
+            predicate = nullptr;
+        }
+        h.promise().wait = std::move(w);
+    }
     void await_resume() const noexcept { }
 };
 }
@@ -110,8 +127,20 @@ struct RealSeconds {
 };
 struct NextFrame { };
 struct EndOfFrame { };
+// Waits until the predicate holds, checked once per frame. Await it where it is made
+// (co_await Until { ... }); one that is never awaited keeps its predicate. The predicate
+// captures by reference or pointer only: the same compiler fault destroys a by-value capture
+// of the lambda temporary twice.
 struct Until {
-    std::function<bool()> predicate;
+    template <typename F>
+        requires std::is_invocable_r_v<bool, F&>
+    explicit Until(F&& f)
+        : predicate(new std::function<bool()>(std::forward<F>(f)))
+    {
+        static_assert(std::is_trivially_destructible_v<std::decay_t<F>>,
+            "Until: capture by reference or pointer (a by-value capture is destroyed twice by g++ 12)");
+    }
+    std::function<bool()>* predicate;
 };
 
 detail::WaitAwaiter operator co_await(Seconds s);

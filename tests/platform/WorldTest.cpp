@@ -162,6 +162,32 @@ TEST_F(WorldTest, RoutinesWaitOnTheirClocks)
     EXPECT_EQ(h->log.back(), "after child");
 }
 
+namespace {
+class LocalWaiter : public Component {
+public:
+    int checks { 0 };
+    bool finished { false };
+    Routine Wait()
+    {
+        // Locals captured by reference across the suspension: the predicate lives on in the
+        // routine's wait, and the sanitizer build catches a double destruction.
+        std::string name(64, 'x');
+        co_await Until { [&] { return ++checks >= 3 && name.size() == 64; } };
+        co_await Until { [this, &name] { return !name.empty() && checks > 0; } };
+        finished = true;
+    }
+};
+}
+
+TEST_F(WorldTest, UntilKeepsItsPredicateAcrossTheWait)
+{
+    auto* w = GameObject::Create("waiter")->AddComponent<LocalWaiter>();
+    w->StartRoutine(w->Wait());
+    Tick(5);
+    EXPECT_TRUE(w->finished);
+    EXPECT_EQ(w->checks, 3);
+}
+
 TEST_F(WorldTest, RoutinesEndWithTheirObject)
 {
     auto* h = GameObject::Create("host")->AddComponent<RoutineHost>();

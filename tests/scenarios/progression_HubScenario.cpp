@@ -116,6 +116,16 @@ protected:
 TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
 {
     BootToHub();
+    // Signed out, the stage panel gives way to the account window.
+    PlayerDataModel::GetInstance().userID.clear();
+    Press("HubMenu/BtnPlay");
+    GameObject* account = GameObject::Find("Canvas")->FindChild("AccountWindow/PanelAccount");
+    ASSERT_NE(account, nullptr);
+    EXPECT_TRUE(account->activeInHierarchy());
+    EXPECT_FALSE(GameObject::Find("Canvas")->FindChild("Progression/Stages/Panel")->activeSelf());
+    account->SetActive(false);
+    PlayerDataModel::GetInstance().userID = "42";
+
     while (GameManager::lvlMax < 7) {
         int before = GameManager::lvlMax;
         ClearNextStage();

@@ -544,6 +544,8 @@ ProgressionContent::Built ProgressionContent::Build()
     b.newItem = BuildNewItem(root);
     b.disassemble = BuildDisassemble(root);
 
+    b.stages->uiWindowAccount = GameObject::FindObjectOfType<UIWindowAccount>(true);
+
     // The equipment store opens this confirmation for its disassembly buttons.
     if (InventoryShop* shop = InventoryShop::_internal) {
         if (shop->PanelAskDisassemble && shop->PanelAskDisassemble != b.disassemble->Panel)

@@ -60,14 +60,21 @@ bool EquipRig(GameObject& unit, ItemLinks::RigSlot slot, const std::string& id)
     auto* cu = unit.GetComponent<CombatUnit>();
     if (!cu)
         return false;
-    if (!cu->AnimationManager)
+    // A unit that does not fight (the hub's hero) has not taken its rig; it is dressed on the
+    // rig itself.
+    CharacterRig* rig = cu->AnimationManager ? cu->AnimationManager : unit.GetComponent<CharacterRig>();
+    if (!rig)
         return true;
     if (id.empty()) {
-        cu->AnimationManager->Equip(SlotCode(slot), "");
+        rig->Equip(SlotCode(slot), "");
         return true;
     }
-    FillCollections(*cu->AnimationManager);
+    FillCollections(*rig);
     const std::string picture = ItemArt::RigName(id);
+    if (!cu->AnimationManager) {
+        rig->Equip(SlotCode(slot), picture);
+        return true;
+    }
     switch (slot) {
     case ItemLinks::RigSlot::Helmet:
         cu->EquipHelmet(picture);

@@ -25,6 +25,9 @@
 using UIBuild::Layout;
 
 namespace {
+// The player unit's template (the scene flow respawns the same one).
+const char* const HubHero = "Player";
+
 void RegisterTemplate(const ItemTemplateInfo& info)
 {
     Prefabs::Register(InventoryComponent::Folder + "/" + info.id, [info](GameObject& root) {
@@ -150,6 +153,12 @@ ItemPanels::Built ItemPanels::Build()
     keepers->AddComponent<ProbabilityArmor>();
     keepers->AddComponent<ItemList>();
     GameObject::Create("InventoryDrop")->AddComponent<InventoryDrop>();
+
+    // The hub shows the hero wearing its equipment; the unit does not fight there. The store
+    // needs it as well: its equip buttons work while the player unit exists.
+    if (SceneManager::ActiveSceneName() == "Hub" && !GameObject::FindWithTag("Player") && Prefabs::Has(HubHero))
+        if (GameObject* hero = Prefabs::Instantiate(HubHero, Vector3 { -4, 0, 0 }))
+            hero->name = "HubHero";
 
     GameObject* canvas = UIBuild::SceneCanvas();
     GameObject* root = UIBuild::Rect(canvas, "Items", Layout::Fill());

@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
+#include "items/Inventory.h"
 #include "items/ItemList.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"
@@ -34,6 +35,8 @@ constexpr float TapGap = 0.3f;
 constexpr float HubPatience = 120;
 // Seconds in one spot, going for the same thing, before the bot calls the stage stuck.
 constexpr float StuckSeconds = 45;
+// Taps the bot spends on the bag at the start of a stage at most.
+constexpr int MaxEquipTaps = 30;
 
 int RarityIndex(const std::string& rarity)
 {
@@ -114,6 +117,12 @@ void AutoplayBot::Fail(const std::string& why)
     pilot.Release();
     result = Outcome::Failed;
     failure = why;
+    if (inStage) {
+        inStage = false;
+        current.cleared = false;
+        records.push_back(current);
+        Print(current.Line());
+    }
     Log::Warn("AutoplayBot: gave up: {}", why);
 }
 
@@ -333,6 +342,7 @@ void AutoplayBot::BeginStage()
     pilot.Reset();
     heroMeasured = false;
     equipping = goal.hubChores;
+    equipTaps = 0;
     hands.BeginEquip();
     if (CharacterControls* controls = CharacterControls::instance) {
         for (CombatUnit* enemy : controls->Chars) {
@@ -369,12 +379,18 @@ bool AutoplayBot::HandleStagePanels()
         return false;
     if (Shown(c->PanelLose)) {
         pilot.Release();
+        equipping = false;
         if (!playerDead) {
             playerDead = true;
             ++current.deaths;
         }
         if (!Ready())
             return true;
+        // The bag may still be open over the panel.
+        if (Inventory* bag = Inventory::_internal; bag && Shown(bag->bagScreen)) {
+            Tap(bag->bagScreen->FindChild("Close"));
+            return true;
+        }
         bool canRespawn = c->btnRespawn && c->btnRespawn->interactable && current.respawns < goal.respawnsPerStage;
         if (canRespawn) {
             ++current.respawns;
@@ -462,10 +478,14 @@ void AutoplayBot::StepBattle()
     if (equipping) {
         pilot.Release();
         if (Ready()) {
-            if (hands.EquipStep())
+            // A bag that keeps the bot busy longer than a player would bother is closed.
+            if (++equipTaps <= MaxEquipTaps && hands.EquipStep())
                 lastAction = now;
-            else
+            else {
                 equipping = false;
+                if (equipTaps > MaxEquipTaps)
+                    Log::Warn("AutoplayBot: gave up putting on equipment on stage {}", current.level);
+            }
         }
         return;
     }

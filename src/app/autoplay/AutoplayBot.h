@@ -142,6 +142,7 @@ private:
     bool playerDead { false };
     bool heroMeasured { false };
     bool equipping { false };
+    int equipTaps { 0 };
     int killBase { 0 };
     std::vector<StageRecord> records;
     BattlePilot pilot;

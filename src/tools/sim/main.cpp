@@ -87,8 +87,8 @@ int main(int argc, char** argv)
             SessionResult r = AutoplaySession::Run(setup);
             for (const StageRecord& s : r.stages)
                 stages.push_back(s);
-            if (r.stages.empty())
-                std::fprintf(stderr, "runedeep-sim: level %d run %d played no stage: %s\n", level, run, r.reason.c_str());
+            if (r.outcome != AutoplayBot::Outcome::Reached)
+                std::fprintf(stderr, "runedeep-sim: level %d run %d: %s\n", level, run, r.reason.c_str());
         }
         LevelSummary s = BalanceReport::Summarise(level, stages, KitText(kit));
         std::printf("level %3d: %d/%d cleared, %.0f s to clear, %.2f deaths, gold %.0f per stage\n", level, s.cleared, s.runs,

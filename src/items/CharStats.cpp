@@ -14,7 +14,10 @@ constexpr float DodgeKnee = 100;
 constexpr float DodgeLow = 10;
 constexpr float DodgeHigh = 40;
 
-std::string N(float v) { return VT::StringTransformation(v); }
+std::string N(float v)
+{
+    return VT::StringTransformation(v);
+}
 
 void SetText(Text* t, const std::string& s)
 {

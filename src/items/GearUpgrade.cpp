@@ -42,7 +42,10 @@ const ProgressionData::UpgradePrice& PriceOf(int rarityIndex)
     return ProgressionData::Main().upgrade[static_cast<size_t>(std::clamp(rarityIndex, 0, 3))];
 }
 
-std::string N(float v) { return VT::StringTransformation(v); }
+std::string N(float v)
+{
+    return VT::StringTransformation(v);
+}
 }
 
 int GearUpgrade::Chance(int lvl)
@@ -86,7 +89,10 @@ bool GearUpgrade::Select(const StoreItem& variant, const Sprite& icon, int rarit
     return true;
 }
 
-void GearUpgrade::Awake() { instance = this; }
+void GearUpgrade::Awake()
+{
+    instance = this;
+}
 
 void GearUpgrade::Start()
 {
@@ -156,11 +162,11 @@ void GearUpgrade::Update()
         iconArmor->sprite = imageArmor;
     if (textInfo) {
         const char* gainOpen = "<color=green> +";
-        textInfo->text = rar + "\nLevel: " + std::to_string(item.lvl) + "<color=green> +1</color>\nDamage: " + N(item.damage)
-            + gainOpen + N(plusStat[0]) + "</color>\nDefense: " + N(item.def) + gainOpen + N(plusStat[1])
-            + "</color>\nAgility: " + N(item.agility) + gainOpen + N(plusStat[2]) + "</color>\nIntelligence: "
-            + N(item.intellect) + gainOpen + N(plusStat[3]) + "</color>\nUpgrade Chance: "
-            + std::to_string(chanceToUpgrade) + "%";
+        textInfo->text = rar + "\nLevel: " + std::to_string(item.lvl) + "<color=green> +1</color>\nDamage: "
+            + N(item.damage) + gainOpen + N(plusStat[0]) + "</color>\nDefense: " + N(item.def) + gainOpen
+            + N(plusStat[1]) + "</color>\nAgility: " + N(item.agility) + gainOpen + N(plusStat[2])
+            + "</color>\nIntelligence: " + N(item.intellect) + gainOpen + N(plusStat[3])
+            + "</color>\nUpgrade Chance: " + std::to_string(chanceToUpgrade) + "%";
     }
     if (textPrice)
         textPrice->text = N(static_cast<float>(price));

@@ -33,8 +33,14 @@ const bool registered = ProcessState::Register("PanelCraft", [] {
 
 const std::array<const char*, PanelCraft::KindCount> Kinds { "Helmet", "Armor", "Sword", "Bow", "Shield" };
 
-bool ValidKind(int m) { return m >= 0 && m < PanelCraft::KindCount; }
-bool ValidRarity(int m) { return m >= 0 && m < PanelCraft::RarityCount; }
+bool ValidKind(int m)
+{
+    return m >= 0 && m < PanelCraft::KindCount;
+}
+bool ValidRarity(int m)
+{
+    return m >= 0 && m < PanelCraft::RarityCount;
+}
 
 void ShowOnly(const auto& objects, int shown)
 {
@@ -50,7 +56,10 @@ void SetShown(Button* b, bool shown)
 }
 }
 
-const char* PanelCraft::KindName(int m) { return ValidKind(m) ? Kinds[static_cast<size_t>(m)] : ""; }
+const char* PanelCraft::KindName(int m)
+{
+    return ValidKind(m) ? Kinds[static_cast<size_t>(m)] : "";
+}
 
 int PanelCraft::PriceParts(int rarity, int lvlMax)
 {
@@ -68,7 +77,10 @@ int PanelCraft::PriceGold(int rarity, int lvlMax)
     return p.goldBase + p.goldPerLevel * (lvlMax - 1);
 }
 
-int PanelCraft::MinLevel(int lvlMax) { return std::max(lvlMax - 2, 1); }
+int PanelCraft::MinLevel(int lvlMax)
+{
+    return std::max(lvlMax - 2, 1);
+}
 
 void PanelCraft::Start()
 {
@@ -166,8 +178,8 @@ void PanelCraft::Summary()
     if (textGoldLeg)
         textGoldLeg->text = VT::StringTransformation(static_cast<float>(priceGold));
     if (textDescr)
-        textDescr->text = "Armor Type: " + armorType + "\nArmor Rarity: " + armorRarity + "\nLevel: "
-            + std::to_string(minLvl) + "-" + std::to_string(maxLvl - 1);
+        textDescr->text = "Armor Type: " + armorType + "\nArmor Rarity: " + armorRarity
+            + "\nLevel: " + std::to_string(minLvl) + "-" + std::to_string(maxLvl - 1);
 }
 
 void PanelCraft::Craft()
@@ -182,7 +194,8 @@ void PanelCraft::Craft()
     // The craft buttons are usable only when the balances cover the price; a call that comes
     // another way must not drive them negative either.
     if (!Affordable()) {
-        Log::Warn("PanelCraft: balances do not cover {} parts, {} gold, {} essence", priceParts, priceGold, priceEssence);
+        Log::Warn("PanelCraft: balances do not cover {} parts, {} gold, {} essence", priceParts, priceGold,
+            priceEssence);
         return;
     }
     Currency::MinusSpare(priceParts);
@@ -193,8 +206,8 @@ void PanelCraft::Craft()
     ProbabilityArmor::ArmorAsReward(armorType, rarityName, true);
     if (idRarity == LegendaryIndex)
         Currency::MinusEssence(priceEssence);
-    PanelNewItem::Show("<color=#3BFFE4>" + ProgressionLinks::WonItemName() + "</color>\n" + armorRarity + " " + armorType
-            + "\nLevel " + std::to_string(curLvl),
+    PanelNewItem::Show("<color=#3BFFE4>" + ProgressionLinks::WonItemName() + "</color>\n" + armorRarity + " "
+            + armorType + "\nLevel " + std::to_string(curLvl),
         ProgressionLinks::WonItemSprite());
     if (Panel)
         Panel->SetActive(false);

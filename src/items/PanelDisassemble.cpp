@@ -10,12 +10,19 @@
 PanelDisassemble* PanelDisassemble::instance { nullptr };
 
 namespace {
-const bool registered = ProcessState::Register("PanelDisassemble", [] { PanelDisassemble::instance = nullptr; });
+const bool registered
+    = ProcessState::Register("PanelDisassemble", [] { PanelDisassemble::instance = nullptr; });
 }
 
-void PanelDisassemble::Awake() { instance = this; }
+void PanelDisassemble::Awake()
+{
+    instance = this;
+}
 
-void PanelDisassemble::Start() { Close(); }
+void PanelDisassemble::Start()
+{
+    Close();
+}
 
 void PanelDisassemble::OnDestroy()
 {

@@ -20,7 +20,10 @@ const bool registered = ProcessState::Register("PanelModifiers", [] {
     PanelModifiers::idAppoint = PanelModifiers::None;
 });
 
-bool IsRune(int id) { return id >= 0 && id < PanelModifiers::RuneCount; }
+bool IsRune(int id)
+{
+    return id >= 0 && id < PanelModifiers::RuneCount;
+}
 }
 
 void PanelModifiers::Awake()

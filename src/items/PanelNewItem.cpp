@@ -63,7 +63,10 @@ void PanelNewItem::Update()
     }
 }
 
-GameObject* PanelNewItem::Layout(const std::string& name) const { return PanelItem ? PanelItem->FindChild(name) : nullptr; }
+GameObject* PanelNewItem::Layout(const std::string& name) const
+{
+    return PanelItem ? PanelItem->FindChild(name) : nullptr;
+}
 
 void PanelNewItem::ShowOnly(const std::string& name)
 {
@@ -83,8 +86,8 @@ void PanelNewItem::OpenPanel(const std::string& text, const Sprite& sprite)
         PanelItem->SetActive(true);
 }
 
-void PanelNewItem::OpenPanel(int chestNum, const Sprite& armor1, const Sprite& armor2, const std::string& name1,
-    const std::string& name2)
+void PanelNewItem::OpenPanel(int chestNum, const Sprite& armor1, const Sprite& armor2,
+    const std::string& name1, const std::string& name2)
 {
     if (chestNum < 0 || chestNum >= ChestLayouts) {
         Log::Warn("PanelNewItem: no chest layout {}", chestNum);

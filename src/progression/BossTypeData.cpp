@@ -1,6 +1,5 @@
 #include "progression/BossTypeData.h"
 
-
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -48,7 +47,8 @@ bool BossTypeData::FromJson(std::string_view text, BossTypeData& out, std::strin
             }
         int level = entry["level"].get<int>();
         if (level != expected) {
-            error = where + " key \"level\" is " + std::to_string(level) + ", expected " + std::to_string(expected);
+            error = where + " key \"level\" is " + std::to_string(level) + ", expected "
+                + std::to_string(expected);
             return false;
         }
         BossTypeItem boss { entry["id"].get<int>(), entry["value"].get<int>() };
@@ -67,6 +67,12 @@ bool BossTypeData::FromJson(std::string_view text, BossTypeData& out, std::strin
     return true;
 }
 
-const BossTypeData& BossTypeData::Main() { return MainTable(); }
+const BossTypeData& BossTypeData::Main()
+{
+    return MainTable();
+}
 
-void BossTypeData::SetMain(BossTypeData data) { MainTable() = std::move(data); }
+void BossTypeData::SetMain(BossTypeData data)
+{
+    MainTable() = std::move(data);
+}

@@ -21,7 +21,10 @@ namespace {
 const bool registered = ProcessState::Register("PanelArena", [] { PanelArena::startLvl = 1; });
 }
 
-int PanelArena::StartLevel(int record) { return std::max(record - StartBelowRecord, 1); }
+int PanelArena::StartLevel(int record)
+{
+    return std::max(record - StartBelowRecord, 1);
+}
 
 void PanelArena::Start()
 {
@@ -39,8 +42,8 @@ void PanelArena::OpenPanel()
     // The record can have moved since the panel started (a run that ended in this hub).
     startLvl = StartLevel(GameManager::recordLvlArena);
     if (txtLvl)
-        txtLvl->text = "Record passing: Level " + std::to_string(GameManager::recordLvlArena) + "\nStarting from Level "
-            + std::to_string(startLvl);
+        txtLvl->text = "Record passing: Level " + std::to_string(GameManager::recordLvlArena)
+            + "\nStarting from Level " + std::to_string(startLvl);
     if (Panel)
         Panel->SetActive(true);
     ProgressionLinks::PlaySound(12);

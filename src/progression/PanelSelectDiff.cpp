@@ -4,9 +4,9 @@
 #include "core/GameManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
+#include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"
-#include "items/PanelModifiers.h"
 #include "progression/ProgressionLinks.h"
 
 #include "GameObject.h"
@@ -51,7 +51,10 @@ void PanelSelectDiff::Awake()
     SetActive(Panel, false);
 }
 
-void PanelSelectDiff::Start() { PanelModifiers::idAppoint = PanelModifiers::None; }
+void PanelSelectDiff::Start()
+{
+    PanelModifiers::idAppoint = PanelModifiers::None;
+}
 
 void PanelSelectDiff::OnDestroy()
 {
@@ -59,7 +62,10 @@ void PanelSelectDiff::OnDestroy()
         instance = nullptr;
 }
 
-const BossTypeData& PanelSelectDiff::Bosses() const { return BossData ? *BossData : BossTypeData::Main(); }
+const BossTypeData& PanelSelectDiff::Bosses() const
+{
+    return BossData ? *BossData : BossTypeData::Main();
+}
 
 void PanelSelectDiff::PublishBoss()
 {
@@ -140,7 +146,8 @@ void PanelSelectDiff::Update()
     if (selectedRune) {
         SetActive(selectedRune->gameObject(), chosen);
         if (chosen && SpriteCollector::instance)
-            selectedRune->sprite = SpriteCollector::At(SpriteCollector::instance->spriteRune, armed, "spriteRune");
+            selectedRune->sprite
+                = SpriteCollector::At(SpriteCollector::instance->spriteRune, armed, "spriteRune");
     }
     if (buttonArrow[1])
         buttonArrow[1]->interactable = PerPage * pageNum + PerPage < GameManager::lvlMax;

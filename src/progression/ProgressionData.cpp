@@ -16,8 +16,8 @@ ProgressionData& MainData()
 // Reads the named members of an object as numbers of type T; false (with `error` set) on the
 // first that is missing or not a number.
 template <typename T>
-bool Numbers(const Json& object, const std::string& where, std::initializer_list<std::pair<const char*, T*>> fields,
-    std::string& error)
+bool Numbers(const Json& object, const std::string& where,
+    std::initializer_list<std::pair<const char*, T*>> fields, std::string& error)
 {
     if (!object.is_object()) {
         error = "progression.json: " + where + " is not an object";
@@ -27,7 +27,8 @@ bool Numbers(const Json& object, const std::string& where, std::initializer_list
         auto it = object.find(key);
         bool ok = it != object.end() && (std::is_integral_v<T> ? it->is_number_integer() : it->is_number());
         if (!ok) {
-            error = "progression.json: " + where + " key \"" + key + "\" must be " + (std::is_integral_v<T> ? "an integer" : "a number");
+            error = "progression.json: " + where + " key \"" + key + "\" must be "
+                + (std::is_integral_v<T> ? "an integer" : "a number");
             return false;
         }
         *target = it->template get<T>();
@@ -35,7 +36,8 @@ bool Numbers(const Json& object, const std::string& where, std::initializer_list
     return true;
 }
 
-const Json* List(const Json& parent, const char* key, size_t size, const std::string& where, std::string& error)
+const Json* List(
+    const Json& parent, const char* key, size_t size, const std::string& where, std::string& error)
 {
     auto it = parent.find(key);
     if (it == parent.end() || !it->is_array() || it->size() != size) {
@@ -70,7 +72,8 @@ bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std:
     for (size_t i = 0; i < QuestCount; ++i) {
         Quest& q = d.quests[i];
         if (!Numbers<float>((*quests)[i], "quests[" + std::to_string(i) + "]",
-                { { "firstTarget", &q.firstTarget }, { "reward", &q.reward }, { "step", &q.step }, { "factor", &q.factor } },
+                { { "firstTarget", &q.firstTarget }, { "reward", &q.reward }, { "step", &q.step },
+                    { "factor", &q.factor } },
                 error))
             return false;
     }
@@ -90,8 +93,8 @@ bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std:
         CraftPrice& p = d.craft[i];
         if (!RarityNamed((*craftPrices)[i], i, where, error)
             || !Numbers<int>((*craftPrices)[i], where,
-                { { "partsBase", &p.partsBase }, { "partsPerLevel", &p.partsPerLevel }, { "goldBase", &p.goldBase },
-                    { "goldPerLevel", &p.goldPerLevel } },
+                { { "partsBase", &p.partsBase }, { "partsPerLevel", &p.partsPerLevel },
+                    { "goldBase", &p.goldBase }, { "goldPerLevel", &p.goldPerLevel } },
                 error))
             return false;
     }
@@ -106,8 +109,8 @@ bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std:
         UpgradePrice& p = d.upgrade[i];
         if (!RarityNamed((*upgradePrices)[i], i, where, error)
             || !Numbers<int>((*upgradePrices)[i], where,
-                { { "runesPerLevel", &p.runesPerLevel }, { "runesBase", &p.runesBase }, { "goldPerLevel", &p.goldPerLevel },
-                    { "goldBase", &p.goldBase } },
+                { { "runesPerLevel", &p.runesPerLevel }, { "runesBase", &p.runesBase },
+                    { "goldPerLevel", &p.goldPerLevel }, { "goldBase", &p.goldBase } },
                 error))
             return false;
     }
@@ -115,6 +118,12 @@ bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std:
     return true;
 }
 
-const ProgressionData& ProgressionData::Main() { return MainData(); }
+const ProgressionData& ProgressionData::Main()
+{
+    return MainData();
+}
 
-void ProgressionData::SetMain(const ProgressionData& data) { MainData() = data; }
+void ProgressionData::SetMain(const ProgressionData& data)
+{
+    MainData() = data;
+}

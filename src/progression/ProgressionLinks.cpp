@@ -32,7 +32,10 @@ void Missing(const char* name)
         Log::Warn("ProgressionLinks: {} is not wired; using its fallback", name);
 }
 
-bool ValidSkill(int id) { return id >= 0 && id < ProgressionLinks::SkillCount; }
+bool ValidSkill(int id)
+{
+    return id >= 0 && id < ProgressionLinks::SkillCount;
+}
 }
 
 void ProgressionLinks::OpenAccountWindow()
@@ -51,7 +54,8 @@ std::string ProgressionLinks::LevelInfo(int lvl)
     return "Level: " + std::to_string(lvl);
 }
 
-void ProgressionLinks::GetEquip(const std::string& name, int lvl, const std::string& type, const std::string& subtype)
+void ProgressionLinks::GetEquip(
+    const std::string& name, int lvl, const std::string& type, const std::string& subtype)
 {
     if (getEquip)
         getEquip(name, lvl, type, subtype);
@@ -202,7 +206,10 @@ std::array<float, 4> ProgressionLinks::MainStats()
     return {};
 }
 
-float ProgressionLinks::DiffDef() { return diffDef ? diffDef() : 0.f; }
+float ProgressionLinks::DiffDef()
+{
+    return diffDef ? diffDef() : 0.f;
+}
 
 float ProgressionLinks::StartHealth(GameObject* unit)
 {
@@ -233,6 +240,12 @@ void ProgressionLinks::Alert(const std::string& text)
         Log::Info("ProgressionLinks: alert without a hub bar: {}", text);
 }
 
-void ProgressionLinks::PlaySound(int id) { SoundManager::_PlaySound(id); }
+void ProgressionLinks::PlaySound(int id)
+{
+    SoundManager::_PlaySound(id);
+}
 
-void ProgressionLinks::CloudSave() { PlayerDataModel::GetInstance().SaveData({}); }
+void ProgressionLinks::CloudSave()
+{
+    PlayerDataModel::GetInstance().SaveData({});
+}

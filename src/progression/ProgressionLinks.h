@@ -20,7 +20,8 @@ public:
     // CombatUnit.GetDamage(lvl): the enemy preview text of a stage level.
     static inline std::function<std::string(int)> levelInfo;
     // InventoryShop.GetEquip(base identifier, level, type, subtype).
-    static inline std::function<void(const std::string&, int, const std::string&, const std::string&)> getEquip;
+    static inline std::function<void(const std::string&, int, const std::string&, const std::string&)>
+        getEquip;
     // InventoryShop.nameItem and spriteItem: display name and icon of the last won variant.
     static inline std::function<std::string()> wonItemName;
     static inline std::function<Sprite()> wonItemSprite;
@@ -60,7 +61,8 @@ public:
 
     static void OpenAccountWindow();
     static std::string LevelInfo(int lvl);
-    static void GetEquip(const std::string& name, int lvl, const std::string& type, const std::string& subtype);
+    static void GetEquip(
+        const std::string& name, int lvl, const std::string& type, const std::string& subtype);
     static std::string WonItemName();
     static Sprite WonItemSprite();
     static void ShowBag(bool isUpgrade);

@@ -35,7 +35,10 @@ constexpr std::array<QuestText, Quests::Count> Texts { {
     { "View ", " Ads", RewardKind::Gems },
 } };
 
-const ProgressionData::Quest& Numbers(size_t i) { return ProgressionData::Main().quests[i]; }
+const ProgressionData::Quest& Numbers(size_t i)
+{
+    return ProgressionData::Main().quests[i];
+}
 
 constexpr std::array<const char*, Quests::Count> CounterKeys { "", "DeathCountMobs", "", "CraftItemsCount",
     "UpgradeItemsCount", "DessItemsCount", "AdsViewCount" };
@@ -56,7 +59,10 @@ std::array<float, Quests::Count> Rewards()
     return r;
 }
 
-std::string Number(float v) { return VT::StringTransformation(v); }
+std::string Number(float v)
+{
+    return VT::StringTransformation(v);
+}
 
 void ResetStatics()
 {
@@ -71,7 +77,10 @@ void ResetStatics()
 
 const bool registered = ProcessState::Register("Quests", ResetStatics);
 
-bool ValidQuest(int i) { return i >= 0 && i < Quests::Count; }
+bool ValidQuest(int i)
+{
+    return i >= 0 && i < Quests::Count;
+}
 }
 
 Quests* Quests::instance { nullptr };
@@ -82,9 +91,15 @@ std::array<float, Quests::Count> Quests::reward = Rewards();
 std::array<int, Quests::Count> Quests::curProgress {};
 bool Quests::isFirstEnter { true };
 
-float Quests::FirstTarget(int i) { return ValidQuest(i) ? Numbers(static_cast<size_t>(i)).firstTarget : 0; }
+float Quests::FirstTarget(int i)
+{
+    return ValidQuest(i) ? Numbers(static_cast<size_t>(i)).firstTarget : 0;
+}
 
-std::string Quests::CounterKey(int k) { return ValidQuest(k) ? CounterKeys[static_cast<size_t>(k)] : ""; }
+std::string Quests::CounterKey(int k)
+{
+    return ValidQuest(k) ? CounterKeys[static_cast<size_t>(k)] : "";
+}
 
 void Quests::LoadCounters()
 {

@@ -11,7 +11,10 @@ const bool registered
     = ProcessState::Register("SkillButtonChooseHelper", [] { SkillButtonChooseHelper::instance = nullptr; });
 }
 
-void SkillButtonChooseHelper::Awake() { instance = this; }
+void SkillButtonChooseHelper::Awake()
+{
+    instance = this;
+}
 
 void SkillButtonChooseHelper::OnDestroy()
 {

@@ -110,11 +110,14 @@ void SkillsPanel::OpenSkillPanel()
             nameSkill[p]->color = open ? OpenedName : Color { 1, 1, 1, LockedAlpha };
         }
         if (textLvl[p])
-            textLvl[p]->text = open ? "Level: " + std::to_string(ProgressionLinks::SkillLevel(id))
-                                    : "Unlocked upon passing level " + std::to_string(ProgressionLinks::SkillNeedLvl(id) - 1);
+            textLvl[p]->text = open
+                ? "Level: " + std::to_string(ProgressionLinks::SkillLevel(id))
+                : "Unlocked upon passing level " + std::to_string(ProgressionLinks::SkillNeedLvl(id) - 1);
         SetActive(checkMark[p], open && (id == 0 || InAnySlot(id)));
     };
-    auto take = [&](int id) { activeSpell.erase(std::remove(activeSpell.begin(), activeSpell.end(), id), activeSpell.end()); };
+    auto take = [&](int id) {
+        activeSpell.erase(std::remove(activeSpell.begin(), activeSpell.end(), id), activeSpell.end());
+    };
 
     show(0, 0, true);
     take(0);
@@ -229,7 +232,8 @@ void SkillsPanel::Update()
         SkillIdSet* entry = SkillObj[static_cast<size_t>(p)];
         if (!entry)
             continue;
-        bool isNew = opened[static_cast<size_t>(p)] && entry->id >= 2 && !GameGPS::GetBool(ClickKey(entry->id), false);
+        bool isNew = opened[static_cast<size_t>(p)] && entry->id >= 2
+            && !GameGPS::GetBool(ClickKey(entry->id), false);
         SetActive(entry->Notif, isNew);
         anyNew = anyNew || isNew;
     }
@@ -255,13 +259,15 @@ void SkillsPanel::Update()
     if (titleSkill)
         titleSkill->text = ProgressionLinks::SkillName(chooseIdSkill);
     if (descrSkill)
-        descrSkill->text = isAppointExecute ? "Choose a skill to replace" : ProgressionLinks::SkillDescr(chooseIdSkill);
+        descrSkill->text
+            = isAppointExecute ? "Choose a skill to replace" : ProgressionLinks::SkillDescr(chooseIdSkill);
     ShowStats(chooseIdSkill);
     for (int p = 0; p < Entries; ++p)
         if (Image* bg = selectBG[static_cast<size_t>(p)])
             SetActive(bg->gameObject(), p == chooseIdNumSkill);
     if (buttonAppoint) {
-        GameObject* mark = chooseIdNumSkill < Entries ? checkMark[static_cast<size_t>(chooseIdNumSkill)] : nullptr;
+        GameObject* mark
+            = chooseIdNumSkill < Entries ? checkMark[static_cast<size_t>(chooseIdNumSkill)] : nullptr;
         buttonAppoint->interactable = !(mark && mark->activeSelf());
     }
 }

@@ -1,9 +1,9 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
-#include "items/CharStats.h"
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
+#include "content/Content.h"
+#include "items/CharStats.h"
 
 #include "GameObject.h"
 #include "UI.h"
@@ -13,7 +13,8 @@
 namespace {
 TEST(CharStatsRules, DodgeFromAgility)
 {
-    const std::pair<float, float> cases[] = { { 0, 0 }, { 50, 5 }, { 75, 7.5f }, { 100, 10 }, { 180, 12 }, { 780, 27 }, { 2000, 57.5f } };
+    const std::pair<float, float> cases[]
+        = { { 0, 0 }, { 50, 5 }, { 75, 7.5f }, { 100, 10 }, { 180, 12 }, { 780, 27 }, { 2000, 57.5f } };
     for (auto [agility, dodge] : cases)
         EXPECT_FLOAT_EQ(CharStats::Dodge(agility), dodge) << agility;
 }
@@ -64,8 +65,8 @@ TEST_F(CharStatsTest, ArmourByClassAndTheStatLines)
     auto* unit = player->AddComponent<CombatUnit>();
     unit->StartHealth = 1100;
     EXPECT_FALSE(sheet->Panel->activeSelf());
-    const std::pair<int, const char*> classes[] = { { 0, "Armor: <color=#C25DF8>80" }, { 1, "Armor: <color=#C25DF8>90" },
-        { 2, "Armor: <color=#C25DF8>90" } };
+    const std::pair<int, const char*> classes[] = { { 0, "Armor: <color=#C25DF8>80" },
+        { 1, "Armor: <color=#C25DF8>90" }, { 2, "Armor: <color=#C25DF8>90" } };
     for (auto [classChar, armour] : classes) {
         unit->curClass = static_cast<ClassChar>(classChar);
         sheet->OpenPanel();

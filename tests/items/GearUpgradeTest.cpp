@@ -17,7 +17,8 @@ namespace {
 TEST(GearUpgradeRules, ChanceByLevel)
 {
     ProgressionContent::InstallData();
-    const std::pair<int, int> cases[] = { { 1, 100 }, { 10, 100 }, { 11, 89 }, { 50, 50 }, { 93, 7 }, { 94, 7 }, { 120, 7 } };
+    const std::pair<int, int> cases[]
+        = { { 1, 100 }, { 10, 100 }, { 11, 89 }, { 50, 50 }, { 93, 7 }, { 94, 7 }, { 120, 7 } };
     for (auto [lvl, chance] : cases)
         EXPECT_EQ(GearUpgrade::Chance(lvl), chance) << "level " << lvl;
 }
@@ -94,7 +95,8 @@ TEST_F(GearUpgradeTest, ABagTapSelectsTheItemAndThePanelShowsItsNextLevel)
     auto gains = GearUpgrade::Gains(v);
     EXPECT_FLOAT_EQ(gains[0], v.damage * 1.2f - v.damage);
     const std::string& info = upgrade->textInfo->text;
-    EXPECT_EQ(info.rfind("<color=#4796FF>Rare</color>\nLevel: 5<color=green> +1</color>\nDamage: ", 0), 0u) << info;
+    EXPECT_EQ(info.rfind("<color=#4796FF>Rare</color>\nLevel: 5<color=green> +1</color>\nDamage: ", 0), 0u)
+        << info;
     EXPECT_NE(info.find("\nUpgrade Chance: 100%"), std::string::npos) << info;
     EXPECT_FALSE(upgrade->btnUpgrade->interactable);
     Currency::runeUpgrade = 45;

@@ -162,8 +162,9 @@ TEST_F(PanelCraftTest, CraftingPaysGrantsAnItemInTheRangeAndCountsTheQuest)
     const StoreItem* made = Store().Find(variant);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->type, "Armor");
-    EXPECT_EQ(panels.newItem->textItem->text, "<color=#3BFFE4>" + made->namepublic
-            + "</color>\n<color=#4796FF>Rare</color> Armor\nLevel " + std::to_string(PanelCraft::curLvl));
+    EXPECT_EQ(panels.newItem->textItem->text,
+        "<color=#3BFFE4>" + made->namepublic + "</color>\n<color=#4796FF>Rare</color> Armor\nLevel "
+            + std::to_string(PanelCraft::curLvl));
     EXPECT_TRUE(panels.newItem->PanelItem->activeSelf());
     EXPECT_FALSE(craft->Panel->activeSelf());
     EXPECT_TRUE(UIScript::isNotifInventory);

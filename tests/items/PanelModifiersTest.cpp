@@ -26,7 +26,8 @@ protected:
             m->countModifier[i] = GameObject::Create("Count", m->Panel)->AddComponent<Text>();
             m->btnModifier[i] = GameObject::Create("Use", m->Panel)->AddComponent<Button>();
             m->btnModifier[i]->onClick.AddListener([this, i] { m->SelectRune(static_cast<int>(i)); });
-            m->textButton[i] = GameObject::Create("Text", m->btnModifier[i]->gameObject())->AddComponent<Text>();
+            m->textButton[i]
+                = GameObject::Create("Text", m->btnModifier[i]->gameObject())->AddComponent<Text>();
         }
         holder->SetActive(true);
     }
@@ -42,7 +43,8 @@ protected:
         m->OpenPanel();
         std::vector<RuneButton> out;
         for (size_t i = 0; i < 3; ++i)
-            out.push_back({ m->textButton[i]->text, m->btnModifier[i]->interactable, m->countModifier[i]->text });
+            out.push_back(
+                { m->textButton[i]->text, m->btnModifier[i]->interactable, m->countModifier[i]->text });
         return out;
     }
 
@@ -52,12 +54,14 @@ protected:
 TEST_F(PanelModifiersTest, ButtonsByCountAndArmedRune)
 {
     Currency::Rune = { 2, 0, 1 };
-    EXPECT_EQ(Open(), (std::vector<RuneButton> { { "Use", true, "2" }, { "Use", false, "0" }, { "Use", true, "1" } }));
+    EXPECT_EQ(Open(),
+        (std::vector<RuneButton> { { "Use", true, "2" }, { "Use", false, "0" }, { "Use", true, "1" } }));
     Currency::Rune = { 2, 1, 1 };
     Open();
     ASSERT_TRUE(m->btnModifier[1]->Click());
     EXPECT_FALSE(m->Panel->activeSelf());
-    EXPECT_EQ(Open(), (std::vector<RuneButton> { { "Use", true, "2" }, { "Take away", true, "0" }, { "Use", true, "1" } }));
+    EXPECT_EQ(Open(),
+        (std::vector<RuneButton> { { "Use", true, "2" }, { "Take away", true, "0" }, { "Use", true, "1" } }));
 }
 
 TEST_F(PanelModifiersTest, ArmingSwappingAndDisarmingStayInMemoryUntilTheBattleStarts)

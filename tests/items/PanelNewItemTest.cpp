@@ -51,8 +51,8 @@ TEST_F(PanelNewItemTest, ChestLayouts)
     EXPECT_FALSE(panel->PanelItem->FindChild("Default")->activeSelf());
     EXPECT_TRUE(panel->PanelItem->FindChild("3Chest")->activeSelf());
     EXPECT_EQ(panel->PanelItem->FindChild("3Chest/Image2")->GetComponent<Image>()->sprite.name, "b");
-    const std::vector<std::string> three { SlotText("3Chest", 1), SlotText("3Chest", 2), SlotText("3Chest", 3),
-        SlotText("3Chest", 4), SlotText("3Chest", 5) };
+    const std::vector<std::string> three { SlotText("3Chest", 1), SlotText("3Chest", 2),
+        SlotText("3Chest", 3), SlotText("3Chest", 4), SlotText("3Chest", 5) };
     EXPECT_EQ(three, (std::vector<std::string> { "Sword", "Bow", "X500", "X3", "X40" }));
 
     panel->OpenPanel(0, Sprite { "a" }, Sprite {}, "Helmet", "");

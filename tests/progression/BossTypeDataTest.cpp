@@ -1,5 +1,5 @@
-#include "content/progression/ProgressionDataText.h"
 #include "progression/BossTypeData.h"
+#include "content/progression/ProgressionDataText.h"
 
 #include "EngineTest.h"
 
@@ -80,8 +80,10 @@ TEST(BossTypeData, BadFilesAreRefusedWithTheEntryNamed)
         { "{\"levels\": [{\"level\": 1, \"id\": 3}]}", "levels[0] key \"value\" must be an integer" },
         { "{\"levels\": [{\"level\": 1, \"id\": 3, \"value\": 0}, {\"level\": 3, \"id\": 0, \"value\": 5}]}",
             "levels[1] key \"level\" is 3, expected 2" },
-        { "{\"levels\": [{\"level\": 1, \"id\": 4, \"value\": 0}]}", "levels[0] key \"id\" is 4, expected 0 to 3" },
-        { "{\"levels\": [{\"level\": 1, \"id\": 0, \"value\": 101}]}", "levels[0] key \"value\" is 101, expected 0 to 100" },
+        { "{\"levels\": [{\"level\": 1, \"id\": 4, \"value\": 0}]}",
+            "levels[0] key \"id\" is 4, expected 0 to 3" },
+        { "{\"levels\": [{\"level\": 1, \"id\": 0, \"value\": 101}]}",
+            "levels[0] key \"value\" is 101, expected 0 to 100" },
         { "{\"levels\": [{\"level\": 1, \"id\": 0, \"value\": 1", "not a JSON object" },
     };
     for (const Case& c : cases) {

@@ -53,7 +53,8 @@ TEST_F(PanelArenaTest, StartsThreeLevelsBelowTheRecord)
         EXPECT_EQ(PanelArena::startLvl, c.start);
         a->OpenPanel();
         EXPECT_EQ(a->txtLvl->text,
-            "Record passing: Level " + std::to_string(c.record) + "\nStarting from Level " + std::to_string(c.start));
+            "Record passing: Level " + std::to_string(c.record) + "\nStarting from Level "
+                + std::to_string(c.start));
         a->Fight();
         EXPECT_EQ(GameManager::lvlGeneral, c.stageLevel);
         EXPECT_EQ(GameManager::curLvlArena, c.start);

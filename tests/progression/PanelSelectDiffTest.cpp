@@ -115,14 +115,14 @@ TEST_F(PanelSelectDiffTest, LevelStatesOfAPage)
     PanelSelectDiff* s = MakePanel();
     GameManager::lvlMax = 5;
     s->OpenPanel();
-    std::vector<ButtonState> page0 { { "Lvl. 1", true, "passed" }, { "Lvl. 2", true, "passed" }, { "Lvl. 3", true, "passed" },
-        { "Lvl. 4", true, "passed" }, { "Lvl. 5", true, "" } };
+    std::vector<ButtonState> page0 { { "Lvl. 1", true, "passed" }, { "Lvl. 2", true, "passed" },
+        { "Lvl. 3", true, "passed" }, { "Lvl. 4", true, "passed" }, { "Lvl. 5", true, "" } };
     EXPECT_EQ(Buttons(s), page0);
 
     GameManager::lvlMax = 12;
     s->OpenPanel();
-    std::vector<ButtonState> page2 { { "Lvl. 11", true, "passed" }, { "Lvl. 12", true, "" }, { "Lvl. 13", false, "locked" },
-        { "Lvl. 14", false, "locked" }, { "Lvl. 15", false, "locked" } };
+    std::vector<ButtonState> page2 { { "Lvl. 11", true, "passed" }, { "Lvl. 12", true, "" },
+        { "Lvl. 13", false, "locked" }, { "Lvl. 14", false, "locked" }, { "Lvl. 15", false, "locked" } };
     EXPECT_EQ(Buttons(s), page2);
 }
 
@@ -176,7 +176,8 @@ TEST_F(PanelSelectDiffTest, RuneReminderAndChosenRune)
 {
     PanelSelectDiff* s = MakePanel();
     Tick();
-    EXPECT_EQ(PanelModifiers::idAppoint, PanelModifiers::None) << "the stage panel clears the choice when it starts";
+    EXPECT_EQ(PanelModifiers::idAppoint, PanelModifiers::None)
+        << "the stage panel clears the choice when it starts";
     s->OpenPanel();
     Tick();
     EXPECT_FALSE(s->Notif->activeSelf());

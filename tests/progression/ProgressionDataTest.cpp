@@ -1,5 +1,5 @@
-#include "content/progression/ProgressionDataText.h"
 #include "progression/ProgressionData.h"
+#include "content/progression/ProgressionDataText.h"
 
 #include "EngineTest.h"
 
@@ -45,8 +45,10 @@ TEST(ProgressionData, BadFilesAreRefusedWithTheKeyNamed)
     };
     const Case cases[] = {
         { "nope", "not a JSON object" },
-        { replaced("{\"firstTarget\": 5,", "{\"firstTarget\": \"5\","), "quests[1] key \"firstTarget\" must be a number" },
-        { replaced("{\"firstTarget\": 1, \"reward\": 10, \"step\": 10, \"factor\": 0},", ""), "\"quests\" must be a list of 7" },
+        { replaced("{\"firstTarget\": 5,", "{\"firstTarget\": \"5\","),
+            "quests[1] key \"firstTarget\" must be a number" },
+        { replaced("{\"firstTarget\": 1, \"reward\": 10, \"step\": 10, \"factor\": 0},", ""),
+            "\"quests\" must be a list of 7" },
         { replaced("\"rarity\": \"Rare\", \"partsBase\"", "\"rarity\": \"Epic\", \"partsBase\""),
             "craft.prices[1] key \"rarity\" must be \"Rare\"" },
         { replaced("\"floor\": 7", "\"floor\": 7.5"), "upgrade key \"floor\" must be an integer" },

@@ -46,7 +46,8 @@ protected:
     {
         Restart();
         Tutorial::isOverTut = true;
-        GameGPS::Initialize(true, [](const std::string&) { }, [](const std::vector<Achievement>&) { });
+        GameGPS::Initialize(
+            true, [](const std::string&) {}, [](const std::vector<Achievement>&) {});
     }
 
 private:

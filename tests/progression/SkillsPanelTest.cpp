@@ -56,10 +56,12 @@ protected:
         s->descrSkill = GameObject::Create("Descr", s->Panel)->AddComponent<Text>();
         for (size_t i = 0; i < 2; ++i) {
             s->imageStat[i] = GameObject::Create("Stat", s->Panel)->AddComponent<Image>();
-            s->textStat[i] = GameObject::Create("StatText", s->imageStat[i]->gameObject())->AddComponent<Text>();
+            s->textStat[i]
+                = GameObject::Create("StatText", s->imageStat[i]->gameObject())->AddComponent<Text>();
         }
         for (int k = 1; k < 5; ++k) {
-            auto* helper = GameObject::Create("Slot" + std::to_string(k))->AddComponent<SkillButtonChooseHelper>();
+            auto* helper
+                = GameObject::Create("Slot" + std::to_string(k))->AddComponent<SkillButtonChooseHelper>();
             helper->id = k;
             slotButtons[static_cast<size_t>(k)] = helper;
         }
@@ -79,7 +81,8 @@ protected:
     {
         std::vector<Entry> out;
         for (size_t i = 0; i < SkillsPanel::Entries; ++i)
-            out.push_back({ s->SkillObj[i]->id, s->SkillObj[i]->btn->interactable, s->checkMark[i]->activeSelf() });
+            out.push_back(
+                { s->SkillObj[i]->id, s->SkillObj[i]->btn->interactable, s->checkMark[i]->activeSelf() });
         return out;
     }
 

@@ -161,7 +161,8 @@ TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
     Tick(2, Frame);
     ASSERT_TRUE(GearUpgrade::isAppoint);
     Press("Progression/Upgrade/Panel/BtnUpgrade");
-    const std::string upgraded = StoreData::VariantName(StoreData::BaseId(crafted, craftedItem.lvl), craftedItem.lvl + 1);
+    const std::string upgraded
+        = StoreData::VariantName(StoreData::BaseId(crafted, craftedItem.lvl), craftedItem.lvl + 1);
     EXPECT_EQ(Inventory::CountItem(upgraded), 1);
     EXPECT_EQ(Inventory::CountItem(crafted), beforeCraft[crafted]);
 
@@ -234,7 +235,8 @@ TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
     EXPECT_EQ(Quests::statQuest, targets);
     EXPECT_EQ(Quests::lvlQuest, claims);
     for (int k : { Quests::Kills, Quests::Crafts, Quests::Upgrades, Quests::Disassemblies })
-        EXPECT_EQ(Quests::curProgress[static_cast<size_t>(k)], progress[static_cast<size_t>(k)]) << "counter " << k;
+        EXPECT_EQ(Quests::curProgress[static_cast<size_t>(k)], progress[static_cast<size_t>(k)])
+            << "counter " << k;
     EXPECT_EQ(Quests::curProgress[Quests::Crafts], 1);
     EXPECT_EQ(Quests::curProgress[Quests::Upgrades], 1);
     EXPECT_EQ(Quests::curProgress[Quests::Disassemblies], 1);

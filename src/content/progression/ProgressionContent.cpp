@@ -1,11 +1,11 @@
 #include "content/progression/ProgressionContent.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 #include "content/Content.h"
 #include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/progression/ProgressionDataText.h"
-#include "combat/ActiveSpellManager.h"
-#include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
 #include "core/SpriteCollector.h"
 #include "items/CharStats.h"
@@ -77,7 +77,9 @@ GameObject* Hidden(GameObject* o)
 // Points a hub menu button at an operation instead of merely showing a panel object.
 void Rewire(const char* button, std::function<void()> action)
 {
-    GameObject* b = GameObject::Find("Canvas") ? GameObject::Find("Canvas")->FindChild(std::string("HubMenu/") + button) : nullptr;
+    GameObject* b = GameObject::Find("Canvas")
+        ? GameObject::Find("Canvas")->FindChild(std::string("HubMenu/") + button)
+        : nullptr;
     auto* btn = b ? b->GetComponent<Button>() : nullptr;
     if (!btn) {
         Log::Warn("ProgressionContent: the hub has no menu button {}", button);
@@ -123,7 +125,8 @@ public:
     void Update() override
     {
         if (icon && SpriteCollector::instance)
-            icon->sprite = SpriteCollector::At(SpriteCollector::instance->skillSprite, ProgressionLinks::SkillSlot(slot), "skillSprite");
+            icon->sprite = SpriteCollector::At(
+                SpriteCollector::instance->skillSprite, ProgressionLinks::SkillSlot(slot), "skillSprite");
         if (background) {
             bool waiting = SkillsPanel::instance && SkillsPanel::instance->isAppointExecute;
             float pulse = 0.75f + 0.25f * std::sin(Time::unscaledTime() * 6.f);
@@ -142,30 +145,42 @@ PanelCraft* BuildCraft(GameObject* root)
     CloseButton(p, [p] { p->SetActive(false); });
     for (int i = 0; i < PanelCraft::KindCount; ++i) {
         auto* b = UIBuild::MakeButton(p, std::string("Kind") + PanelCraft::KindName(i),
-            Layout::At(-520 + 260.f * static_cast<float>(i), 220, 230, 110), PanelCraft::KindName(i), [c, i] { c->ChooseArmor(i); });
-        auto* mark = UIBuild::Picture(b->gameObject(), "Check", Layout::Anchored(1, 1, -18, -18, 30, 30), "ui/white", Mark);
+            Layout::At(-520 + 260.f * static_cast<float>(i), 220, 230, 110), PanelCraft::KindName(i),
+            [c, i] { c->ChooseArmor(i); });
+        auto* mark = UIBuild::Picture(
+            b->gameObject(), "Check", Layout::Anchored(1, 1, -18, -18, 30, 30), "ui/white", Mark);
         mark->raycastTarget = false;
         c->checkMarks[static_cast<size_t>(i)] = Hidden(mark->gameObject());
     }
     for (int i = 0; i < PanelCraft::RarityCount; ++i) {
         const std::string& name = ItemRarity::names[static_cast<size_t>(i)];
-        auto* b = UIBuild::MakeButton(p, "Rarity" + name, Layout::At(-390 + 260.f * static_cast<float>(i), 90, 230, 90),
-            ItemRarity::Colored(name), [c, i] { c->ChooseRarity(i); });
-        auto* frame = UIBuild::Picture(b->gameObject(), "Frame", Layout::Fill(-6), "ui/white", { Frame.r, Frame.g, Frame.b, 0.35f });
+        auto* b = UIBuild::MakeButton(p, "Rarity" + name,
+            Layout::At(-390 + 260.f * static_cast<float>(i), 90, 230, 90), ItemRarity::Colored(name),
+            [c, i] { c->ChooseRarity(i); });
+        auto* frame = UIBuild::Picture(
+            b->gameObject(), "Frame", Layout::Fill(-6), "ui/white", { Frame.r, Frame.g, Frame.b, 0.35f });
         frame->raycastTarget = false;
         c->rarityFrames[static_cast<size_t>(i)] = Hidden(frame->gameObject());
     }
-    c->textDescr = UIBuild::Label(p, "Descr", Layout::At(-300, -150, 760, 260), "", 34, TextAnchor::UpperLeft);
-    c->btnCraft = UIBuild::MakeButton(p, "BtnCraft", Layout::At(420, -220, 420, 200), "Craft", [c] { c->Craft(); });
+    c->textDescr
+        = UIBuild::Label(p, "Descr", Layout::At(-300, -150, 760, 260), "", 34, TextAnchor::UpperLeft);
+    c->btnCraft
+        = UIBuild::MakeButton(p, "BtnCraft", Layout::At(420, -220, 420, 200), "Craft", [c] { c->Craft(); });
     c->textPrice = UIBuild::Label(c->btnCraft->gameObject(), "Parts", Layout::At(-90, -60, 180, 40), "0", 28);
     c->textGold = UIBuild::Label(c->btnCraft->gameObject(), "Gold", Layout::At(90, -60, 180, 40), "0", 28);
-    c->btnLegCraft = UIBuild::MakeButton(p, "BtnLegCraft", Layout::At(420, -220, 420, 200), "Craft", [c] { c->Craft(); });
-    c->textLegPriceParts = UIBuild::Label(c->btnLegCraft->gameObject(), "Parts", Layout::At(-130, -60, 130, 40), "0", 28);
-    c->textLegPriceEssence = UIBuild::Label(c->btnLegCraft->gameObject(), "Essence", Layout::At(0, -60, 130, 40), "0", 28);
-    c->textGoldLeg = UIBuild::Label(c->btnLegCraft->gameObject(), "Gold", Layout::At(130, -60, 130, 40), "0", 28);
+    c->btnLegCraft = UIBuild::MakeButton(
+        p, "BtnLegCraft", Layout::At(420, -220, 420, 200), "Craft", [c] { c->Craft(); });
+    c->textLegPriceParts
+        = UIBuild::Label(c->btnLegCraft->gameObject(), "Parts", Layout::At(-130, -60, 130, 40), "0", 28);
+    c->textLegPriceEssence
+        = UIBuild::Label(c->btnLegCraft->gameObject(), "Essence", Layout::At(0, -60, 130, 40), "0", 28);
+    c->textGoldLeg
+        = UIBuild::Label(c->btnLegCraft->gameObject(), "Gold", Layout::At(130, -60, 130, 40), "0", 28);
     Hidden(c->btnLegCraft->gameObject());
-    c->textCountParts = UIBuild::Label(p, "CountParts", Layout::Anchored(0, 1, 120, -90, 300, 50), "0", 32, TextAnchor::MiddleLeft);
-    c->textCountEssence = UIBuild::Label(p, "CountEssence", Layout::Anchored(0, 1, 440, -90, 300, 50), "0", 32, TextAnchor::MiddleLeft);
+    c->textCountParts = UIBuild::Label(
+        p, "CountParts", Layout::Anchored(0, 1, 120, -90, 300, 50), "0", 32, TextAnchor::MiddleLeft);
+    c->textCountEssence = UIBuild::Label(
+        p, "CountEssence", Layout::Anchored(0, 1, 440, -90, 300, 50), "0", 32, TextAnchor::MiddleLeft);
     holder->SetActive(true);
     return c;
 }
@@ -177,12 +192,20 @@ GearUpgrade* BuildUpgrade(GameObject* root)
     GameObject* p = PanelOf(holder, Layout::At(-560, -40, 700, 800));
     u->Panel = p;
     UIBuild::Label(p, "Title", Layout::At(0, 350, 600, 60), "Upgrade", 44);
-    CloseButton(p, [] { ProgressionLinks::HideBag(); if (GearUpgrade::instance) GearUpgrade::instance->Close(); });
+    CloseButton(p, [] {
+        ProgressionLinks::HideBag();
+        if (GearUpgrade::instance)
+            GearUpgrade::instance->Close();
+    });
     u->iconArmor = UIBuild::Picture(p, "Icon", Layout::At(0, 210, 180, 180), "hud/plus");
-    u->textInfo = UIBuild::Label(p, "Info", Layout::At(0, -40, 620, 320), "Select Armor", 30, TextAnchor::UpperLeft);
-    u->btnUpgrade = UIBuild::MakeButton(p, "BtnUpgrade", Layout::At(0, -295, 420, 170), "Upgrade", [u] { u->Upgrade(); });
-    u->textPrice = UIBuild::Label(u->btnUpgrade->gameObject(), "Runes", Layout::At(-90, -50, 180, 40), "0", 28);
-    u->textPriceGold = UIBuild::Label(u->btnUpgrade->gameObject(), "Gold", Layout::At(90, -50, 180, 40), "0", 28);
+    u->textInfo
+        = UIBuild::Label(p, "Info", Layout::At(0, -40, 620, 320), "Select Armor", 30, TextAnchor::UpperLeft);
+    u->btnUpgrade = UIBuild::MakeButton(
+        p, "BtnUpgrade", Layout::At(0, -295, 420, 170), "Upgrade", [u] { u->Upgrade(); });
+    u->textPrice
+        = UIBuild::Label(u->btnUpgrade->gameObject(), "Runes", Layout::At(-90, -50, 180, 40), "0", 28);
+    u->textPriceGold
+        = UIBuild::Label(u->btnUpgrade->gameObject(), "Gold", Layout::At(90, -50, 180, 40), "0", 28);
     holder->AddComponent<UpgradeBagRoute>();
     holder->SetActive(true);
     return u;
@@ -202,10 +225,11 @@ CharStats* BuildCharacter(GameObject* root)
     s->shieldIcon = UIBuild::Picture(p, "Shield", Layout::At(-220, 20, 150, 150), "hud/equip/shield");
     Text** texts[] = { &s->textHealth, &s->textDamage, &s->textStrength, &s->textDefense, &s->textAgility,
         &s->textIntelligence, &s->textArmor, &s->textDodge };
-    const char* names[] = { "Health", "Damage", "Strength", "Defense", "Agility", "Intelligence", "Armor", "Dodge" };
+    const char* names[]
+        = { "Health", "Damage", "Strength", "Defense", "Agility", "Intelligence", "Armor", "Dodge" };
     for (size_t i = 0; i < 8; ++i)
-        *texts[i] = UIBuild::Label(p, names[i], Layout::At(260, 250 - 75.f * static_cast<float>(i), 620, 60), "", 32,
-            TextAnchor::MiddleLeft);
+        *texts[i] = UIBuild::Label(p, names[i], Layout::At(260, 250 - 75.f * static_cast<float>(i), 620, 60),
+            "", 32, TextAnchor::MiddleLeft);
     holder->SetActive(true);
     return s;
 }
@@ -225,15 +249,19 @@ SkillsPanel* BuildSkills(GameObject* root)
         GameObject* entry = UIBuild::Rect(p, "Entry" + std::to_string(i), Layout::At(x, y, 400, 100));
         auto* set = entry->AddComponent<SkillIdSet>();
         set->idNum = i;
-        auto* bg = UIBuild::Picture(entry, "Select", Layout::Fill(-4), "ui/white", { Frame.r, Frame.g, Frame.b, 0.4f });
+        auto* bg = UIBuild::Picture(
+            entry, "Select", Layout::Fill(-4), "ui/white", { Frame.r, Frame.g, Frame.b, 0.4f });
         bg->raycastTarget = false;
         s->selectBG[idx] = bg;
         set->btn = UIBuild::MakeButton(entry, "Button", Layout::Fill(), "", [set] { set->SetIdSkill(); });
         s->iconSkill[idx] = UIBuild::Picture(entry, "Icon", Layout::Anchored(0, 0.5f, 55, 0, 90, 90), "");
         s->iconSkill[idx]->raycastTarget = false;
-        s->nameSkill[idx] = UIBuild::Label(entry, "Name", Layout::Anchored(0, 0.5f, 250, 22, 290, 44), "", 22, TextAnchor::MiddleLeft);
-        s->textLvl[idx] = UIBuild::Label(entry, "Level", Layout::Anchored(0, 0.5f, 250, -24, 290, 44), "", 18, TextAnchor::MiddleLeft);
-        auto* check = UIBuild::Picture(entry, "Check", Layout::Anchored(1, 1, -16, -16, 28, 28), "ui/white", Mark);
+        s->nameSkill[idx] = UIBuild::Label(
+            entry, "Name", Layout::Anchored(0, 0.5f, 250, 22, 290, 44), "", 22, TextAnchor::MiddleLeft);
+        s->textLvl[idx] = UIBuild::Label(
+            entry, "Level", Layout::Anchored(0, 0.5f, 250, -24, 290, 44), "", 18, TextAnchor::MiddleLeft);
+        auto* check
+            = UIBuild::Picture(entry, "Check", Layout::Anchored(1, 1, -16, -16, 28, 28), "ui/white", Mark);
         check->raycastTarget = false;
         s->checkMark[idx] = Hidden(check->gameObject());
         auto* notif = UIBuild::Picture(entry, "Notif", Layout::Anchored(0, 1, 16, -16, 28, 28), "hud/dot");
@@ -242,16 +270,20 @@ SkillsPanel* BuildSkills(GameObject* root)
         s->SkillObj[idx] = set;
     }
     s->titleSkill = UIBuild::Label(p, "SkillTitle", Layout::At(420, 270, 760, 60), "", 38);
-    s->descrSkill = UIBuild::Label(p, "SkillDescr", Layout::At(420, 90, 760, 280), "", 28, TextAnchor::UpperLeft);
+    s->descrSkill
+        = UIBuild::Label(p, "SkillDescr", Layout::At(420, 90, 760, 280), "", 28, TextAnchor::UpperLeft);
     for (size_t i = 0; i < 2; ++i) {
-        s->imageStat[i] = UIBuild::Picture(p, "Stat" + std::to_string(i), Layout::At(260 + 300.f * static_cast<float>(i), -90, 260, 50), "ui/white");
-        s->textStat[i] = UIBuild::Label(s->imageStat[i]->gameObject(), "Text", Layout::Fill(), "", 26, TextAnchor::MiddleCenter, Color::Black());
+        s->imageStat[i] = UIBuild::Picture(p, "Stat" + std::to_string(i),
+            Layout::At(260 + 300.f * static_cast<float>(i), -90, 260, 50), "ui/white");
+        s->textStat[i] = UIBuild::Label(s->imageStat[i]->gameObject(), "Text", Layout::Fill(), "", 26,
+            TextAnchor::MiddleCenter, Color::Black());
     }
-    s->buttonAppoint = UIBuild::MakeButton(p, "Appoint", Layout::At(420, -180, 320, 90), "Appoint", [s] { s->AppointSkill(); });
+    s->buttonAppoint = UIBuild::MakeButton(
+        p, "Appoint", Layout::At(420, -180, 320, 90), "Appoint", [s] { s->AppointSkill(); });
     // The four skill slots of the attack bar; the basic-attack slot 0 is not offered.
     for (int k = 1; k < 5; ++k) {
-        auto* b = UIBuild::MakeButton(p, "Slot" + std::to_string(k), Layout::At(120 + 200.f * static_cast<float>(k - 1), -305, 160, 160), "",
-            {}, "ui/button");
+        auto* b = UIBuild::MakeButton(p, "Slot" + std::to_string(k),
+            Layout::At(120 + 200.f * static_cast<float>(k - 1), -305, 160, 160), "", {}, "ui/button");
         auto* helper = b->gameObject()->AddComponent<SkillButtonChooseHelper>();
         helper->id = k;
         b->onClick.AddListener([helper] { helper->AppointSkillFinish(); });
@@ -276,15 +308,19 @@ Quests* BuildQuests(GameObject* root)
     CloseButton(p, [q] { q->ClosePanel(); });
     for (int i = 0; i < Quests::Count; ++i) {
         auto idx = static_cast<size_t>(i);
-        GameObject* row = UIBuild::Panel(p, "Quest" + std::to_string(i), Layout::At(0, 255 - 100.f * static_cast<float>(i), 1400, 90),
-            { 0, 0, 0, 0.35f });
-        q->textInfo[idx] = UIBuild::Label(row, "Info", Layout::Anchored(0, 0.5f, 300, 18, 560, 50), "", 30, TextAnchor::MiddleLeft);
-        q->slider[idx] = UIBuild::MakeSlider(row, "Bar", Layout::Anchored(0, 0.5f, 300, -26, 560, 24), 0, 1, 0);
+        GameObject* row = UIBuild::Panel(p, "Quest" + std::to_string(i),
+            Layout::At(0, 255 - 100.f * static_cast<float>(i), 1400, 90), { 0, 0, 0, 0.35f });
+        q->textInfo[idx] = UIBuild::Label(
+            row, "Info", Layout::Anchored(0, 0.5f, 300, 18, 560, 50), "", 30, TextAnchor::MiddleLeft);
+        q->slider[idx]
+            = UIBuild::MakeSlider(row, "Bar", Layout::Anchored(0, 0.5f, 300, -26, 560, 24), 0, 1, 0);
         q->slider[idx]->interactable = false;
         q->textProgress[idx] = UIBuild::Label(row, "Progress", Layout::At(100, 0, 200, 50), "", 28);
         q->textReward[idx] = UIBuild::Label(row, "Reward", Layout::At(330, 0, 200, 50), "", 30);
-        q->btn[idx] = UIBuild::MakeButton(row, "Claim", Layout::Anchored(1, 0.5f, -120, 0, 200, 80), "Claim", [q, i] { q->Claim(i); });
-        auto* dot = UIBuild::Picture(q->btn[idx]->gameObject(), "Notif", Layout::Anchored(1, 1, -8, -8, 26, 26), "hud/dot");
+        q->btn[idx] = UIBuild::MakeButton(
+            row, "Claim", Layout::Anchored(1, 0.5f, -120, 0, 200, 80), "Claim", [q, i] { q->Claim(i); });
+        auto* dot = UIBuild::Picture(
+            q->btn[idx]->gameObject(), "Notif", Layout::Anchored(1, 1, -8, -8, 26, 26), "hud/dot");
         dot->raycastTarget = false;
         q->Notif[idx] = Hidden(dot->gameObject());
     }
@@ -308,9 +344,12 @@ PanelModifiers* BuildModifiers(GameObject* root)
         auto idx = static_cast<size_t>(i);
         float x = -300 + 300.f * static_cast<float>(i);
         UIBuild::Picture(p, "Icon" + std::to_string(i), Layout::At(x, 90, 130, 130), sprites[idx]);
-        m->textModifier[idx] = UIBuild::Label(p, "Name" + std::to_string(i), Layout::At(x, -20, 280, 50), names[idx], 28);
-        m->countModifier[idx] = UIBuild::Label(p, "Count" + std::to_string(i), Layout::At(x, -75, 280, 50), "0", 30);
-        m->btnModifier[idx] = UIBuild::MakeButton(p, "Use" + std::to_string(i), Layout::At(x, -180, 240, 80), "Use", [m, i] { m->SelectRune(i); });
+        m->textModifier[idx]
+            = UIBuild::Label(p, "Name" + std::to_string(i), Layout::At(x, -20, 280, 50), names[idx], 28);
+        m->countModifier[idx]
+            = UIBuild::Label(p, "Count" + std::to_string(i), Layout::At(x, -75, 280, 50), "0", 30);
+        m->btnModifier[idx] = UIBuild::MakeButton(
+            p, "Use" + std::to_string(i), Layout::At(x, -180, 240, 80), "Use", [m, i] { m->SelectRune(i); });
         m->textButton[idx] = UIBuild::ButtonLabel(m->btnModifier[idx]->gameObject());
     }
     Hidden(p);
@@ -334,22 +373,30 @@ PanelSelectDiff* BuildStages(GameObject* root, PanelModifiers* modifiers, PanelA
         auto* bg = UIBuild::Picture(slot, "Select", Layout::Fill(-6), "ui/white", Frame);
         bg->raycastTarget = false;
         s->selectBG[idx] = bg;
-        s->buttonLevel[idx] = UIBuild::MakeButton(slot, "Button", Layout::Fill(), "", [s, i] { s->SelectLvl(i); });
+        s->buttonLevel[idx]
+            = UIBuild::MakeButton(slot, "Button", Layout::Fill(), "", [s, i] { s->SelectLvl(i); });
         s->textLvl[idx] = UIBuild::ButtonLabel(s->buttonLevel[idx]->gameObject());
-        auto* mark = UIBuild::Picture(slot, "Mark", Layout::Anchored(1, 1, -22, -22, 36, 36), "ui/white", Mark);
+        auto* mark
+            = UIBuild::Picture(slot, "Mark", Layout::Anchored(1, 1, -22, -22, 36, 36), "ui/white", Mark);
         mark->raycastTarget = false;
         s->closeImage[idx] = mark;
     }
-    s->buttonArrow[0] = UIBuild::MakeButton(p, "Prev", Layout::At(-690, 200, 80, 150), "<", [s] { s->NextorPrev(false); });
-    s->buttonArrow[1] = UIBuild::MakeButton(p, "Next", Layout::At(690, 200, 80, 150), ">", [s] { s->NextorPrev(true); });
+    s->buttonArrow[0]
+        = UIBuild::MakeButton(p, "Prev", Layout::At(-690, 200, 80, 150), "<", [s] { s->NextorPrev(false); });
+    s->buttonArrow[1]
+        = UIBuild::MakeButton(p, "Next", Layout::At(690, 200, 80, 150), ">", [s] { s->NextorPrev(true); });
     s->textInfo = UIBuild::Label(p, "Info", Layout::At(-250, -80, 800, 260), "", 32, TextAnchor::UpperLeft);
-    UIBuild::MakeButton(p, "AboutBoss", Layout::At(400, -20, 360, 80), "Boss ability", [about] { about->OpenPanel(); });
-    auto* rune = UIBuild::MakeButton(p, "Runes", Layout::At(400, -130, 360, 80), "Runes", [modifiers] { modifiers->OpenPanel(); });
-    auto* notif = UIBuild::Picture(rune->gameObject(), "Notif", Layout::Anchored(1, 1, -10, -10, 30, 30), "hud/dot");
+    UIBuild::MakeButton(
+        p, "AboutBoss", Layout::At(400, -20, 360, 80), "Boss ability", [about] { about->OpenPanel(); });
+    auto* rune = UIBuild::MakeButton(
+        p, "Runes", Layout::At(400, -130, 360, 80), "Runes", [modifiers] { modifiers->OpenPanel(); });
+    auto* notif
+        = UIBuild::Picture(rune->gameObject(), "Notif", Layout::Anchored(1, 1, -10, -10, 30, 30), "hud/dot");
     notif->raycastTarget = false;
     s->Notif = notif->gameObject();
     s->selectedRune = UIBuild::Picture(p, "SelectedRune", Layout::At(640, -130, 90, 90), "");
-    s->buttonFight = UIBuild::MakeButton(p, "Fight", Layout::At(400, -300, 420, 120), "Fight", [s] { s->Fight(); });
+    s->buttonFight
+        = UIBuild::MakeButton(p, "Fight", Layout::At(400, -300, 420, 120), "Fight", [s] { s->Fight(); });
     holder->SetActive(true);
     return s;
 }
@@ -396,7 +443,8 @@ PanelNewItem* BuildNewItem(GameObject* root)
         int slots = c + 3;
         for (int k = 1; k <= slots; ++k) {
             float x = -200.f * static_cast<float>(slots - 1) / 2 + 200.f * static_cast<float>(k - 1);
-            auto* img = UIBuild::Picture(layout, "Image" + std::to_string(k), Layout::At(x, 60, 170, 170), "ui/white", { 1, 1, 1, 0.9f });
+            auto* img = UIBuild::Picture(layout, "Image" + std::to_string(k), Layout::At(x, 60, 170, 170),
+                "ui/white", { 1, 1, 1, 0.9f });
             UIBuild::Label(img->gameObject(), "Text1", Layout::At(0, -120, 190, 50), "", 28);
         }
     }
@@ -412,7 +460,8 @@ PanelDisassemble* BuildDisassemble(GameObject* root)
     d->Panel = p;
     UIBuild::Label(p, "Question", Layout::At(0, 150, 600, 60), "Disassemble this item into spare parts?", 30);
     d->imageIcon = UIBuild::Picture(p, "Icon", Layout::At(0, 30, 150, 150), "");
-    d->buttonAccept = UIBuild::MakeButton(p, "Yes", Layout::At(-130, -140, 220, 80), "Yes", [d] { d->Accept(); });
+    d->buttonAccept
+        = UIBuild::MakeButton(p, "Yes", Layout::At(-130, -140, 220, 80), "Yes", [d] { d->Accept(); });
     UIBuild::MakeButton(p, "No", Layout::At(130, -140, 220, 80), "No", [d] { d->Close(); });
     holder->SetActive(true);
     return d;
@@ -420,7 +469,8 @@ PanelDisassemble* BuildDisassemble(GameObject* root)
 
 void Wire()
 {
-    ProgressionLinks::getEquip = [](const std::string& name, int lvl, const std::string& type, const std::string& subtype) {
+    ProgressionLinks::getEquip = [](const std::string& name, int lvl, const std::string& type,
+                                     const std::string& subtype) {
         if (InventoryShop::_internal)
             InventoryShop::_internal->GetEquip(name, lvl, type, subtype);
         else
@@ -445,8 +495,8 @@ void Wire()
         InventoryShop::_internal->Disassemble();
         // The store counts the disassembly in the save store; the quest reads it from there.
         Quests::LoadCounters();
-        Quests::curProgress[Quests::Disassemblies]
-            = GameGPS::GetInt(Quests::CounterKey(Quests::Disassemblies), Quests::curProgress[Quests::Disassemblies]);
+        Quests::curProgress[Quests::Disassemblies] = GameGPS::GetInt(
+            Quests::CounterKey(Quests::Disassemblies), Quests::curProgress[Quests::Disassemblies]);
         Quests::RefreshNotif();
     };
     ProgressionLinks::openAccountWindow = [] {
@@ -458,7 +508,10 @@ void Wire()
     ProgressionLinks::levelInfo = [](int lvl) { return CombatUnit::GetDamage(lvl); };
 
     using ASM = ActiveSpellManager;
-    auto at = [](auto& table, int i) -> auto& { return table[static_cast<size_t>(i)]; };
+    auto at = [](auto& table, int i) -> auto&
+    {
+        return table[static_cast<size_t>(i)];
+    };
     ProgressionLinks::skillSlot = [at](int k) { return at(ASM::skillId, k); };
     ProgressionLinks::setSkillSlot = [at](int k, int id) { at(ASM::skillId, k) = id; };
     ProgressionLinks::skillOpen = [at](int j) { return at(ASM::skillOpen, j); };
@@ -504,9 +557,8 @@ void Wire()
 
 const bool dataAdded = Content::Add(125, "progression.data", [] { ProgressionContent::InstallData(); });
 // After the equipment store (400), whose confirmation panel this replaces.
-const bool panelsAdded = Content::Add(450, "progression.panels", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); });
-});
+const bool panelsAdded = Content::Add(450, "progression.panels",
+    [] { SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); }); });
 }
 
 void ProgressionContent::InstallData()

@@ -1,10 +1,13 @@
 #include "app/InputScript.h"
 
+#include "app/autoplay/BattlePilot.h"
+
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
+#include "platform/Time.h"
 #include "platform/UI.h"
 
 #include <fstream>
@@ -73,6 +76,9 @@ GameObject* FindShown(const std::string& path)
 }
 }
 
+InputScript::InputScript() = default;
+InputScript::~InputScript() = default;
+
 std::string InputScript::Load(const std::string& path)
 {
     std::ifstream in(path);
@@ -129,7 +135,8 @@ std::string InputScript::Parse(const std::string& text)
                 && phase(a[3], { "began", "moved", "ended" }))
             || (e.kind == "stick" && n == 2 && Number(a[0], f) && Number(a[1], f))
             || (e.kind == "tap" && n == 1) || e.kind == "type"
-            || ((e.kind == "wait" || e.kind == "wait-scene") && (n == 1 || (n == 2 && Whole(a[1], l))))
+            || ((e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer") && (n == 1 || (n == 2 && Whole(a[1], l))))
+            || ((e.kind == "inside" || e.kind == "hide") && n == 1) || (e.kind == "hunt" && (n == 0 || (n == 1 && Whole(a[0], l))))
             || (e.kind == "shot" && n == 1) || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
             || (e.kind == "quit" && n == 0);
         if (!ok)
@@ -141,8 +148,28 @@ std::string InputScript::Parse(const std::string& text)
     return {};
 }
 
-bool InputScript::Ready(const InputEvent& e) const
+bool InputScript::Ready(const InputEvent& e)
 {
+    if (e.kind == "wait-fewer") {
+        const size_t count = GameObject::FindGameObjectsWithTag(e.args[0]).size();
+        if (waited == 0)
+            countAtWait = count;
+        return count < countAtWait;
+    }
+    if (e.kind == "hunt") {
+        const size_t count = GameObject::FindGameObjectsWithTag("Enemy").size();
+        if (waited == 0) {
+            countAtWait = count;
+            pilot = std::make_unique<BattlePilot>();
+        }
+        if (count < countAtWait) {
+            pilot->Release();
+            Log::Info("InputScript: line {}: an enemy fell after {} frames of the hunt; {} left", e.line, waited, count);
+            return true;
+        }
+        pilot->Step(Time::time());
+        return false;
+    }
     if (e.kind == "wait")
         return FindShown(e.args[0]) != nullptr;
     if (e.kind == "wait-scene")
@@ -160,10 +187,13 @@ InputScript::Actions InputScript::Apply(long frame)
     while (next != events.end() && next->first <= frame - shift) {
         const InputEvent& e = next->second;
         if (!Ready(e)) {
-            const long limit = e.args.size() == 2 ? std::stol(e.args[1]) : DefaultWaitFrames;
+            const size_t limitAt = e.kind == "hunt" ? 0 : 1;
+            const long limit = e.args.size() > limitAt ? std::stol(e.args[limitAt]) : DefaultWaitFrames;
             if (++waited > limit) {
-                out.error = "InputScript: line " + std::to_string(e.line) + ": waited " + std::to_string(limit)
-                    + " frames for '" + e.args[0] + "'";
+                out.error = "InputScript: line " + std::to_string(e.line) + ": waited " + std::to_string(limit) + " frames for "
+                    + (e.kind == "hunt" ? "an enemy to die" : "'" + e.args[0] + "'");
+                if (pilot)
+                    pilot->Release();
                 out.quit = true;
                 return out;
             }
@@ -218,6 +248,27 @@ void InputScript::Run(const InputEvent& e, Actions& out)
             out.error = where + "'" + a[0] + "' is covered; the tap went elsewhere";
     } else if (e.kind == "type") {
         Input::AddText(a.empty() ? "" : a[0]);
+    } else if (e.kind == "hide") {
+        if (GameObject* target = FindShown(a[0]))
+            target->SetActive(false);
+    } else if (e.kind == "inside") {
+        GameObject* target = FindShown(a[0]);
+        auto* rt = target ? target->GetComponent<RectTransform>() : nullptr;
+        Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+        if (!canvas) {
+            out.error = where + "nothing shown named '" + a[0] + "' on a canvas";
+            return;
+        }
+        const Rect r = rt->CanvasRect();
+        const float s = canvas->ScaleFactor();
+        const float x0 = r.x * s, y0 = r.y * s, x1 = (r.x + r.width) * s, y1 = (r.y + r.height) * s;
+        // Half a pixel of slack for rounding.
+        const float w = static_cast<float>(Screen::width()) + 0.5f, h = static_cast<float>(Screen::height()) + 0.5f;
+        if (x0 < -0.5f || y0 < -0.5f || x1 > w || y1 > h)
+            out.error = where + fmt::format("'{}' spans ({:.0f}, {:.0f})-({:.0f}, {:.0f}), outside the {}x{} window", a[0], x0, y0, x1,
+                                     y1, Screen::width(), Screen::height());
+        else
+            Log::Info("InputScript: '{}' lies inside the {}x{} window", a[0], Screen::width(), Screen::height());
     } else if (e.kind == "shot") {
         out.screenshots.push_back(a[0]);
     } else if (e.kind == "resize") {

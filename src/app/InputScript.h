@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,14 @@
 //   FRAME type TEXT...              (typed into the focused text field)
 //   FRAME wait OBJECT [FRAMES]      (holds the script until an object of that name is shown)
 //   FRAME wait-scene NAME [FRAMES]  (holds the script until that scene is the active one)
+//   FRAME wait-fewer TAG [FRAMES]   (holds the script until fewer objects with that tag are
+//                                    shown than when the wait began: an enemy died, say)
+//   FRAME hunt [FRAMES]             (the autoplay pilot's hands drag the joystick towards the
+//                                    nearest enemy and tap the attack bar until an enemy has
+//                                    died; holds the script meanwhile, as a wait does)
+//   FRAME hide OBJECT               (hides a shown object, if there is one: clears the screen
+//                                    of a panel whatever its own way of closing is)
+//   FRAME inside OBJECT             (fails the run unless the widget lies inside the window)
 //   FRAME shot FILE                 (a screenshot of this frame, as PNG)
 //   FRAME resize W H                (resizes the window)
 //   FRAME quit
@@ -28,6 +37,8 @@
 // counts frames of the script: a wait that holds for n frames moves every later event n frames
 // on, so a script does not depend on how fast the machine loads a scene. A wait gives up after
 // FRAMES frames (default 900) and ends the run with an error that names its line.
+class BattlePilot;
+
 struct InputEvent {
     std::string kind;
     std::vector<std::string> args;
@@ -36,6 +47,11 @@ struct InputEvent {
 
 class InputScript {
 public:
+    InputScript();
+    ~InputScript();
+    InputScript(const InputScript&) = delete;
+    InputScript& operator=(const InputScript&) = delete;
+
     // What the loop around the game has to do for this frame's events.
     struct Actions {
         std::vector<std::string> screenshots;
@@ -57,7 +73,7 @@ public:
     static constexpr long DefaultWaitFrames = 900;
 
 private:
-    bool Ready(const InputEvent& e) const;
+    bool Ready(const InputEvent& e);
     void Run(const InputEvent& e, Actions& out);
 
     std::multimap<long, InputEvent> events;
@@ -65,4 +81,6 @@ private:
     bool started { false };
     long shift { 0 };
     long waited { 0 };
+    size_t countAtWait { 0 };
+    std::unique_ptr<BattlePilot> pilot;
 };

@@ -76,6 +76,27 @@ double Screenshot::MeanBrightness(double x0, double y0, double x1, double y1) co
     return n ? sum / n : 0;
 }
 
+double Screenshot::Share(double x0, double y0, double x1, double y1, bool (*test)(uint8_t, uint8_t, uint8_t)) const
+{
+    int ax = static_cast<int>(x0 * width), bx = static_cast<int>(x1 * width);
+    int ay = static_cast<int>(y0 * height), by = static_cast<int>(y1 * height);
+    long hits = 0, n = 0;
+    for (int y = std::max(0, ay); y < std::min(by, height); ++y)
+        for (int x = std::max(0, ax); x < std::min(bx, width); ++x) {
+            size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            hits += test(rgba[i], rgba[i + 1], rgba[i + 2]) ? 1 : 0;
+            ++n;
+        }
+    return n ? static_cast<double>(hits) / static_cast<double>(n) : 0;
+}
+
+std::string WriteScript(const std::string& dir, const std::string& name, const std::string& text)
+{
+    std::string path = (fs::path(dir) / name).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
 std::string BinDir()
 {
     const char* dir = std::getenv("RUNEDEEP_BIN_DIR");
@@ -92,12 +113,35 @@ std::string FreshDir(const std::string& name)
 
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::string>& args, int seconds, int width, int height)
+bool HaveKeyring()
 {
-    std::string screen = "-screen 0 " + std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv { "xvfb-run", "-a", "-s", screen, BinDir() + "/runedeep", "--profile-dir", profileDir,
-        "--fixed-dt", "0.0166667", "--set", "window_width=" + std::to_string(width), "--set",
-        "window_height=" + std::to_string(height) };
+    return std::system("command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemon >/dev/null 2>&1") == 0;
+}
+
+GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::string>& args, int seconds, int width, int height,
+    int screenWidth, int screenHeight)
+{
+    std::string screen = "-screen 0 " + std::to_string(std::max(width, screenWidth)) + "x"
+        + std::to_string(std::max(height, screenHeight)) + "x24";
+    std::vector<std::string> argv;
+    // The game keeps the account password in the Secret Service. A private session bus with an
+    // unlocked keyring answers it; without one, the desktop's keyring would ask for a password
+    // that nobody types.
+    fs::path home = fs::path(profileDir) / "home", runtime = fs::path(profileDir) / "runtime";
+    fs::create_directories(home / ".cache");
+    fs::create_directories(home / ".local/share/keyrings");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    if (HaveKeyring())
+        argv = { "dbus-run-session", "--", "sh", "-c",
+            "eval \"$(printf '\\n' | gnome-keyring-daemon --unlock --components=secrets --daemonize)\" >/dev/null; exec \"$@\"",
+            "sh" };
+    for (std::string a : { "xvfb-run", "-a", "-s" })
+        argv.push_back(a);
+    for (std::string a : { screen, BinDir() + "/runedeep", std::string("--profile-dir"), profileDir, std::string("--fixed-dt"),
+             std::string("0.0166667"), std::string("--set"), "window_width=" + std::to_string(width), std::string("--set"),
+             "window_height=" + std::to_string(height) })
+        argv.push_back(a);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv)
@@ -106,9 +150,12 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+        if (std::string v = *e; v.rfind("ASAN_OPTIONS=", 0) != 0 && v.rfind("HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0
+            && v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
             env.emplace_back(*e);
     env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     // The X server's GL driver keeps allocations for the life of the process; in the sanitizer
     // build they would read as leaks of ours. Memory errors still abort the run.
     env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
@@ -124,10 +171,11 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
     // Its own process group, so a time-out takes Xvfb down with it.
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
-    if (posix_spawnp(&pid, "xvfb-run", nullptr, &attr, cargv.data(), cenv.data()) != 0)
+    if (posix_spawnp(&pid, cargv[0], nullptr, &attr, cargv.data(), cenv.data()) != 0)
         return run;
     posix_spawnattr_destroy(&attr);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto started = std::chrono::steady_clock::now();
+    auto deadline = started + std::chrono::seconds(seconds);
     int status = 0;
     for (;;) {
         pid_t r = waitpid(pid, &status, WNOHANG);
@@ -147,5 +195,6 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
     std::stringstream ss;
     ss << log.rdbuf();
     run.log = ss.str();
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return run;
 }

@@ -2,10 +2,75 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+// A hub menu button and the panel it opens (Play and Arena ask a signed-out player to sign in
+// first; the session run below opens the stage panel). Between panels the script hides what the button
+// opened, so that the next button is clear whatever each panel's own way of closing is.
+struct HubPanel {
+    const char* button;
+    const char* panel;
+};
+const HubPanel kPanels[] = {
+    { "BtnSkills", "Skills/Panel" },
+    { "BtnInventory", "PanelInventory" },
+    { "BtnShop", "PanelShop" },
+    { "BtnCraft", "Craft/Panel" },
+    { "BtnUpgrade", "Upgrade/Panel" },
+    { "BtnCharacter", "Character/Panel" },
+    { "BtnQuests", "Quests/Panel" },
+    { "BtnSettings", "PanelSettings" },
+    { "BtnWebStore", "PanelWebStore" },
+};
+// Everything a hub button may open besides its panel.
+const char* const kAlsoOpened[] = { "PanelInventory", "PersEquip", "Items/OverlapBG" };
+
+// Window sizes the hub is resized to, each with the panel open: narrower, wider and squarer
+// than the reference.
+const std::array<std::pair<int, int>, 3> kSizes { { { 960, 540 }, { 1600, 900 }, { 1024, 768 } } };
+
+// Lines of an input script, numbered ten frames apart so each event has its frame.
+class Script {
+public:
+    Script& operator<<(const std::string& line)
+    {
+        text << frame << ' ' << line << '\n';
+        frame += 10;
+        return *this;
+    }
+    // Lets frames pass before the next line.
+    Script& Pause(long frames)
+    {
+        frame += frames;
+        return *this;
+    }
+    std::string str() const { return text.str(); }
+
+private:
+    std::ostringstream text;
+    long frame { 0 };
+};
+
+void HubTour(Script& s)
+{
+    s << "wait-scene Hub" << "wait TutorialCanvas/Panel/Next";
+    for (int i = 0; i < 10; ++i)
+        s << "wait TutorialCanvas/Panel/Next" << "tap TutorialCanvas/Panel/Next";
+}
+
+bool Gold(uint8_t r, uint8_t g, uint8_t b) { return r > 190 && g > 140 && b < 90; }
+bool Gem(uint8_t r, uint8_t g, uint8_t b) { return b > 180 && g > 150 && r < 120; }
+// The gold trim of the attack bar's buttons (and of the joystick's ring).
+bool Trim(uint8_t r, uint8_t g, uint8_t b) { return r > 180 && g > 140 && g < 215 && b > 50 && b < 140; }
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -16,23 +81,216 @@ protected:
         if (!fs::exists(BinDir() + "/runedeep"))
             GTEST_SKIP() << "runedeep is not built in " << BinDir();
     }
+    static Screenshot Shot(const std::string& path)
+    {
+        Screenshot s;
+        EXPECT_TRUE(s.Load(path)) << "no screenshot " << path;
+        return s;
+    }
 };
 
-TEST_F(DesktopTest, BootShowsLoadingThenHub)
-{
-    std::string dir = FreshDir("boot");
-    std::string loading = dir + "/loading.png", hub = dir + "/hub.png";
-    GameRun run = RunDesktopGame(dir, { "--quit-after", "320", "--screenshot-at", "60:" + loading, "--screenshot-at", "315:" + hub });
-    ASSERT_EQ(run.exitStatus, 0) << run.log;
-    EXPECT_NE(run.log.find("scene Loading loaded"), std::string::npos);
-    EXPECT_NE(run.log.find("scene Hub loaded"), std::string::npos) << "two seconds of loading lead to the hub";
+// One run of a fresh profile: the loading screen, the hub tour, every hub panel in turn, then
+// the skills panel in three window sizes.
+class HubRun : public DesktopTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!HaveXvfb() || !fs::exists(BinDir() + "/runedeep"))
+            return;
+        dir = FreshDir("hub");
+        Script s;
+        s << "wait-scene Loading" << "shot " + dir + "/loading.png";
+        HubTour(s);
+        s << "shot " + dir + "/hub.png";
+        for (const HubPanel& p : kPanels) {
+            s << std::string("tap ") + p.button << std::string("wait ") + p.panel << "shot " + dir + "/" + p.button + ".png"
+              << std::string("hide ") + p.panel;
+            for (const char* also : kAlsoOpened)
+                s << std::string("hide ") + also;
+        }
+        s << "tap BtnSkills" << "wait Skills/Panel";
+        for (auto [w, h] : kSizes) {
+            const std::string size = std::to_string(w) + "x" + std::to_string(h);
+            s << "resize " + std::to_string(w) + " " + std::to_string(h) << "inside Skills/Panel" << "inside Gold" << "inside Gems"
+              << "shot " + dir + "/skills-" + size + ".png";
+        }
+        s << "quit";
+        run = std::make_unique<GameRun>(
+            RunDesktopGame(dir, { "--seed", "11", "--input", WriteScript(dir, "hub.txt", s.str()) }, 240, 1280, 720, 1920, 1080));
+    }
+    static void TearDownTestSuite()
+    {
+        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
+            fs::remove_all(dir);
+        run.reset();
+    }
+    static inline std::string dir;
+    static inline std::unique_ptr<GameRun> run;
+};
 
-    Screenshot a, b;
-    ASSERT_TRUE(a.Load(loading));
-    ASSERT_TRUE(b.Load(hub));
-    EXPECT_EQ(a.width, 1280);
-    EXPECT_GT(a.Contrast(), 5) << "the loading screen is not blank";
-    EXPECT_GT(b.Contrast(), 5) << "the hub is not blank";
-    EXPECT_GT(a.DifferenceFrom(b), 2) << "the hub is not the loading screen";
-    fs::remove_all(dir);
+TEST_F(HubRun, BootShowsLoadingThenTheHub)
+{
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitStatus, 0) << run->log;
+    EXPECT_TRUE(run->Logged("scene Loading loaded"));
+    EXPECT_TRUE(run->Logged("scene Hub loaded")) << "two seconds of loading lead to the hub";
+    EXPECT_TRUE(run->Logged("the hub tour is over"));
+    EXPECT_FALSE(run->Logged("SpriteLibrary: no art for")) << "every picture of the hub is painted";
+
+    Screenshot loading = Shot(dir + "/loading.png"), hub = Shot(dir + "/hub.png");
+    EXPECT_EQ(hub.width, 1280);
+    EXPECT_EQ(hub.height, 720);
+    EXPECT_GT(loading.Contrast(), 5) << "the loading screen is not blank";
+    EXPECT_GT(hub.Contrast(), 5) << "the hub is not blank";
+    EXPECT_GT(loading.DifferenceFrom(hub), 2) << "the hub is not the loading screen";
+}
+
+TEST_F(HubRun, TopBarShowsTheBalancesAtTheTopLeft)
+{
+    ASSERT_TRUE(run);
+    Screenshot hub = Shot(dir + "/hub.png");
+    // The coin and the gem of the balances, in the top left strip and nowhere below it.
+    EXPECT_GT(hub.Share(0.08, 0, 0.3, 0.1, Gold), 0.01);
+    EXPECT_GT(hub.Share(0.28, 0, 0.48, 0.1, Gem), 0.005);
+    EXPECT_LT(hub.Share(0.08, 0.2, 0.3, 0.3, Gold), 0.001);
+}
+
+TEST_F(HubRun, EveryPanelIsDrawnAndDiffersFromTheHubAndTheOthers)
+{
+    ASSERT_TRUE(run);
+    Screenshot hub = Shot(dir + "/hub.png");
+    std::map<std::string, Screenshot> shots;
+    for (const HubPanel& p : kPanels) {
+        SCOPED_TRACE(p.button);
+        Screenshot s = Shot(dir + "/" + p.button + ".png");
+        EXPECT_GT(s.Contrast(), 5);
+        EXPECT_GT(s.DifferenceFrom(hub), 2) << "the panel opened over the hub";
+        // The top bar stays on top of every panel.
+        EXPECT_GT(s.Share(0.08, 0, 0.3, 0.1, Gold), 0.01);
+        for (const auto& [other, o] : shots)
+            EXPECT_GT(s.DifferenceFrom(o), 1) << "looks the same as " << other;
+        shots.emplace(p.button, std::move(s));
+    }
+}
+
+TEST_F(HubRun, ResizingKeepsPanelsAndTheTopBarInsideTheWindow)
+{
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitStatus, 0) << "a panel left the window:\n" << run->log;
+    for (auto [w, h] : kSizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(run->Logged("'Skills/Panel' lies inside the " + size + " window"));
+        EXPECT_TRUE(run->Logged("'Gold' lies inside the " + size + " window"));
+        Screenshot s = Shot(dir + "/skills-" + size + ".png");
+        EXPECT_EQ(s.width, w);
+        EXPECT_EQ(s.height, h);
+        EXPECT_GT(s.Contrast(), 5);
+        EXPECT_GT(s.Share(0, 0, 0.5, 0.12, Gold), 0.005) << "the balances are still in the top left";
+    }
+}
+
+// One run of a new player: the hub tour, signing up through the account window, the first
+// (guided) stage with the joystick and the map, leaving it with Escape, and a second stage
+// fought with the keys until an enemy dies.
+class SessionRun : public DesktopTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!HaveXvfb() || !fs::exists(BinDir() + "/runedeep"))
+            return;
+        dir = FreshDir("session");
+        Script s;
+        HubTour(s);
+        s << "tap BtnSettings" << "wait PanelSettings/BtnLogIn" << "tap PanelSettings/BtnLogIn" << "wait PanelAccount"
+          << "tap BtnCreat" << "tap InputEmail" << "type hero@example.com" << "tap InputPasswd" << "type correct-horse-7"
+          << "tap ToggleAgree" << "shot " + dir + "/account.png" << "tap BtnSignUp" << "wait-scene Loading"
+          << "wait-scene Hub" << "wait BtnPlay";
+        s << "tap BtnPlay" << "wait Stages/Panel/Fight" << "shot " + dir + "/stages.png" << "tap Stages/Panel/Fight"
+          << "wait-scene SampleScene";
+        for (int i = 0; i < 4; ++i)
+            s << "wait TutorialCanvas/Panel/Next" << "tap TutorialCanvas/Panel/Next";
+        s << "shot " + dir + "/battle.png";
+        // The on-screen joystick: press the knob's base and drag to the right for a second.
+        s << "wait Joystick" << "pointer-on Joystick 0 0 down" << "pointer-on Joystick 70 0 move";
+        for (int i = 0; i < 6; ++i)
+            s << "pointer-on Joystick 70 0 move";
+        s << "pointer-on Joystick 70 0 up" << "shot " + dir + "/walked.png";
+        s << "key m down" << "key m up" << "shot " + dir + "/map.png" << "key m down" << "key m up";
+        s << "key escape down" << "key escape up" << "wait PanelExit/ButtonYes" << "shot " + dir + "/exit.png"
+          << "tap PanelExit/ButtonYes" << "wait-scene Hub" << "wait BtnPlay";
+        // The second stage is no guided one: its enemies fight back. A turn with the gamepad's
+        // stick, then the autoplay pilot's hands drag the joystick to the nearest enemy while
+        // Space is held for the basic attack, until one of them falls.
+        s << "tap BtnPlay" << "wait Stages/Panel/Fight" << "tap Stages/Panel/Fight" << "wait-scene SampleScene"
+          << "wait Joystick" << "stick 1 0" << "stick 0 1" << "stick 0 0" << "key space down" << "hunt 3600" << "key space up"
+          << "shot " + dir + "/fight.png";
+        // Back in the hub long enough for the periodic save to write the kill counter.
+        s << "key escape down" << "key escape up" << "wait PanelExit/ButtonYes" << "tap PanelExit/ButtonYes" << "wait-scene Hub";
+        s.Pause(600);
+        s << "quit";
+        run = std::make_unique<GameRun>(
+            RunDesktopGame(dir, { "--seed", "7", "--input", WriteScript(dir, "session.txt", s.str()) }, 300));
+    }
+    static void TearDownTestSuite()
+    {
+        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
+            fs::remove_all(dir);
+        run.reset();
+    }
+    // The profile's quest kill counter, read with the save tool.
+    static int KillCounter()
+    {
+        std::string cmd = BinDir() + "/runedeep-save decode --compact --profile-dir " + dir + " 2>/dev/null";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+        if (!pipe)
+            return -1;
+        std::string out;
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, pipe.get()))
+            out.append(buf, n);
+        std::smatch m;
+        if (!std::regex_search(out, m, std::regex("\"Key\":\"DeathCountMobs\",\"Value\":\"(\\d+)\"")))
+            return -1;
+        return std::stoi(m[1]);
+    }
+    static inline std::string dir;
+    static inline std::unique_ptr<GameRun> run;
+};
+
+TEST_F(SessionRun, SignsUpPlaysTheFirstStageAndKillsAnEnemyInTheSecond)
+{
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitStatus, 0) << run->log;
+    EXPECT_TRUE(run->Logged("embedded account server at http://127.0.0.1:"));
+    EXPECT_TRUE(run->Logged("UserRegisterByServer success!"));
+    EXPECT_TRUE(run->Logged("scene SampleScene loaded"));
+    EXPECT_TRUE(run->Logged("the battle tour is over"));
+    EXPECT_FALSE(run->Logged("SpriteLibrary: no art for")) << "every picture of the battle is painted";
+
+    // The hunt ends when an enemy of the second stage has fallen, and the kill reached the
+    // quest counter in the saved profile.
+    EXPECT_TRUE(run->Logged("an enemy fell after"));
+    if (!fs::exists(BinDir() + "/runedeep-save"))
+        GTEST_SKIP() << "runedeep-save is not built in " << BinDir();
+    EXPECT_GE(KillCounter(), 1);
+}
+
+TEST_F(SessionRun, BattleScreensShowTheStageTheAttackBarAndTheMap)
+{
+    ASSERT_TRUE(run);
+    Screenshot account = Shot(dir + "/account.png"), stages = Shot(dir + "/stages.png"), battle = Shot(dir + "/battle.png"), walked = Shot(dir + "/walked.png"),
+               map = Shot(dir + "/map.png"), exitPanel = Shot(dir + "/exit.png");
+    for (const Screenshot* s : { &account, &stages, &battle, &walked, &map, &exitPanel })
+        EXPECT_GT(s->Contrast(), 5);
+    // The attack bar's trim sits at the bottom right, in the battle and over the map alike.
+    for (const Screenshot* s : { &battle, &map })
+        EXPECT_GT(s->Share(0.55, 0.4, 0.9, 0.8, Trim), 0.004);
+    EXPECT_LT(battle.Share(0, 0.2, 0.12, 0.4, Trim), 0.001) << "no attack bar at the left edge";
+    EXPECT_GT(battle.DifferenceFrom(walked), 1) << "the joystick moved the hero and the camera";
+    EXPECT_GT(battle.DifferenceFrom(map), 5) << "the map view zooms out";
+    EXPECT_GT(battle.DifferenceFrom(exitPanel), 2) << "Escape opened the exit confirmation";
+    EXPECT_GT(account.DifferenceFrom(battle), 5);
+    EXPECT_GT(account.DifferenceFrom(stages), 2);
+}
 }

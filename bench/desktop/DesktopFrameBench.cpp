@@ -1,0 +1,130 @@
+// Frame time of a battle stage with 48 enemies on screen, drawn through the SDL backend with the
+// vertical sync off: one frame is the game's tick plus drawing and presenting. The median and
+// the 99th percentile are reported as ratios to a 60 fps frame (16.7 ms). Without a display the
+// program starts itself again inside xvfb-run.
+#include "SdlBackend.h"
+#include "combat/CombatUnit.h"
+#include "content/Content.h"
+#include "content/battle/BattleContent.h"
+#include "core/Tutorial.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/Prefabs.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr double kFrameBudget = 1.0 / 60.0;
+constexpr int kEnemies = 48;
+constexpr float kStep = 1.f / 60.f;
+
+int EnemiesOnScreen()
+{
+    Camera* cam = Camera::main();
+    if (!cam)
+        return 0;
+    const Rect view = cam->ViewRect();
+    int n = 0;
+    for (GameObject* e : GameObject::FindGameObjectsWithTag("Enemy")) {
+        const Vector3 p = e->transform().position();
+        n += p.x >= view.x && p.x <= view.x + view.width && p.y >= view.y && p.y <= view.y + view.height ? 1 : 0;
+    }
+    return n;
+}
+
+void BM_BattleFrameWith48Enemies(benchmark::State& state)
+{
+    Platform::UseMemoryServices();
+    Platform::SetPreferences(std::make_shared<MemoryPreferences>());
+    ProcessState::Restart();
+    Content::Install();
+    SdlBackend backend;
+    SdlBackend::Options options;
+    options.vsync = false;
+    if (!backend.Open(options)) {
+        state.SkipWithError(("no window: " + backend.Error()).c_str());
+        return;
+    }
+    // Not the guided first stage, whose enemies fall by themselves.
+    Tutorial::isOverTutBattle = true;
+    SceneManager::LoadSceneImmediate("SampleScene");
+    World::Get().Run(30, kStep);
+    GameObject* player = GameObject::FindWithTag("Player");
+    Camera* cam = Camera::main();
+    if (!player || !cam) {
+        state.SkipWithError("the battle scene has no player or camera");
+        return;
+    }
+    // A grid of enemies over the view around the hero; a long truce keeps the hero alive.
+    CombatUnit::notBattleTimer = 1e9f;
+    const Rect view = cam->ViewRect();
+    const auto kinds = BattleContent::EnemyTemplates();
+    for (int i = 0; i < kEnemies; ++i) {
+        const float x = view.x + view.width * (0.1f + 0.8f * static_cast<float>(i % 8) / 7.f);
+        const float y = view.y + view.height * (0.15f + 0.7f * static_cast<float>(i / 8) / 5.f);
+        Prefabs::Instantiate(kinds[static_cast<size_t>(i) % kinds.size()], { x, y, 0 });
+    }
+    for (int i = 0; i < 30; ++i) {
+        World::Get().Tick(kStep);
+        backend.Render();
+        backend.Present();
+    }
+    std::vector<double> frames;
+    int onScreen = kEnemies;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        backend.PumpEvents();
+        World::Get().Tick(kStep);
+        backend.Render();
+        backend.Present();
+        Input::EndFrame();
+        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        onScreen = std::min(onScreen, EnemiesOnScreen());
+    }
+    std::sort(frames.begin(), frames.end());
+    if (frames.empty())
+        return;
+    const double median = frames[frames.size() / 2];
+    const double p99 = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    state.counters["median_ratio"] = median / kFrameBudget;
+    state.counters["p99_ratio"] = p99 / kFrameBudget;
+    // The fewest enemies seen on screen in any measured frame.
+    state.counters["enemies_on_screen"] = onScreen;
+}
+BENCHMARK(BM_BattleFrameWith48Enemies)->Iterations(600)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+    const char* display = std::getenv("DISPLAY");
+    if ((!display || !*display) && !std::getenv("RUNEDEEP_BENCH_NO_XVFB")) {
+        // Once only: the copy inside xvfb-run has a display, or gives up.
+        setenv("RUNEDEEP_BENCH_NO_XVFB", "1", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        std::vector<char*> args { const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+            const_cast<char*>("-screen 0 1280x720x24") };
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        // No xvfb-run: run here and let the benchmark report that there is no window.
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

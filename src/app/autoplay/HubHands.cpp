@@ -13,6 +13,7 @@
 #include "items/GearUpgrade.h"
 #include "items/ItemRarity.h"
 #include "items/PanelCraft.h"
+#include "items/PanelDisassemble.h"
 #include "items/PanelModifiers.h"
 #include "items/PanelNewItem.h"
 #include "progression/PanelSelectDiff.h"
@@ -65,6 +66,7 @@ StoreItem* Registered(InventoryShop* shop, const std::string& name)
 void HubHands::Begin()
 {
     triedItems.clear();
+    disassembled = 0;
     chore = Chore::Quests;
     phase = 0;
     taps = 0;
@@ -146,6 +148,9 @@ bool HubHands::Step()
             break;
         case Chore::Upgrade:
             acted = UpgradeStep();
+            break;
+        case Chore::Disassemble:
+            acted = DisassembleStep();
             break;
         case Chore::Runes:
             acted = RunesStep();
@@ -463,5 +468,71 @@ bool HubHands::UpgradeStep()
     }
     EventSystem::Tap(upgrade->Panel->FindChild("Close"));
     phase = 4;
+    return true;
+}
+
+bool HubHands::DisassembleStep()
+{
+    // Pieces worse than what their slot holds become spare parts, a few on each visit.
+    constexpr int PerVisit = 3;
+    InventoryShop* shop = InventoryShop::_internal;
+    Inventory* bag = Inventory::_internal;
+    if (!shop || !bag || !bag->bagScreen)
+        return false;
+    PanelDisassemble* ask = PanelDisassemble::instance;
+    if (ask && Shown(ask->Panel) && Usable(ask->buttonAccept)) {
+        ++disassembled;
+        EventSystem::Tap(ask->buttonAccept->gameObject());
+        return true;
+    }
+    if (Shown(shop->PanelAskDisassemble)) {
+        ++disassembled;
+        EventSystem::Tap(shop->PanelAskDisassemble->FindChild("Yes"));
+        return true;
+    }
+    InventoryIcon* worse = nullptr;
+    if (disassembled < PerVisit)
+        for (InventoryIcon* icon : Inventory::pIcon) {
+            if (!icon || !icon->isInventory || icon->item == "HealthPotion"
+                || std::find(triedItems.begin(), triedItems.end(), icon->item) != triedItems.end())
+                continue;
+            StoreItem* item = Registered(shop, icon->item);
+            if (!item || item->type.empty())
+                continue;
+            for (const auto& keys : InventoryShop::slotKeys)
+                if (item->type == keys.type && GameGPS::GetBool(keys.flagKey)
+                    && Worth(item) < Worth(Registered(shop, GameGPS::GetString(keys.nameKey))))
+                    worse = icon;
+            if (worse)
+                break;
+        }
+    bool open = Shown(bag->bagScreen);
+    if (!worse) {
+        if (open && phase > 0) {
+            EventSystem::Tap(bag->bagScreen->FindChild("Close"));
+            phase = 0;
+            return true;
+        }
+        return false;
+    }
+    if (!open) {
+        if (phase > 0)
+            return false;
+        phase = 1;
+        EventSystem::Tap(Menu("BtnInventory"));
+        return true;
+    }
+    phase = 2;
+    if (Shown(shop->itemPanel) && shop->storeItem.name == worse->item) {
+        triedItems.push_back(worse->item);
+        for (Button* b : { shop->buttonDisassemble, shop->buttonDisassembleLeg })
+            if (Usable(b)) {
+                EventSystem::Tap(b->gameObject());
+                return true;
+            }
+        return true;
+    }
+    if (!EventSystem::Tap(worse->gameObject()))
+        triedItems.push_back(worse->item);
     return true;
 }

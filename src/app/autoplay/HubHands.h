@@ -32,7 +32,7 @@ public:
     static GameObject* FirstButton(GameObject* panel);
 
 private:
-    enum class Chore { Quests, Skills, Video, GemShop, Craft, Upgrade, Runes, Done };
+    enum class Chore { Quests, Skills, Video, GemShop, Craft, Upgrade, Disassemble, Runes, Done };
 
     bool QuestsStep();
     bool SkillsStep();
@@ -41,6 +41,7 @@ private:
     bool GemShopStep();
     bool CraftStep();
     bool UpgradeStep();
+    bool DisassembleStep();
     void NextChore();
 
     Chore chore { Chore::Quests };
@@ -51,4 +52,5 @@ private:
     // Crafts so far: the kind crafted goes round the five kinds.
     int crafts { 0 };
     int rarityTried { 0 };
+    int disassembled { 0 };
 };

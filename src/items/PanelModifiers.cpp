@@ -74,6 +74,11 @@ void PanelModifiers::SelectRune(int m)
         Currency::PlusRune(m, 1, false);
         idAppoint = None;
     } else {
+        // The button is usable only with a rune to arm; arming none must not owe one.
+        if (Currency::Rune[idx] < 1) {
+            Log::Warn("PanelModifiers: no rune {} left to arm", m);
+            return;
+        }
         if (IsRune(idAppoint)) {
             Currency::PlusRune(idAppoint, 1, false);
             GameManager::isActiveRune[static_cast<size_t>(idAppoint)] = false;

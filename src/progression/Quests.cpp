@@ -226,6 +226,14 @@ void Quests::Claim(int m)
         Log::Warn("Quests: no quest {} to claim", m);
         return;
     }
+    // The claim button is usable only while the quest is claimable; a call that comes another
+    // way must not pay the reward again.
+    SetReward();
+    if (!Claimable(m)) {
+        Log::Warn("Quests: quest {} is not claimable ({} of {})", m, curProgress[static_cast<size_t>(m)],
+            statQuest[static_cast<size_t>(m)]);
+        return;
+    }
     auto idx = static_cast<size_t>(m);
     const ProgressionData::Quest& rule = Numbers(idx);
     switch (Texts[idx].kind) {

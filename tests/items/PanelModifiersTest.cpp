@@ -95,10 +95,13 @@ TEST_F(PanelModifiersTest, ArmingSwappingAndDisarmingStayInMemoryUntilTheBattleS
     EXPECT_EQ(GameGPS::GetInt("Rune0", -1), 1);
 }
 
-TEST_F(PanelModifiersTest, NoSuchRune)
+TEST_F(PanelModifiersTest, NoSuchRuneAndNoneLeft)
 {
     m->SelectRune(3);
     m->SelectRune(-1);
+    // Without the rune, its button is unusable and a direct call arms nothing either.
+    m->SelectRune(1);
+    EXPECT_FALSE(GameManager::isActiveRune[1]);
     EXPECT_EQ(PanelModifiers::idAppoint, PanelModifiers::None);
     EXPECT_EQ(Currency::Rune, (std::array<int, 3> {}));
 }

@@ -164,6 +164,19 @@ TEST_F(QuestsTest, ACountBeforeAnyPanelAddsToTheStoredTotal)
     EXPECT_EQ(q->textProgress[Quests::Crafts]->text, "5/2");
 }
 
+TEST_F(QuestsTest, AClaimThatIsNotDueIsRefused)
+{
+    Quests* q = MakePanel();
+    Quests::CountEvent(Quests::Crafts);
+    q->Claim(Quests::Crafts);
+    q->Claim(9);
+    EXPECT_EQ(Currency::legEssence, 0);
+    EXPECT_FLOAT_EQ(Quests::statQuest[Quests::Crafts], 2);
+    EXPECT_EQ(Quests::lvlQuest[Quests::Crafts], 0);
+    EXPECT_TRUE(Log::Contains("Quests: quest 3 is not claimable (1 of 2)"));
+    EXPECT_TRUE(Log::Contains("Quests: no quest 9 to claim"));
+}
+
 TEST_F(QuestsTest, NotACounter)
 {
     Quests::CountEvent(0);

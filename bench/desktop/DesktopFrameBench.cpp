@@ -10,8 +10,8 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Platform.h"
-#include "platform/Preferences.h"
 #include "platform/Prefabs.h"
+#include "platform/Preferences.h"
 #include "platform/ProcessState.h"
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
@@ -41,7 +41,8 @@ int EnemiesOnScreen()
     int n = 0;
     for (GameObject* e : GameObject::FindGameObjectsWithTag("Enemy")) {
         const Vector3 p = e->transform().position();
-        n += p.x >= view.x && p.x <= view.x + view.width && p.y >= view.y && p.y <= view.y + view.height ? 1 : 0;
+        n += p.x >= view.x && p.x <= view.x + view.width && p.y >= view.y && p.y <= view.y + view.height ? 1
+                                                                                                         : 0;
     }
     return n;
 }
@@ -115,8 +116,8 @@ int main(int argc, char** argv)
         // Once only: the copy inside xvfb-run has a display, or gives up.
         setenv("RUNEDEEP_BENCH_NO_XVFB", "1", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::vector<char*> args { const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-            const_cast<char*>("-screen 0 1280x720x24") };
+        std::vector<char*> args { const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+            const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x720x24") };
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
         args.push_back(nullptr);

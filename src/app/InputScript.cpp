@@ -28,10 +28,10 @@ bool KeyByName(const std::string& name, KeyCode& out)
         out = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[0] - '0'));
         return true;
     }
-    static const std::map<std::string, KeyCode> named { { "space", KeyCode::Space }, { "escape", KeyCode::Escape },
-        { "return", KeyCode::Return }, { "backspace", KeyCode::Backspace }, { "tab", KeyCode::Tab },
-        { "up", KeyCode::UpArrow }, { "down", KeyCode::DownArrow }, { "left", KeyCode::LeftArrow },
-        { "right", KeyCode::RightArrow } };
+    static const std::map<std::string, KeyCode> named { { "space", KeyCode::Space },
+        { "escape", KeyCode::Escape }, { "return", KeyCode::Return }, { "backspace", KeyCode::Backspace },
+        { "tab", KeyCode::Tab }, { "up", KeyCode::UpArrow }, { "down", KeyCode::DownArrow },
+        { "left", KeyCode::LeftArrow }, { "right", KeyCode::RightArrow } };
     auto it = named.find(name);
     if (it == named.end())
         return false;
@@ -129,15 +129,19 @@ std::string InputScript::Parse(const std::string& text)
             return false;
         };
         bool ok = (e.kind == "key" && n == 2 && KeyByName(a[0], k) && phase(a[1], { "down", "up" }))
-            || (e.kind == "pointer" && n == 3 && Number(a[0], f) && Number(a[1], f) && phase(a[2], { "down", "move", "up" }))
-            || (e.kind == "pointer-on" && n == 4 && Number(a[1], f) && Number(a[2], f) && phase(a[3], { "down", "move", "up" }))
+            || (e.kind == "pointer" && n == 3 && Number(a[0], f) && Number(a[1], f)
+                && phase(a[2], { "down", "move", "up" }))
+            || (e.kind == "pointer-on" && n == 4 && Number(a[1], f) && Number(a[2], f)
+                && phase(a[3], { "down", "move", "up" }))
             || (e.kind == "touch" && n == 4 && Whole(a[0], l) && Number(a[1], f) && Number(a[2], f)
                 && phase(a[3], { "began", "moved", "ended" }))
             || (e.kind == "stick" && n == 2 && Number(a[0], f) && Number(a[1], f))
             || (e.kind == "tap" && n == 1) || e.kind == "type"
-            || ((e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer") && (n == 1 || (n == 2 && Whole(a[1], l))))
-            || ((e.kind == "inside" || e.kind == "hide") && n == 1) || (e.kind == "hunt" && (n == 0 || (n == 1 && Whole(a[0], l))))
-            || (e.kind == "shot" && n == 1) || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
+            || ((e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer")
+                && (n == 1 || (n == 2 && Whole(a[1], l))))
+            || ((e.kind == "inside" || e.kind == "hide") && n == 1)
+            || (e.kind == "hunt" && (n == 0 || (n == 1 && Whole(a[0], l)))) || (e.kind == "shot" && n == 1)
+            || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
             || (e.kind == "quit" && n == 0);
         if (!ok)
             return where + "cannot read '" + line + "'";
@@ -164,7 +168,8 @@ bool InputScript::Ready(const InputEvent& e)
         }
         if (count < countAtWait) {
             pilot->Release();
-            Log::Info("InputScript: line {}: an enemy fell after {} frames of the hunt; {} left", e.line, waited, count);
+            Log::Info("InputScript: line {}: an enemy fell after {} frames of the hunt; {} left", e.line,
+                waited, count);
             return true;
         }
         pilot->Step(Time::time());
@@ -190,7 +195,8 @@ InputScript::Actions InputScript::Apply(long frame)
             const size_t limitAt = e.kind == "hunt" ? 0 : 1;
             const long limit = e.args.size() > limitAt ? std::stol(e.args[limitAt]) : DefaultWaitFrames;
             if (++waited > limit) {
-                out.error = "InputScript: line " + std::to_string(e.line) + ": waited " + std::to_string(limit) + " frames for "
+                out.error = "InputScript: line " + std::to_string(e.line) + ": waited "
+                    + std::to_string(limit) + " frames for "
                     + (e.kind == "hunt" ? "an enemy to die" : "'" + e.args[0] + "'");
                 if (pilot)
                     pilot->Release();
@@ -236,7 +242,8 @@ void InputScript::Run(const InputEvent& e, Actions& out)
         Input::SetPointer(p, state == "down" || (state == "move" && Input::GetMouseButton(0)));
     } else if (e.kind == "touch") {
         Vector2 p { std::stof(a[1]), static_cast<float>(Screen::height()) - std::stof(a[2]) };
-        TouchPhase phase = a[3] == "began" ? TouchPhase::Began : (a[3] == "ended" ? TouchPhase::Ended : TouchPhase::Moved);
+        TouchPhase phase
+            = a[3] == "began" ? TouchPhase::Began : (a[3] == "ended" ? TouchPhase::Ended : TouchPhase::Moved);
         Input::SetTouches({ Touch { std::stoi(a[0]), p, phase } });
     } else if (e.kind == "stick") {
         Input::SetStick({ std::stof(a[0]), std::stof(a[1]) });
@@ -263,12 +270,15 @@ void InputScript::Run(const InputEvent& e, Actions& out)
         const float s = canvas->ScaleFactor();
         const float x0 = r.x * s, y0 = r.y * s, x1 = (r.x + r.width) * s, y1 = (r.y + r.height) * s;
         // Half a pixel of slack for rounding.
-        const float w = static_cast<float>(Screen::width()) + 0.5f, h = static_cast<float>(Screen::height()) + 0.5f;
+        const float w = static_cast<float>(Screen::width()) + 0.5f,
+                    h = static_cast<float>(Screen::height()) + 0.5f;
         if (x0 < -0.5f || y0 < -0.5f || x1 > w || y1 > h)
-            out.error = where + fmt::format("'{}' spans ({:.0f}, {:.0f})-({:.0f}, {:.0f}), outside the {}x{} window", a[0], x0, y0, x1,
-                                     y1, Screen::width(), Screen::height());
+            out.error = where
+                + fmt::format("'{}' spans ({:.0f}, {:.0f})-({:.0f}, {:.0f}), outside the {}x{} window", a[0],
+                    x0, y0, x1, y1, Screen::width(), Screen::height());
         else
-            Log::Info("InputScript: '{}' lies inside the {}x{} window", a[0], Screen::width(), Screen::height());
+            Log::Info(
+                "InputScript: '{}' lies inside the {}x{} window", a[0], Screen::width(), Screen::height());
     } else if (e.kind == "shot") {
         out.screenshots.push_back(a[0]);
     } else if (e.kind == "resize") {

@@ -33,7 +33,8 @@ protected:
         bar->SetActive(false);
         auto* buttons = bar->AddComponent<AttackButtons>();
         for (int slot = 0; slot < 5; ++slot) {
-            Button* b = UIBuild::MakeButton(bar, "Slot" + std::to_string(slot), Layout::At(-200 + 100.f * slot, 0, 90, 90), "",
+            Button* b = UIBuild::MakeButton(bar, "Slot" + std::to_string(slot),
+                Layout::At(-200 + 100.f * slot, 0, 90, 90), "",
                 [this, slot] { ++taps[static_cast<size_t>(slot)]; });
             Image* img = b->GetComponent<Image>();
             if (slot == 0)
@@ -105,11 +106,19 @@ TEST(DesktopControlsStick, EightSectorsAroundARestingCentre)
         Vector2 stick;
         int flag;
     } cases[] = {
-        { { 1, 0 }, Right }, { { 0, 1 }, Up }, { { -1, 0 }, Left }, { { 0, -1 }, Down },
-        { { 0.7f, 0.7f }, UpRight }, { { -0.7f, 0.7f }, UpLeft }, { { -0.7f, -0.7f }, DownLeft }, { { 0.7f, -0.7f }, DownRight },
+        { { 1, 0 }, Right },
+        { { 0, 1 }, Up },
+        { { -1, 0 }, Left },
+        { { 0, -1 }, Down },
+        { { 0.7f, 0.7f }, UpRight },
+        { { -0.7f, 0.7f }, UpLeft },
+        { { -0.7f, -0.7f }, DownLeft },
+        { { 0.7f, -0.7f }, DownRight },
         // 18 degrees off the axis is still straight; 30 degrees is already the diagonal.
-        { { 0.95f, 0.31f }, Right }, { { 0.87f, 0.5f }, UpRight },
-        { { 0.2f, 0.1f }, -1 }, { { 0, 0 }, -1 },
+        { { 0.95f, 0.31f }, Right },
+        { { 0.87f, 0.5f }, UpRight },
+        { { 0.2f, 0.1f }, -1 },
+        { { 0, 0 }, -1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(DesktopControls::StickSector(c.stick), c.flag) << c.stick.x << ", " << c.stick.y;
@@ -120,7 +129,8 @@ TEST_F(DesktopControlsTest, ArrowKeysWalkLikeTheLetterKeys)
     const struct {
         KeyCode arrow;
         int flag;
-    } arrows[] = { { KeyCode::UpArrow, Up }, { KeyCode::DownArrow, Down }, { KeyCode::LeftArrow, Left }, { KeyCode::RightArrow, Right } };
+    } arrows[] = { { KeyCode::UpArrow, Up }, { KeyCode::DownArrow, Down }, { KeyCode::LeftArrow, Left },
+        { KeyCode::RightArrow, Right } };
     for (const auto& a : arrows) {
         Press(a.arrow);
         EXPECT_TRUE(FlagSet(a.flag));
@@ -167,9 +177,16 @@ TEST_F(DesktopControlsTest, KeysAndGamepadButtonsTapTheirAttackButton)
         KeyCode key;
         int slot;
     } cases[] = {
-        { KeyCode::Space, 0 }, { KeyCode::Alpha1, 1 }, { KeyCode::Alpha2, 2 }, { KeyCode::Alpha3, 3 }, { KeyCode::Alpha4, 4 },
-        { KeyCode::JoystickButton0, 0 }, { KeyCode::JoystickButton2, 1 }, { KeyCode::JoystickButton3, 2 },
-        { KeyCode::JoystickButton1, 3 }, { KeyCode::JoystickButton4, 4 },
+        { KeyCode::Space, 0 },
+        { KeyCode::Alpha1, 1 },
+        { KeyCode::Alpha2, 2 },
+        { KeyCode::Alpha3, 3 },
+        { KeyCode::Alpha4, 4 },
+        { KeyCode::JoystickButton0, 0 },
+        { KeyCode::JoystickButton2, 1 },
+        { KeyCode::JoystickButton3, 2 },
+        { KeyCode::JoystickButton1, 3 },
+        { KeyCode::JoystickButton4, 4 },
     };
     for (const auto& c : cases) {
         taps = {};
@@ -226,7 +243,8 @@ TEST_F(DesktopControlsTest, MTogglesTheMapView)
 
 TEST_F(DesktopControlsTest, KeysTypedIntoATextFieldAreNotCommands)
 {
-    auto* field = UIBuild::MakeInput(canvas, "Name", Layout::At(0, 400, 600, 90), "Name", InputField::ContentType::Standard);
+    auto* field = UIBuild::MakeInput(
+        canvas, "Name", Layout::At(0, 400, 600, 90), "Name", InputField::ContentType::Standard);
     EventSystem::Tap(field->gameObject());
     ASSERT_EQ(EventSystem::Focused(), field->gameObject());
     Press(KeyCode::M);

@@ -76,7 +76,8 @@ double Screenshot::MeanBrightness(double x0, double y0, double x1, double y1) co
     return n ? sum / n : 0;
 }
 
-double Screenshot::Share(double x0, double y0, double x1, double y1, bool (*test)(uint8_t, uint8_t, uint8_t)) const
+double Screenshot::Share(
+    double x0, double y0, double x1, double y1, bool (*test)(uint8_t, uint8_t, uint8_t)) const
 {
     int ax = static_cast<int>(x0 * width), bx = static_cast<int>(x1 * width);
     int ay = static_cast<int>(y0 * height), by = static_cast<int>(y1 * height);
@@ -111,15 +112,20 @@ std::string FreshDir(const std::string& name)
     return dir.string();
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb()
+{
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 bool HaveKeyring()
 {
-    return std::system("command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemon >/dev/null 2>&1") == 0;
+    return std::system("command -v dbus-run-session >/dev/null 2>&1 && command -v gnome-keyring-daemon "
+                       ">/dev/null 2>&1")
+        == 0;
 }
 
-GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::string>& args, int seconds, int width, int height,
-    int screenWidth, int screenHeight)
+GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::string>& args, int seconds,
+    int width, int height, int screenWidth, int screenHeight)
 {
     std::string screen = "-screen 0 " + std::to_string(std::max(width, screenWidth)) + "x"
         + std::to_string(std::max(height, screenHeight)) + "x24";
@@ -134,13 +140,15 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     if (HaveKeyring())
         argv = { "dbus-run-session", "--", "sh", "-c",
-            "eval \"$(printf '\\n' | gnome-keyring-daemon --unlock --components=secrets --daemonize)\" >/dev/null; exec \"$@\"",
+            "eval \"$(printf '\\n' | gnome-keyring-daemon --unlock --components=secrets --daemonize)\" "
+            ">/dev/null; exec \"$@\"",
             "sh" };
     for (std::string a : { "xvfb-run", "-a", "-s" })
         argv.push_back(a);
-    for (std::string a : { screen, BinDir() + "/runedeep", std::string("--profile-dir"), profileDir, std::string("--fixed-dt"),
-             std::string("0.0166667"), std::string("--set"), "window_width=" + std::to_string(width), std::string("--set"),
-             "window_height=" + std::to_string(height) })
+    for (std::string a :
+        { screen, BinDir() + "/runedeep", std::string("--profile-dir"), profileDir, std::string("--fixed-dt"),
+            std::string("0.0166667"), std::string("--set"), "window_width=" + std::to_string(width),
+            std::string("--set"), "window_height=" + std::to_string(height) })
         argv.push_back(a);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -150,8 +158,8 @@ GameRun RunDesktopGame(const std::string& profileDir, const std::vector<std::str
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string v = *e; v.rfind("ASAN_OPTIONS=", 0) != 0 && v.rfind("HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0
-            && v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
+        if (std::string v = *e; v.rfind("ASAN_OPTIONS=", 0) != 0 && v.rfind("HOME=", 0) != 0
+            && v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
             env.emplace_back(*e);
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("HOME=" + home.string());

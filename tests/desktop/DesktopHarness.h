@@ -17,7 +17,8 @@ struct Screenshot {
     // Mean brightness inside a rectangle given as fractions of the picture, origin top left.
     double MeanBrightness(double x0, double y0, double x1, double y1) const;
     // Share of the pixels inside a rectangle (fractions, origin top left) that pass a test.
-    double Share(double x0, double y0, double x1, double y1, bool (*test)(uint8_t r, uint8_t g, uint8_t b)) const;
+    double Share(
+        double x0, double y0, double x1, double y1, bool (*test)(uint8_t r, uint8_t g, uint8_t b)) const;
 };
 
 struct GameRun {

@@ -62,15 +62,26 @@ private:
 
 void HubTour(Script& s)
 {
-    s << "wait-scene Hub" << "wait TutorialCanvas/Panel/Next";
+    s << "wait-scene Hub"
+      << "wait TutorialCanvas/Panel/Next";
     for (int i = 0; i < 10; ++i)
-        s << "wait TutorialCanvas/Panel/Next" << "tap TutorialCanvas/Panel/Next";
+        s << "wait TutorialCanvas/Panel/Next"
+          << "tap TutorialCanvas/Panel/Next";
 }
 
-bool Gold(uint8_t r, uint8_t g, uint8_t b) { return r > 190 && g > 140 && b < 90; }
-bool Gem(uint8_t r, uint8_t g, uint8_t b) { return b > 180 && g > 150 && r < 120; }
+bool Gold(uint8_t r, uint8_t g, uint8_t b)
+{
+    return r > 190 && g > 140 && b < 90;
+}
+bool Gem(uint8_t r, uint8_t g, uint8_t b)
+{
+    return b > 180 && g > 150 && r < 120;
+}
 // The gold trim of the attack bar's buttons (and of the joystick's ring).
-bool Trim(uint8_t r, uint8_t g, uint8_t b) { return r > 180 && g > 140 && g < 215 && b > 50 && b < 140; }
+bool Trim(uint8_t r, uint8_t g, uint8_t b)
+{
+    return r > 180 && g > 140 && g < 215 && b > 50 && b < 140;
+}
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -99,24 +110,28 @@ protected:
             return;
         dir = FreshDir("hub");
         Script s;
-        s << "wait-scene Loading" << "shot " + dir + "/loading.png";
+        s << "wait-scene Loading"
+          << "shot " + dir + "/loading.png";
         HubTour(s);
         s << "shot " + dir + "/hub.png";
         for (const HubPanel& p : kPanels) {
-            s << std::string("tap ") + p.button << std::string("wait ") + p.panel << "shot " + dir + "/" + p.button + ".png"
-              << std::string("hide ") + p.panel;
+            s << std::string("tap ") + p.button << std::string("wait ") + p.panel
+              << "shot " + dir + "/" + p.button + ".png" << std::string("hide ") + p.panel;
             for (const char* also : kAlsoOpened)
                 s << std::string("hide ") + also;
         }
-        s << "tap BtnSkills" << "wait Skills/Panel";
+        s << "tap BtnSkills"
+          << "wait Skills/Panel";
         for (auto [w, h] : kSizes) {
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
-            s << "resize " + std::to_string(w) + " " + std::to_string(h) << "inside Skills/Panel" << "inside Gold" << "inside Gems"
+            s << "resize " + std::to_string(w) + " " + std::to_string(h) << "inside Skills/Panel"
+              << "inside Gold"
+              << "inside Gems"
               << "shot " + dir + "/skills-" + size + ".png";
         }
         s << "quit";
-        run = std::make_unique<GameRun>(
-            RunDesktopGame(dir, { "--seed", "11", "--input", WriteScript(dir, "hub.txt", s.str()) }, 240, 1280, 720, 1920, 1080));
+        run = std::make_unique<GameRun>(RunDesktopGame(dir,
+            { "--seed", "11", "--input", WriteScript(dir, "hub.txt", s.str()) }, 240, 1280, 720, 1920, 1080));
     }
     static void TearDownTestSuite()
     {
@@ -202,32 +217,72 @@ protected:
         dir = FreshDir("session");
         Script s;
         HubTour(s);
-        s << "tap BtnSettings" << "wait PanelSettings/BtnLogIn" << "tap PanelSettings/BtnLogIn" << "wait PanelAccount"
-          << "tap BtnCreat" << "tap InputEmail" << "type hero@example.com" << "tap InputPasswd" << "type correct-horse-7"
-          << "tap ToggleAgree" << "shot " + dir + "/account.png" << "tap BtnSignUp" << "wait-scene Loading"
-          << "wait-scene Hub" << "wait BtnPlay";
-        s << "tap BtnPlay" << "wait Stages/Panel/Fight" << "shot " + dir + "/stages.png" << "tap Stages/Panel/Fight"
+        s << "tap BtnSettings"
+          << "wait PanelSettings/BtnLogIn"
+          << "tap PanelSettings/BtnLogIn"
+          << "wait PanelAccount"
+          << "tap BtnCreat"
+          << "tap InputEmail"
+          << "type hero@example.com"
+          << "tap InputPasswd"
+          << "type correct-horse-7"
+          << "tap ToggleAgree"
+          << "shot " + dir + "/account.png"
+          << "tap BtnSignUp"
+          << "wait-scene Loading"
+          << "wait-scene Hub"
+          << "wait BtnPlay";
+        s << "tap BtnPlay"
+          << "wait Stages/Panel/Fight"
+          << "shot " + dir + "/stages.png"
+          << "tap Stages/Panel/Fight"
           << "wait-scene SampleScene";
         for (int i = 0; i < 4; ++i)
-            s << "wait TutorialCanvas/Panel/Next" << "tap TutorialCanvas/Panel/Next";
+            s << "wait TutorialCanvas/Panel/Next"
+              << "tap TutorialCanvas/Panel/Next";
         s << "shot " + dir + "/battle.png";
         // The on-screen joystick: press the knob's base and drag to the right for a second.
-        s << "wait Joystick" << "pointer-on Joystick 0 0 down" << "pointer-on Joystick 70 0 move";
+        s << "wait Joystick"
+          << "pointer-on Joystick 0 0 down"
+          << "pointer-on Joystick 70 0 move";
         for (int i = 0; i < 6; ++i)
             s << "pointer-on Joystick 70 0 move";
-        s << "pointer-on Joystick 70 0 up" << "shot " + dir + "/walked.png";
-        s << "key m down" << "key m up" << "shot " + dir + "/map.png" << "key m down" << "key m up";
-        s << "key escape down" << "key escape up" << "wait PanelExit/ButtonYes" << "shot " + dir + "/exit.png"
-          << "tap PanelExit/ButtonYes" << "wait-scene Hub" << "wait BtnPlay";
+        s << "pointer-on Joystick 70 0 up"
+          << "shot " + dir + "/walked.png";
+        s << "key m down"
+          << "key m up"
+          << "shot " + dir + "/map.png"
+          << "key m down"
+          << "key m up";
+        s << "key escape down"
+          << "key escape up"
+          << "wait PanelExit/ButtonYes"
+          << "shot " + dir + "/exit.png"
+          << "tap PanelExit/ButtonYes"
+          << "wait-scene Hub"
+          << "wait BtnPlay";
         // The second stage is no guided one: its enemies fight back. A turn with the gamepad's
         // stick, then the autoplay pilot's hands drag the joystick to the nearest enemy while
         // Space is held for the basic attack, until one of them falls.
-        s << "tap BtnPlay" << "wait Stages/Panel/Fight" << "tap Stages/Panel/Fight" << "wait-scene SampleScene"
-          << "wait Joystick" << "stick 1 0" << "stick 0 1" << "stick 0 0" << "key space down" << "hunt 3600" << "key space up"
+        s << "tap BtnPlay"
+          << "wait Stages/Panel/Fight"
+          << "tap Stages/Panel/Fight"
+          << "wait-scene SampleScene"
+          << "wait Joystick"
+          << "stick 1 0"
+          << "stick 0 1"
+          << "stick 0 0"
+          << "key space down"
+          << "hunt 3600"
+          << "key space up"
           << "shot " + dir + "/fight.png";
         // Back in the hub long enough for the periodic save to write the kill counter.
-        s << "key escape down" << "key escape up" << "wait PanelExit/ButtonYes" << "tap PanelExit/ButtonYes" << "wait-scene Hub";
-        s.Pause(600);
+        s << "key escape down"
+          << "key escape up"
+          << "wait PanelExit/ButtonYes"
+          << "tap PanelExit/ButtonYes"
+          << "wait-scene Hub";
+        s.Pause(240);
         s << "quit";
         run = std::make_unique<GameRun>(
             RunDesktopGame(dir, { "--seed", "7", "--input", WriteScript(dir, "session.txt", s.str()) }, 300));
@@ -279,7 +334,8 @@ TEST_F(SessionRun, SignsUpPlaysTheFirstStageAndKillsAnEnemyInTheSecond)
 TEST_F(SessionRun, BattleScreensShowTheStageTheAttackBarAndTheMap)
 {
     ASSERT_TRUE(run);
-    Screenshot account = Shot(dir + "/account.png"), stages = Shot(dir + "/stages.png"), battle = Shot(dir + "/battle.png"), walked = Shot(dir + "/walked.png"),
+    Screenshot account = Shot(dir + "/account.png"), stages = Shot(dir + "/stages.png"),
+               battle = Shot(dir + "/battle.png"), walked = Shot(dir + "/walked.png"),
                map = Shot(dir + "/map.png"), exitPanel = Shot(dir + "/exit.png");
     for (const Screenshot* s : { &account, &stages, &battle, &walked, &map, &exitPanel })
         EXPECT_GT(s->Contrast(), 5);

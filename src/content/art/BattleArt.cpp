@@ -110,7 +110,7 @@ struct Look {
     Rgb boots;
     Rgb eyes { kInk };
     int torsoWiden { 0 }; // broader shoulders
-    int limb { 4 };       // arm and leg thickness
+    int limb { 4 }; // arm and leg thickness
     bool hood { false };
     bool bones { false };
     bool tusks { false };
@@ -189,8 +189,8 @@ SpriteImage Figure(const Look& k, int view, const std::function<void(Pen&, int)>
         if (view == 1)
             p.Disc(hx, hy, Places::headR, C(k.hair));
         else
-            p.Rect(static_cast<int>(hx - Places::headR), static_cast<int>(hy - Places::headR), static_cast<int>(2 * Places::headR), 4,
-                C(k.hair));
+            p.Rect(static_cast<int>(hx - Places::headR), static_cast<int>(hy - Places::headR),
+                static_cast<int>(2 * Places::headR), 4, C(k.hair));
     }
     if (view == 0) {
         const int ey = static_cast<int>(hy) + (k.bones ? 0 : 1);
@@ -219,7 +219,8 @@ SpriteImage Figure(const Look& k, int view, const std::function<void(Pen&, int)>
 
 const Look& HeroLook()
 {
-    static const Look look { { 236, 188, 150 }, { 96, 62, 40 }, { 62, 96, 168 }, { 72, 62, 84 }, { 70, 46, 30 } };
+    static const Look look { { 236, 188, 150 }, { 96, 62, 40 }, { 62, 96, 168 }, { 72, 62, 84 },
+        { 70, 46, 30 } };
     return look;
 }
 
@@ -297,7 +298,10 @@ int ViewOf(const std::string& name)
     return last >= '0' && last <= '3' ? last - '0' : 0;
 }
 
-SpriteImage PaintHero(const std::string& name) { return Figure(HeroLook(), ViewOf(name)); }
+SpriteImage PaintHero(const std::string& name)
+{
+    return Figure(HeroLook(), ViewOf(name));
+}
 
 SpriteImage PaintEnemy(const std::string& name)
 {
@@ -397,12 +401,14 @@ SpriteImage PaintSpell(const std::string& name)
             for (int i = 0; i < 40; ++i) {
                 const float t = static_cast<float>(i) / 40.f;
                 const float a = 2 * kPi * (t * 1.2f + static_cast<float>(arm) / 3.f);
-                p.Disc(24 + std::cos(a) * 20 * t, 24 + std::sin(a) * 20 * t, 1.2f + 1.5f * t, C({ 210, 140, 255 }, static_cast<int>(230 * (1 - t * 0.6f))));
+                p.Disc(24 + std::cos(a) * 20 * t, 24 + std::sin(a) * 20 * t, 1.2f + 1.5f * t,
+                    C({ 210, 140, 255 }, static_cast<int>(230 * (1 - t * 0.6f))));
             }
     } else if (key == "PoisonAura") {
         p.Glow(24, 24, 24, { 90, 200, 70 }, 150, 0.7f);
         p.Ring(24, 24, 21, 2, C({ 150, 240, 110 }, 170));
-        const float bubbles[6][3] = { { 14, 16, 3 }, { 30, 12, 2 }, { 34, 28, 3.5f }, { 18, 32, 2.5f }, { 25, 22, 2 }, { 10, 26, 1.5f } };
+        const float bubbles[6][3] = { { 14, 16, 3 }, { 30, 12, 2 }, { 34, 28, 3.5f }, { 18, 32, 2.5f },
+            { 25, 22, 2 }, { 10, 26, 1.5f } };
         for (const auto& b : bubbles) {
             p.Disc(b[0], b[1], b[2], C({ 170, 250, 120 }, 200));
             p.Disc(b[0] - b[2] / 3, b[1] - b[2] / 3, b[2] / 3, C(kWhite, 200));
@@ -421,8 +427,8 @@ SpriteImage PaintSpell(const std::string& name)
 
 SpriteImage PaintBolt(const std::string& name)
 {
-    static const Rgb cores[3][2] = { { { 255, 220, 120 }, { 240, 70, 40 } }, { { 210, 255, 150 }, { 80, 190, 60 } },
-        { { 230, 200, 255 }, { 130, 60, 210 } } };
+    static const Rgb cores[3][2] = { { { 255, 220, 120 }, { 240, 70, 40 } },
+        { { 210, 255, 150 }, { 80, 190, 60 } }, { { 230, 200, 255 }, { 130, 60, 210 } } };
     const int i = std::clamp(ViewOf(name), 0, 2);
     SpriteImage img(32, 32);
     Pen p { img };
@@ -441,7 +447,8 @@ SpriteImage PaintImpact(const std::string& name)
         i = std::stoi(rest);
     } catch (...) {
     }
-    static const Rgb palette[5] = { { 255, 235, 160 }, { 255, 120, 60 }, { 120, 200, 255 }, { 190, 120, 255 }, { 140, 240, 110 } };
+    static const Rgb palette[5]
+        = { { 255, 235, 160 }, { 255, 120, 60 }, { 120, 200, 255 }, { 190, 120, 255 }, { 140, 240, 110 } };
     const Rgb c = palette[i % 5];
     SpriteImage img(32, 32);
     Pen p { img };
@@ -494,7 +501,8 @@ SpriteImage PaintPortal(const std::string&)
         for (int i = 0; i < 50; ++i) {
             const float t = static_cast<float>(i) / 50.f;
             const float a = 2 * kPi * (t * 0.9f + static_cast<float>(arm) / 4.f);
-            p.Disc(32 + std::cos(a) * 22 * (1 - t), 32 + std::sin(a) * 22 * (1 - t), 1.5f, C({ 140, 240, 255 }, static_cast<int>(60 + 190 * t)));
+            p.Disc(32 + std::cos(a) * 22 * (1 - t), 32 + std::sin(a) * 22 * (1 - t), 1.5f,
+                C({ 140, 240, 255 }, static_cast<int>(60 + 190 * t)));
         }
     p.Ring(32, 32, 23, 3, C({ 120, 230, 240 }));
     p.Ring(32, 32, 26, 1.5f, C(kGold, 220));
@@ -534,8 +542,8 @@ SpriteImage PaintControl(const std::string& name)
             const float cx = 32 + std::cos(a) * 24, cy = 32 + std::sin(a) * 24;
             const float nx = std::cos(a), ny = std::sin(a);
             for (int s = 0; s < 4; ++s)
-                p.Line(cx + nx * s - ny * (4 - s), cy + ny * s + nx * (4 - s), cx + nx * s + ny * (4 - s), cy + ny * s - nx * (4 - s), 1.2f,
-                    C(kGold, 220));
+                p.Line(cx + nx * s - ny * (4 - s), cy + ny * s + nx * (4 - s), cx + nx * s + ny * (4 - s),
+                    cy + ny * s - nx * (4 - s), 1.2f, C(kGold, 220));
         }
     } else if (what == "knob") {
         p.Disc(32, 34, 30, C(kInk, 120));
@@ -619,6 +627,7 @@ const bool added = Content::Add(156, "art.battle", [] {
     for (const CatalogueEntry& e : ItemCatalogue::Main().items)
         for (const std::string& key : { e.id, e.spriteId })
             if (!key.empty())
-                SpriteLibrary::RegisterPainter(ItemArt::RigName(key), [e](const std::string&) { return PaintWorn(e); });
+                SpriteLibrary::RegisterPainter(
+                    ItemArt::RigName(key), [e](const std::string&) { return PaintWorn(e); });
 });
 }

@@ -16,7 +16,8 @@
 
 namespace {
 const bool added = Content::Add(860, "desktop.controls", [] {
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { GameObject::Create("DesktopControls")->AddComponent<DesktopControls>(); });
+    SceneManager::AddBuilderStep(
+        Scenes::SampleScene, [] { GameObject::Create("DesktopControls")->AddComponent<DesktopControls>(); });
 });
 
 // Joystick flag indices, in the reader's order.
@@ -24,14 +25,20 @@ enum Flag { Left = 0, Right, Up, Down, UpLeft, DownLeft, DownRight, UpRight };
 
 bool* FlagOf(JstPos& j, int flag)
 {
-    bool* flags[8] = { &j.directionLeft, &j.directionRight, &j.directionUp, &j.directionDown, &j.directionUpLeft,
-        &j.directionDownLeft, &j.directionDownRight, &j.directionUpRight };
+    bool* flags[8] = { &j.directionLeft, &j.directionRight, &j.directionUp, &j.directionDown,
+        &j.directionUpLeft, &j.directionDownLeft, &j.directionDownRight, &j.directionUpRight };
     return flag >= 0 && flag < 8 ? flags[flag] : nullptr;
 }
 
-bool Shown(GameObject* o) { return o && o->activeInHierarchy(); }
+bool Shown(GameObject* o)
+{
+    return o && o->activeInHierarchy();
+}
 
-bool HeldOrDown(KeyCode k) { return Input::GetKey(k) || Input::GetKeyDown(k); }
+bool HeldOrDown(KeyCode k)
+{
+    return Input::GetKey(k) || Input::GetKeyDown(k);
+}
 }
 
 int DesktopControls::StickSector(Vector2 stick)
@@ -61,7 +68,8 @@ bool DesktopControls::PressAttack(int slot)
         return false;
     // A key must not tap whatever panel lies over the bar.
     bool onTarget = false;
-    for (GameObject* o = EventSystem::Raycast(EventSystem::ScreenCenter(button)); o && !onTarget; o = o->parent())
+    for (GameObject* o = EventSystem::Raycast(EventSystem::ScreenCenter(button)); o && !onTarget;
+         o = o->parent())
         onTarget = o == button;
     if (!onTarget)
         return false;
@@ -141,9 +149,10 @@ void DesktopControls::Cast()
     const struct {
         KeyCode key;
         int slot;
-    } casts[] = { { KeyCode::Space, 0 }, { KeyCode::Alpha1, 1 }, { KeyCode::Alpha2, 2 }, { KeyCode::Alpha3, 3 },
-        { KeyCode::Alpha4, 4 }, { KeyCode::JoystickButton0, 0 }, { KeyCode::JoystickButton2, 1 },
-        { KeyCode::JoystickButton3, 2 }, { KeyCode::JoystickButton1, 3 }, { KeyCode::JoystickButton4, 4 } };
+    } casts[] = { { KeyCode::Space, 0 }, { KeyCode::Alpha1, 1 }, { KeyCode::Alpha2, 2 },
+        { KeyCode::Alpha3, 3 }, { KeyCode::Alpha4, 4 }, { KeyCode::JoystickButton0, 0 },
+        { KeyCode::JoystickButton2, 1 }, { KeyCode::JoystickButton3, 2 }, { KeyCode::JoystickButton1, 3 },
+        { KeyCode::JoystickButton4, 4 } };
     // A held key casts again as soon as its button is ready, as a finger tapping along would.
     for (const auto& c : casts)
         if (HeldOrDown(c.key))
@@ -165,4 +174,7 @@ void DesktopControls::ReleaseWalk()
     stickFlag = -1;
 }
 
-void DesktopControls::OnDisable() { ReleaseWalk(); }
+void DesktopControls::OnDisable()
+{
+    ReleaseWalk();
+}

@@ -213,9 +213,7 @@ float ProgressionLinks::DiffDef()
 
 float ProgressionLinks::StartHealth(GameObject* unit)
 {
-    if (unit && startHealth)
-        return startHealth(*unit);
-    return 0;
+    return startHealth ? startHealth(unit) : 0.f;
 }
 
 int ProgressionLinks::ClassOf(GameObject* unit)

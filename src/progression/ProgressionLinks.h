@@ -50,8 +50,9 @@ public:
     // ActiveSpellManager's mainDamage, mainDef, mainAgility, mainIntellect, and diffDef.
     static inline std::function<std::array<float, 4>()> mainStats;
     static inline std::function<float()> diffDef;
-    // The player unit's StartHealth and curClass (ClassChar: 0 Warrior, 1 Mage, 2 Archer).
-    static inline std::function<float(GameObject& unit)> startHealth;
+    // The player unit's StartHealth (also asked with no unit: the scene may have none, as the
+    // hub before the hero stands in it) and curClass (ClassChar: 0 Warrior, 1 Mage, 2 Archer).
+    static inline std::function<float(GameObject* unit)> startHealth;
     static inline std::function<int(GameObject& unit)> classOf;
     // The equipment screen's four slot pictures: helmet, armour, shield, weapon.
     static inline std::function<std::array<Sprite, 4>()> equipSlotSprites;

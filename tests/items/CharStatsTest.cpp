@@ -3,6 +3,7 @@
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
 #include "content/Content.h"
+#include "core/VT.h"
 #include "items/CharStats.h"
 
 #include "GameObject.h"
@@ -79,5 +80,20 @@ TEST_F(CharStatsTest, ArmourByClassAndTheStatLines)
     EXPECT_EQ(sheet->textIntelligence->text, "Intelligence: <color=#426EFF>4");
     EXPECT_EQ(sheet->textDodge->text, "Dodge Chance: <color=#D2FF00>12%");
     EXPECT_EQ(sheet->textHealth->text, "Health: <color=green>1.1K");
+}
+}
+
+namespace {
+TEST_F(CharStatsTest, WithoutAPlayerUnitTheHealthIsTheSkillManagersOwn)
+{
+    ActiveSpellManager::mainDef = 10;
+    GameObject::Create("SpellManager")->AddComponent<ActiveSpellManager>();
+    Tick(2);
+    ASSERT_NE(ActiveSpellManager::instance, nullptr);
+    EXPECT_GE(ActiveSpellManager::instance->plusHealthEquip, 100);
+    sheet->OpenPanel();
+    EXPECT_EQ(sheet->textHealth->text,
+        "Health: <color=green>"
+            + VT::StringTransformation(ActiveSpellManager::instance->plusHealthEquip + 100));
 }
 }

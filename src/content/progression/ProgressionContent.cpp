@@ -535,9 +535,11 @@ void Wire()
         return std::array<float, 4> { ASM::mainDamage, ASM::mainDef, ASM::mainAgility, ASM::mainIntellect };
     };
     ProgressionLinks::diffDef = [] { return ASM::diffDef; };
-    ProgressionLinks::startHealth = [](GameObject& unit) {
-        auto* u = unit.GetComponent<CombatUnit>();
-        return u ? u->StartHealth : 0.f;
+    ProgressionLinks::startHealth = [](GameObject* unit) {
+        if (auto* u = unit ? unit->GetComponent<CombatUnit>() : nullptr)
+            return u->StartHealth;
+        // Without a unit, the health the skill manager would give one.
+        return ASM::instance ? ASM::instance->plusHealthEquip + 100.f : 0.f;
     };
     ProgressionLinks::classOf = [](GameObject& unit) {
         auto* u = unit.GetComponent<CombatUnit>();

@@ -1,0 +1,117 @@
+#include "app/InputScript.h"
+
+#include "EngineTest.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TEST(InputScriptParse, ReadsEveryKindOfLine)
+{
+    InputScript script;
+    EXPECT_EQ(
+        script.Parse(
+            "# a comment\n\n"
+            "0 key w down\n1 key joy5 up\n2 pointer 10 20 down\n3 pointer-on Joystick 60 -5 move\n"
+            "4 touch 1 5 6 began\n5 stick -1 0.5\n6 tap Panel/Close\n7 type hello world\n8 wait BtnPlay 120\n"
+            "9 wait-scene Hub\n10 wait-fewer Enemy\n11 hunt 600\n12 hide PanelShop\n13 inside Gold\n"
+            "14 shot /tmp/a.png\n15 resize 800 600\n16 quit\n"),
+        "");
+    EXPECT_FALSE(script.Empty());
+}
+
+TEST(InputScriptParse, NamesTheLineOfABadEvent)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        { "x key w down", "line 1: expected a frame number, got 'x'" },
+        { "-5 quit", "line 1: expected a frame number, got '-5'" },
+        { "0 key w down\n3", "line 2: missing event kind" },
+        { "0 key f1 down", "line 1: cannot read '0 key f1 down'" },
+        { "0 key w pressed", "line 1: cannot read" },
+        { "0 pointer 10 down", "line 1: cannot read" },
+        { "0 pointer 10 y up", "line 1: cannot read" },
+        { "0 touch one 1 2 began", "line 1: cannot read" },
+        { "0 stick 1", "line 1: cannot read" },
+        { "0 wait", "line 1: cannot read" },
+        { "0 wait Hub soon", "line 1: cannot read" },
+        { "0 resize 800", "line 1: cannot read" },
+        { "0 quit now", "line 1: cannot read" },
+        { "0 jump", "line 1: cannot read" },
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        const std::string error = script.Parse(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(InputScriptLoad, AMissingFileIsAnError)
+{
+    InputScript script;
+    EXPECT_EQ(script.Load("/nonexistent/script.txt"), "cannot read input script /nonexistent/script.txt");
+}
+
+class InputScriptRun : public EngineTest {
+protected:
+    void TearDown() override
+    {
+        Input::Reset();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(InputScriptRun, AWaitMovesTheLaterEventsOn)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("0 wait Door\n2 key space down\n4 shot /tmp/x.png\n"), "");
+    for (long frame = 0; frame < 5; ++frame)
+        EXPECT_TRUE(script.Apply(frame).screenshots.empty());
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space)) << "nothing after the wait happens while it holds";
+    GameObject::Create("Door");
+    script.Apply(5);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    EXPECT_EQ(script.heldFrames(), 5);
+    script.Apply(7);
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space)) << "two frames after the wait ended";
+    EXPECT_EQ(script.Apply(9).screenshots, std::vector<std::string> { "/tmp/x.png" });
+}
+
+TEST_F(InputScriptRun, AWaitThatNeverEndsFailsTheRunWithItsLine)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("\n0 wait Door 3\n"), "");
+    InputScript::Actions out;
+    for (long frame = 0; frame < 10 && !out.quit; ++frame)
+        out = script.Apply(frame);
+    EXPECT_TRUE(out.quit);
+    EXPECT_EQ(out.error, "InputScript: line 2: waited 3 frames for 'Door'");
+}
+
+TEST_F(InputScriptRun, ATapOnNothingFailsTheRun)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("0 tap Ghost\n1 quit\n"), "");
+    InputScript::Actions out = script.Apply(0);
+    EXPECT_TRUE(out.quit);
+    EXPECT_EQ(out.error, "InputScript: line 1: nothing shown named 'Ghost' to tap");
+}
+
+TEST_F(InputScriptRun, KeysStickResizeAndQuitReachTheLoop)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("0 key a down\n0 stick 0.5 -1\n1 resize 640 480\n1 quit\n"), "");
+    InputScript::Actions first = script.Apply(0);
+    EXPECT_TRUE(Input::GetKey(KeyCode::A));
+    EXPECT_FLOAT_EQ(Input::stick().y, -1);
+    EXPECT_FALSE(first.quit);
+    InputScript::Actions second = script.Apply(1);
+    ASSERT_TRUE(second.resize);
+    EXPECT_EQ(*second.resize, std::make_pair(640, 480));
+    EXPECT_TRUE(second.quit);
+    EXPECT_TRUE(second.error.empty());
+}
+}

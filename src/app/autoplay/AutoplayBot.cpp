@@ -35,6 +35,8 @@ constexpr float TapGap = 0.3f;
 constexpr float HubPatience = 120;
 // Seconds in one spot, going for the same thing, before the bot calls the stage stuck.
 constexpr float StuckSeconds = 45;
+// Seconds without getting closer to the portal before the bot asks the exit button to take it there.
+constexpr float PortalPatience = 8;
 // Taps the bot spends on the bag at the start of a stage at most.
 constexpr int MaxEquipTaps = 30;
 
@@ -504,7 +506,11 @@ void AutoplayBot::StepBattle()
         Fail(fmt::format("stuck on stage {}: no way to {} for {:.0f} s", current.level, names[static_cast<int>(going)], StuckSeconds));
         return;
     }
-    if (going == BattlePilot::Goal::Portal && pilot.InPortal() && Ready() && Shown(controls->buttonExit))
+    // At the portal the exit button leaves; away from it the same button ("To portal") takes the
+    // hero there, which the bot uses when its own way there is blocked.
+    bool atPortal = going == BattlePilot::Goal::Portal && pilot.InPortal();
+    bool blocked = going == BattlePilot::Goal::Portal && pilot.StuckSeconds(now) > PortalPatience;
+    if ((atPortal || blocked) && Ready() && Shown(controls->buttonExit))
         Tap(controls->buttonExit);
 }
 

@@ -78,7 +78,6 @@ void AutoplaySession::BootToHub(unsigned long long seed, int level, float dt)
     Platform::SetAds(std::make_shared<MemoryAdsService>());
     ProcessState::Restart();
     Settings::Current().serverUrl = "http://127.0.0.1:9";
-    Random::InitState(seed);
     Content::Install();
 
     // The store is not written before the hub tour is over.
@@ -93,6 +92,8 @@ void AutoplaySession::BootToHub(unsigned long long seed, int level, float dt)
     prefs->Set(PlayerDataModel::emailKey, "sim@runedeep.example");
     ProcessState::Restart();
     Settings::Current().serverUrl = "http://127.0.0.1:9";
+    // After the restart, which puts the generator back to its start-up state.
+    Random::InitState(seed);
 
     SceneManager::LoadSceneImmediate("Boot");
     World::Get().RunUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 30, dt);

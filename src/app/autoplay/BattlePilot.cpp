@@ -151,12 +151,26 @@ Vector2 BattlePilot::WorldOf(Cell c) const
 
 bool BattlePilot::Walkable(Cell c) const { return floor.count(c) > 0; }
 
+BattlePilot::Cell BattlePilot::Nearest(Cell c) const
+{
+    // Things stand by walls and the hero's centre may round onto a wall cell: the closest floor
+    // cell within two steps stands in for them.
+    if (Walkable(c))
+        return c;
+    for (int r = 1; r <= 2; ++r)
+        for (int dx = -r; dx <= r; ++dx)
+            for (int dy = -r; dy <= r; ++dy)
+                if (Cell n { c.first + dx, c.second + dy }; Walkable(n))
+                    return n;
+    return c;
+}
+
 Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
 {
     if (!mapKnown)
         LearnMap();
-    Cell start = CellOf(from);
-    Cell end = CellOf(to);
+    Cell start = Nearest(CellOf(from));
+    Cell end = Nearest(CellOf(to));
     if (!mapKnown || start == end || !Walkable(start) || !Walkable(end))
         return to;
     if (end != pathGoal || path.empty() || lastPlan < 0 || std::find(path.begin(), path.end(), start) == path.end()) {
@@ -351,6 +365,9 @@ BattlePilot::Goal BattlePilot::Step(float now)
         } else if (now - lootSince > LootPatience) {
             givenUp.push_back(target);
         }
+    } else if (!controls->Chars.empty()) {
+        // Counted enemies are left that the pilot had given up on: try them again.
+        ignored.clear();
     } else if (StagePopulator::instance && StagePopulator::instance->portalPoint) {
         next = Goal::Portal;
         target = Flat(StagePopulator::instance->portalPoint->transform().position());
@@ -385,7 +402,9 @@ BattlePilot::Goal BattlePilot::Step(float now)
         // Turn to the enemy with a short push of the stick, then strike; standing still while
         // swinging keeps the facing box on it.
         Vector2 to = target - me;
-        if (distance > 0.6f * StrikeReach)
+        // An enemy that takes no damage is not in the facing box: push into it to turn.
+        bool missing = now - engagedSince > 8;
+        if (distance > 0.6f * StrikeReach || missing)
             Drag(to);
         else
             Release();

@@ -46,6 +46,7 @@ private:
     Cell CellOf(Vector2 world) const;
     Vector2 WorldOf(Cell c) const;
     bool Walkable(Cell c) const;
+    Cell Nearest(Cell c) const;
     // The next point to walk to on the way to a target, or the target itself when nearby.
     Vector2 Waypoint(Vector2 from, Vector2 to);
     void Drag(Vector2 direction);

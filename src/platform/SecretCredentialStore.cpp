@@ -27,6 +27,29 @@ std::string Consume(GError*& error)
     return text;
 }
 
+// Whether the default keyring exists and is open. Storing into a locked (or missing) keyring
+// makes the service ask the desktop for its password, and with no prompt to show that call
+// never returns; such a keyring is treated as absent.
+bool DefaultKeyringOpen()
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!service) {
+        g_clear_error(&error);
+        return false;
+    }
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+        SECRET_COLLECTION_NONE, nullptr, &error);
+    g_object_unref(service);
+    if (!collection) {
+        g_clear_error(&error);
+        return false;
+    }
+    bool open = !secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return open;
+}
+
 }
 
 bool SecretCredentialStore::Available()
@@ -41,6 +64,11 @@ bool SecretCredentialStore::Available()
         return false;
     }
     g_object_unref(service);
+    if (!DefaultKeyringOpen()) {
+        Log::Warn("SecretCredentialStore: the default keyring is locked or missing; passwords are not kept");
+        available = false;
+        return false;
+    }
     available = true;
     return true;
 }

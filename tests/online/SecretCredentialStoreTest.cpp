@@ -72,6 +72,20 @@ TEST_F(SecretCredentialStoreTest, TheAccountModelKeepsItsPasswordThere)
     Platform::SetCredentials(std::make_shared<MemoryCredentialStore>());
 }
 
+// A service whose default keyring is not open (here: none was ever made) would ask the desktop
+// for a password on the first store and, with no prompt to show, never return. The wrapper's
+// --locked mode starts such a service.
+TEST_F(SecretCredentialStoreTest, ALockedKeyringIsTreatedAsAbsent)
+{
+    if (!std::getenv("RUNEDEEP_SECRET_SERVICE_LOCKED"))
+        GTEST_SKIP() << "needs a locked Secret Service: tests/online/with_secret_service.sh --locked (CTest does)";
+    SecretCredentialStore store;
+    EXPECT_FALSE(store.Available());
+    EXPECT_FALSE(store.Store("passwd", "secret"));
+    EXPECT_EQ(store.Lookup("passwd"), std::nullopt);
+    EXPECT_TRUE(Log::Contains("SecretCredentialStore: the default keyring is locked or missing"));
+}
+
 TEST_F(SecretCredentialStoreTest, WithoutAServiceNothingIsStored)
 {
     if (WithService() || !NoSessionBus())

@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 
 namespace {
-constexpr double SpeedBudget = 100;          // game seconds per wall second, at least
+constexpr double SpeedBudget = 100; // game seconds per wall second, at least
 constexpr double MemoryBudgetMiB = 512;
 
 double PeakRssMiB()

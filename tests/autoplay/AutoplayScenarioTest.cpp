@@ -72,8 +72,10 @@ struct StageLine {
 std::map<int, StageLine> StageLines(const std::string& output)
 {
     std::map<int, StageLine> lines;
-    static const std::regex line(R"(stage +(\d+): (cleared|lost) +in +[0-9.]+ s, kills +\d+, deaths \d+, respawns \d+, items C\d+ R\d+ E\d+ L\d+, gold (\d+), rune upgrades \d+, spare parts \d+)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    static const std::regex line(
+        R"(stage +(\d+): (cleared|lost) +in +[0-9.]+ s, kills +\d+, deaths \d+, respawns \d+, items C\d+ R\d+ E\d+ L\d+, gold (\d+), rune upgrades \d+, spare parts \d+)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
+         ++it)
         lines[std::stoi((*it)[1])] = { (*it)[2] == "cleared", std::stod((*it)[3]) };
     return lines;
 }
@@ -108,14 +110,16 @@ protected:
     Result Autoplay(int stages, int seed)
     {
         // The embedded server finds its goods list under the source tree's data folder.
-        return RunProgram({ (fs::path(bin) / "runedeep").string(), "--headless", "--autoplay", "--stages", std::to_string(stages), "--seed",
-                       std::to_string(seed), "--profile-dir", profile },
+        return RunProgram(
+            { (fs::path(bin) / "runedeep").string(), "--headless", "--autoplay", "--stages",
+                std::to_string(stages), "--seed", std::to_string(seed), "--profile-dir", profile },
             source);
     }
 
     std::map<std::string, std::string> Decode()
     {
-        Result r = RunProgram({ (fs::path(bin) / "runedeep-save").string(), "decode", "--profile-dir", profile }, source);
+        Result r = RunProgram(
+            { (fs::path(bin) / "runedeep-save").string(), "decode", "--profile-dir", profile }, source);
         EXPECT_EQ(r.status, 0) << r.output;
         std::map<std::string, std::string> values;
         auto json = nlohmann::json::parse(r.output, nullptr, false);
@@ -175,7 +179,9 @@ TEST_F(AutoplayScenario, ThreeStagesFromAFreshProfileThenOneMoreOnTheSameProfile
 
 TEST_F(AutoplayScenario, BadOptionsAreRefused)
 {
-    Result r = RunProgram({ (fs::path(bin) / "runedeep").string(), "--headless", "--autoplay", "--stages", "-2", "--profile-dir", profile }, source);
+    Result r = RunProgram({ (fs::path(bin) / "runedeep").string(), "--headless", "--autoplay", "--stages",
+                              "-2", "--profile-dir", profile },
+        source);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--stages"), std::string::npos) << r.output;
 }

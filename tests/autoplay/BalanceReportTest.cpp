@@ -24,8 +24,8 @@ StageRecord Stage(int level, bool cleared, float seconds, int deaths, float gold
 
 TEST(BalanceReport, SummariseAveragesOverTheLevelsOwnStages)
 {
-    std::vector<StageRecord> stages { Stage(3, true, 80, 0, 30), Stage(3, true, 100, 1, 50), Stage(3, false, 400, 4, 70),
-        Stage(4, true, 10, 0, 999) };
+    std::vector<StageRecord> stages { Stage(3, true, 80, 0, 30), Stage(3, true, 100, 1, 50),
+        Stage(3, false, 400, 4, 70), Stage(4, true, 10, 0, 999) };
     StageRecord arena = Stage(3, true, 5, 0, 500);
     arena.arena = true;
     stages.push_back(arena);
@@ -53,7 +53,8 @@ TEST(BalanceReport, SummariseAveragesOverTheLevelsOwnStages)
 
 TEST(BalanceReport, CsvHasAHeaderAndOneRowPerLevelHtmlIsSelfContained)
 {
-    std::vector<LevelSummary> levels { BalanceReport::Summarise(1, { Stage(1, true, 60, 0, 20) }, "Common Sword 1"),
+    std::vector<LevelSummary> levels { BalanceReport::Summarise(
+                                           1, { Stage(1, true, 60, 0, 20) }, "Common Sword 1"),
         BalanceReport::Summarise(2, { Stage(2, false, 600, 4, 0) }, "a <b> & c") };
     std::string csv = BalanceReport::Csv(levels);
     size_t lines = 0;

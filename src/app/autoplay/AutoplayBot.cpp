@@ -59,7 +59,10 @@ double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool Shown(GameObject* o) { return o && o->activeInHierarchy(); }
+bool Shown(GameObject* o)
+{
+    return o && o->activeInHierarchy();
+}
 
 std::string RandomWord(std::mt19937_64& rng, size_t length)
 {
@@ -84,10 +87,11 @@ StageRecord AutoplayBot::LedgerNow()
 
 std::string StageRecord::Line() const
 {
-    return fmt::format("{} {:>3}: {} in {:6.1f} s, kills {:3}, deaths {}, respawns {}, items C{} R{} E{} L{}, gold {:.0f}, "
-                       "rune upgrades {}, spare parts {}",
-        arena ? "arena" : "stage", level, cleared ? "cleared" : "lost   ", seconds, kills, deaths, respawns, items[0], items[1],
-        items[2], items[3], gold, runeUpgrades, spareParts);
+    return fmt::format(
+        "{} {:>3}: {} in {:6.1f} s, kills {:3}, deaths {}, respawns {}, items C{} R{} E{} L{}, gold {:.0f}, "
+        "rune upgrades {}, spare parts {}",
+        arena ? "arena" : "stage", level, cleared ? "cleared" : "lost   ", seconds, kills, deaths, respawns,
+        items[0], items[1], items[2], items[3], gold, runeUpgrades, spareParts);
 }
 
 AutoplayBot::AutoplayBot(AutoplayGoal g)
@@ -102,7 +106,10 @@ AutoplayBot::AutoplayBot(AutoplayGoal g)
     password = RandomWord(rng, 20);
 }
 
-float AutoplayBot::seconds() const { return Time::realtimeSinceStartup() - started; }
+float AutoplayBot::seconds() const
+{
+    return Time::realtimeSinceStartup() - started;
+}
 
 void AutoplayBot::Print(const std::string& line) const
 {
@@ -135,7 +142,10 @@ void AutoplayBot::Reach()
     Log::Info("AutoplayBot: reached the goal after {:.1f} s of game time", seconds());
 }
 
-bool AutoplayBot::Ready() const { return Time::realtimeSinceStartup() - lastAction >= TapGap; }
+bool AutoplayBot::Ready() const
+{
+    return Time::realtimeSinceStartup() - lastAction >= TapGap;
+}
 
 bool AutoplayBot::Tap(GameObject* widget)
 {
@@ -294,7 +304,8 @@ bool AutoplayBot::StartNextStage()
     }
     if (wantArena) {
         if (GameManager::lvlMax < PanelArena::UnlockLevel) {
-            Fail(fmt::format("the arena opens at level {}; the highest level is {}", PanelArena::UnlockLevel, GameManager::lvlMax));
+            Fail(fmt::format("the arena opens at level {}; the highest level is {}", PanelArena::UnlockLevel,
+                GameManager::lvlMax));
             return true;
         }
         auto* arena = GameObject::FindObjectOfType<PanelArena>(true);
@@ -393,7 +404,8 @@ bool AutoplayBot::HandleStagePanels()
             Tap(bag->bagScreen->FindChild("Close"));
             return true;
         }
-        bool canRespawn = c->btnRespawn && c->btnRespawn->interactable && current.respawns < goal.respawnsPerStage;
+        bool canRespawn
+            = c->btnRespawn && c->btnRespawn->interactable && current.respawns < goal.respawnsPerStage;
         if (canRespawn) {
             ++current.respawns;
             Tap(c->btnRespawn->gameObject());
@@ -419,7 +431,8 @@ bool AutoplayBot::HandleStagePanels()
             stageOver = true;
             bool more = arenaPlayed + 1 < goal.arenaStages;
             GameObject* next = HubHands::ButtonLabelled(c->PanelNextStage, { "Next", "Continue", "Fight" });
-            GameObject* leave = HubHands::ButtonLabelled(c->PanelNextStage, { "Exit", "Collect", "Hub", "Leave" });
+            GameObject* leave
+                = HubHands::ButtonLabelled(c->PanelNextStage, { "Exit", "Collect", "Hub", "Leave" });
             if (more && next) {
                 // The next arena stage is a new stage in the same scene: close this one's record.
                 EndStage(true);
@@ -469,8 +482,9 @@ void AutoplayBot::StepBattle()
 
     if (current.seconds > goal.stageSeconds) {
         bool won = controls->finalCount > 0;
-        Fail(fmt::format("stuck on {} {}: {} after {:.0f} s, {}", current.arena ? "arena stage" : "stage", current.level,
-            won ? "cleared but not left" : "not cleared", goal.stageSeconds, pilot.Describe()));
+        Fail(fmt::format("stuck on {} {}: {} after {:.0f} s, {}", current.arena ? "arena stage" : "stage",
+            current.level, won ? "cleared but not left" : "not cleared", goal.stageSeconds,
+            pilot.Describe()));
         return;
     }
     if (HandleTutorial())
@@ -497,13 +511,15 @@ void AutoplayBot::StepBattle()
             heroMeasured = true;
             current.heroHealth = hero->StartHealth;
             auto* skills = hero->GetComponent<ActiveSpellManager>();
-            current.heroDamage = skills && skills->damageSpell[0] > 0 ? skills->damageSpell[0] : ActiveSpellManager::mainDamage;
+            current.heroDamage = skills && skills->damageSpell[0] > 0 ? skills->damageSpell[0]
+                                                                      : ActiveSpellManager::mainDamage;
         }
     }
     BattlePilot::Goal going = pilot.Step(now);
     if (pilot.StuckSeconds(now) > StuckSeconds) {
         static const char* names[] = { "nothing", "an enemy", "loot", "the portal" };
-        Fail(fmt::format("stuck on stage {}: no way to {} for {:.0f} s", current.level, names[static_cast<int>(going)], StuckSeconds));
+        Fail(fmt::format("stuck on stage {}: no way to {} for {:.0f} s", current.level,
+            names[static_cast<int>(going)], StuckSeconds));
         return;
     }
     // At the portal the exit button leaves; away from it the same button ("To portal") takes the
@@ -516,8 +532,8 @@ void AutoplayBot::StepBattle()
 
 std::string AutoplayBot::Balances()
 {
-    return fmt::format("balances: gold {:.2f}, gems {}, rune upgrades {}, spare parts {}", Currency::gold, Currency::gems,
-        Currency::runeUpgrade, Currency::spareParts);
+    return fmt::format("balances: gold {:.2f}, gems {}, rune upgrades {}, spare parts {}", Currency::gold,
+        Currency::gems, Currency::runeUpgrade, Currency::spareParts);
 }
 
 std::string AutoplayBot::Summary() const
@@ -537,9 +553,12 @@ std::string AutoplayBot::Summary() const
         for (size_t i = 0; i < 4; ++i)
             items[i] += r.items[i];
     }
-    return fmt::format("autoplay: {} stages played, {} cleared, {:.1f} s of game time in stages ({:.1f} s in all), kills {}, "
-                       "deaths {}, respawns {}, items C{} R{} E{} L{}, gold {:.0f}, rune upgrades {}, spare parts {}; highest "
+    return fmt::format("autoplay: {} stages played, {} cleared, {:.1f} s of game time in stages ({:.1f} s in "
+                       "all), kills {}, "
+                       "deaths {}, respawns {}, items C{} R{} E{} L{}, gold {:.0f}, rune upgrades {}, spare "
+                       "parts {}; highest "
                        "level {}; {}",
-        records.size(), cleared, time, seconds(), kills, deaths, respawns, items[0], items[1], items[2], items[3], gold, runes, spares,
-        GameManager::lvlMax, result == Outcome::Reached ? "goal reached" : "failed: " + failure);
+        records.size(), cleared, time, seconds(), kills, deaths, respawns, items[0], items[1], items[2],
+        items[3], gold, runes, spares, GameManager::lvlMax,
+        result == Outcome::Reached ? "goal reached" : "failed: " + failure);
 }

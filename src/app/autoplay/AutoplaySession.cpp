@@ -39,7 +39,9 @@ MemoryHttpClient::Answer AccountAnswer(const HttpRequest& request)
     if (ends("/api/getcoin"))
         return { 200, R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":0})", {} };
     if (ends("/api/login") || ends("/api/register"))
-        return { 200, R"({"code":200,"msg":"ok","userid":1,"token":"sim","email":"sim@runedeep.example","config":""})", {} };
+        return { 200,
+            R"({"code":200,"msg":"ok","userid":1,"token":"sim","email":"sim@runedeep.example","config":""})",
+            {} };
     return { 200, R"({"code":200,"msg":"ok"})", {} };
 }
 

@@ -3,10 +3,10 @@
 #include "combat/AttackButtons.h"
 #include "combat/CombatUnit.h"
 #include "core/GameManager.h"
-#include "dungeon/ChestScript.h"
-#include "dungeon/CharacterControls.h"
-#include "dungeon/CoinScript.h"
 #include "dungeon/BarrelScript.h"
+#include "dungeon/CharacterControls.h"
+#include "dungeon/ChestScript.h"
+#include "dungeon/CoinScript.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/JstPos.h"
@@ -43,7 +43,10 @@ constexpr float EnemyPatience = 30;
 // Seconds the pilot goes for one piece of loot before it leaves it where it lies.
 constexpr float LootPatience = 20;
 
-Vector2 Flat(const Vector3& v) { return { v.x, v.y }; }
+Vector2 Flat(const Vector3& v)
+{
+    return { v.x, v.y };
+}
 
 // Screen size of a widget's rectangle, through its canvas.
 Vector2 ScreenSize(GameObject* widget)
@@ -146,10 +149,14 @@ BattlePilot::Cell BattlePilot::CellOf(Vector2 world) const
 
 Vector2 BattlePilot::WorldOf(Cell c) const
 {
-    return { origin.x + cellSize * static_cast<float>(c.first), origin.y + cellSize * static_cast<float>(c.second) };
+    return { origin.x + cellSize * static_cast<float>(c.first),
+        origin.y + cellSize * static_cast<float>(c.second) };
 }
 
-bool BattlePilot::Walkable(Cell c) const { return floor.count(c) > 0; }
+bool BattlePilot::Walkable(Cell c) const
+{
+    return floor.count(c) > 0;
+}
 
 BattlePilot::Cell BattlePilot::Nearest(Cell c) const
 {
@@ -173,7 +180,8 @@ Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
     Cell end = Nearest(CellOf(to));
     if (!mapKnown || start == end || !Walkable(start) || !Walkable(end))
         return to;
-    if (end != pathGoal || path.empty() || lastPlan < 0 || std::find(path.begin(), path.end(), start) == path.end()) {
+    if (end != pathGoal || path.empty() || lastPlan < 0
+        || std::find(path.begin(), path.end(), start) == path.end()) {
         // Breadth-first over the floor cells, four neighbours: corridors are one cell wide, so
         // a diagonal step would cut a wall corner.
         std::map<Cell, Cell> cameFrom;
@@ -303,7 +311,8 @@ std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
         }
     };
     for (const auto& ref : chests)
-        if (ChestScript* chest = ref.get(); chest && chest->isActiveAndEnabled() && !chest->isOpen && (!chest->finalChest || chest->isGrounded))
+        if (ChestScript* chest = ref.get(); chest && chest->isActiveAndEnabled() && !chest->isOpen
+            && (!chest->finalChest || chest->isGrounded))
             consider(Flat(chest->transform().position()));
     for (const auto& ref : barrels)
         if (BarrelScript* barrel = ref.get(); barrel && barrel->isActiveAndEnabled() && !barrel->isOpen)
@@ -325,7 +334,8 @@ BattlePilot::Goal BattlePilot::Step(float now)
     }
     Vector2 me = Flat(hero->transform().position());
     // Low on health: a potion, if the bag has one (the button says how many).
-    if (hero->curHealth < PotionAt * hero->StartHealth && now - lastPotion > PotionGap && potion && potion->activeInHierarchy()) {
+    if (hero->curHealth < PotionAt * hero->StartHealth && now - lastPotion > PotionGap && potion
+        && potion->activeInHierarchy()) {
         lastPotion = now;
         EventSystem::Tap(potion.get());
     }
@@ -339,7 +349,8 @@ BattlePilot::Goal BattlePilot::Step(float now)
             || std::find(ignored.begin(), ignored.end(), unit) != ignored.end())
             continue;
         float d = Vector2::Distance(me, Flat(unit->transform().position()));
-        bool counted = std::find(controls->Chars.begin(), controls->Chars.end(), unit) != controls->Chars.end();
+        bool counted
+            = std::find(controls->Chars.begin(), controls->Chars.end(), unit) != controls->Chars.end();
         // Stray enemies only matter when they come close.
         if (!counted && d > 4)
             continue;
@@ -372,7 +383,8 @@ BattlePilot::Goal BattlePilot::Step(float now)
         next = Goal::Portal;
         target = Flat(StagePopulator::instance->portalPoint->transform().position());
     }
-    if (next != goal || object != goalObject || (next == Goal::Loot && Vector2::Distance(target, me) > bestDistance + 2)) {
+    if (next != goal || object != goalObject
+        || (next == Goal::Loot && Vector2::Distance(target, me) > bestDistance + 2)) {
         goal = next;
         goalObject = object;
         engagedSince = now;
@@ -429,9 +441,12 @@ std::string BattlePilot::Describe() const
 {
     static const char* names[] = { "nothing", "an enemy", "loot", "the portal" };
     char text[160];
-    std::snprintf(text, sizeof text, "going for %s at (%.1f, %.1f) from (%.1f, %.1f)", names[static_cast<int>(goal)], lastTarget.x,
-        lastTarget.y, lastMe.x, lastMe.y);
+    std::snprintf(text, sizeof text, "going for %s at (%.1f, %.1f) from (%.1f, %.1f)",
+        names[static_cast<int>(goal)], lastTarget.x, lastTarget.y, lastMe.x, lastMe.y);
     return text;
 }
 
-bool BattlePilot::InPortal() const { return PortalScript::isInPortal; }
+bool BattlePilot::InPortal() const
+{
+    return PortalScript::isInPortal;
+}

@@ -4,18 +4,18 @@
 #include "ads/Shop.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
-#include "items/StoreData.h"
-#include "items/GearUpgrade.h"
 #include "items/ItemRarity.h"
 #include "items/PanelCraft.h"
 #include "items/PanelDisassemble.h"
 #include "items/PanelModifiers.h"
 #include "items/PanelNewItem.h"
+#include "items/StoreData.h"
 #include "progression/PanelSelectDiff.h"
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
@@ -34,9 +34,15 @@ namespace {
 // A chore that keeps tapping without finishing is given up after this many taps.
 constexpr int TapsPerChore = 40;
 
-bool Shown(GameObject* o) { return o && o->activeInHierarchy(); }
+bool Shown(GameObject* o)
+{
+    return o && o->activeInHierarchy();
+}
 
-bool Usable(Button* b) { return b && b->gameObject()->activeInHierarchy() && b->interactable; }
+bool Usable(Button* b)
+{
+    return b && b->gameObject()->activeInHierarchy() && b->interactable;
+}
 
 std::string LabelOf(GameObject* o)
 {
@@ -44,7 +50,10 @@ std::string LabelOf(GameObject* o)
     return text ? Text::StripTags(text->text) : std::string();
 }
 
-GameObject* Menu(const char* button) { return TutorialFrames::Find(std::string("Canvas/HubMenu/") + button); }
+GameObject* Menu(const char* button)
+{
+    return TutorialFrames::Find(std::string("Canvas/HubMenu/") + button);
+}
 }
 
 namespace {
@@ -58,7 +67,8 @@ StoreItem* Registered(InventoryShop* shop, const std::string& name)
 {
     if (name.empty() || !shop)
         return nullptr;
-    StoreData* store = shop->currentStore ? shop->currentStore : (shop->stores.empty() ? nullptr : shop->stores.front());
+    StoreData* store
+        = shop->currentStore ? shop->currentStore : (shop->stores.empty() ? nullptr : shop->stores.front());
     return store ? store->Find(name) : nullptr;
 }
 }
@@ -110,7 +120,8 @@ GameObject* HubHands::ButtonLabelled(GameObject* panel, std::initializer_list<co
     for (const char* word : words)
         for (Button* b : panel->GetComponentsInChildren<Button>())
             if (Usable(b)
-                && (b->gameObject()->name.find(word) != std::string::npos || LabelOf(b->gameObject()).find(word) != std::string::npos))
+                && (b->gameObject()->name.find(word) != std::string::npos
+                    || LabelOf(b->gameObject()).find(word) != std::string::npos))
                 return b->gameObject();
     return nullptr;
 }
@@ -211,7 +222,8 @@ bool HubHands::SkillsStep()
     }
     int position = -1;
     for (int p = 1; p < SkillsPanel::Entries && position < 0 && emptySlot; ++p)
-        if (panel->IsOpened(p) && panel->SkillObj[static_cast<size_t>(p)] && !inSlot(panel->SkillObj[static_cast<size_t>(p)]->id))
+        if (panel->IsOpened(p) && panel->SkillObj[static_cast<size_t>(p)]
+            && !inSlot(panel->SkillObj[static_cast<size_t>(p)]->id))
             position = p;
     if (position < 0) {
         EventSystem::Tap(panel->Panel->FindChild("Close"));
@@ -327,7 +339,8 @@ bool HubHands::EquipStep()
 bool HubHands::VideoStep()
 {
     // A video plays over everything until it ends; the bot watches it to the end.
-    if (auto* simulated = dynamic_cast<SimulatedAdsService*>(&Platform::Ads()); simulated && simulated->Panel())
+    if (auto* simulated = dynamic_cast<SimulatedAdsService*>(&Platform::Ads());
+        simulated && simulated->Panel())
         return true;
     AskForAds* ask = AskForAds::instance;
     if (ask && Shown(ask->Panel)) {
@@ -403,7 +416,8 @@ bool HubHands::CraftStep()
     }
     if (phase == 1) {
         phase = 2;
-        EventSystem::Tap(craft->Panel->FindChild(std::string("Kind") + PanelCraft::KindName(crafts % PanelCraft::KindCount)));
+        EventSystem::Tap(craft->Panel->FindChild(
+            std::string("Kind") + PanelCraft::KindName(crafts % PanelCraft::KindCount)));
         return true;
     }
     if (phase == 2) {
@@ -414,7 +428,8 @@ bool HubHands::CraftStep()
             return true;
         }
         phase = 3;
-        EventSystem::Tap(craft->Panel->FindChild("Rarity" + ItemRarity::names[static_cast<size_t>(rarityTried)]));
+        EventSystem::Tap(
+            craft->Panel->FindChild("Rarity" + ItemRarity::names[static_cast<size_t>(rarityTried)]));
         return true;
     }
     if (phase == 3) {

@@ -11,18 +11,18 @@ struct LevelSummary {
     int level { 0 };
     int runs { 0 };
     int cleared { 0 };
-    float meanSeconds { 0 };  // cleared stages only
+    float meanSeconds { 0 }; // cleared stages only
     float meanDeaths { 0 };
     float heroHealth { 0 };
     float heroDamage { 0 };
     float enemyHealth { 0 };
     float enemyDamage { 0 };
-    std::array<float, 4> itemsPerStage {};   // observed, by rarity
-    std::array<float, 4> tableShare {};      // the drop table's share of each rarity at this level
+    std::array<float, 4> itemsPerStage {}; // observed, by rarity
+    std::array<float, 4> tableShare {}; // the drop table's share of each rarity at this level
     float goldPerStage { 0 };
     float runeUpgradesPerStage { 0 };
     float sparePartsPerStage { 0 };
-    std::array<int, 4> craftGold {};  // craft prices by rarity index
+    std::array<int, 4> craftGold {}; // craft prices by rarity index
     std::array<int, 4> craftParts {};
     std::array<int, 4> upgradeGold {}; // upgrade prices of an item of this level, by rarity index
     std::array<int, 4> upgradeRunes {};

@@ -83,7 +83,8 @@ int main(int argc, char** argv)
             setup.goal.totalSeconds = 1200;
             setup.level = level;
             setup.kit = kit;
-            setup.seed = seed + static_cast<unsigned long long>(level) * 1000 + static_cast<unsigned long long>(run);
+            setup.seed
+                = seed + static_cast<unsigned long long>(level) * 1000 + static_cast<unsigned long long>(run);
             SessionResult r = AutoplaySession::Run(setup);
             for (const StageRecord& s : r.stages)
                 stages.push_back(s);
@@ -91,12 +92,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "runedeep-sim: level %d run %d: %s\n", level, run, r.reason.c_str());
         }
         LevelSummary s = BalanceReport::Summarise(level, stages, KitText(kit));
-        std::printf("level %3d: %d/%d cleared, %.0f s to clear, %.2f deaths, gold %.0f per stage\n", level, s.cleared, s.runs,
-            s.meanSeconds, s.meanDeaths, s.goldPerStage);
+        std::printf("level %3d: %d/%d cleared, %.0f s to clear, %.2f deaths, gold %.0f per stage\n", level,
+            s.cleared, s.runs, s.meanSeconds, s.meanDeaths, s.goldPerStage);
         std::fflush(stdout);
         levels.push_back(s);
     }
-    std::string title = fmt::format("Runedeep balance: levels {} to {}, {} stages each, seed {}", from, to, runs, seed);
+    std::string title
+        = fmt::format("Runedeep balance: levels {} to {}, {} stages each, seed {}", from, to, runs, seed);
     if (!WriteFile(fs::path(out) / "report.csv", BalanceReport::Csv(levels))
         || !WriteFile(fs::path(out) / "report.html", BalanceReport::Html(levels, title))) {
         std::fprintf(stderr, "runedeep-sim: cannot write the report into %s\n", out.c_str());

@@ -26,6 +26,14 @@ std::string LocalServer::Start(const std::string& profileDir, const std::string&
     std::string log = (fs::path(profileDir) / "server.log").string();
     std::vector<std::string> args { serverExecutable, "serve", "--listen", "127.0.0.1:0", "--db", db, "--ready-file",
         ready.string() };
+#ifdef RUNEDEEP_DATA_DIR
+    // The server finds its data beside a build inside the source tree by itself; a build
+    // elsewhere points it at the tree it was built from.
+    if (fs::exists(fs::path(RUNEDEEP_DATA_DIR) / "goods.json")) {
+        args.push_back("--data");
+        args.push_back(RUNEDEEP_DATA_DIR);
+    }
+#endif
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

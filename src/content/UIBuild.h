@@ -35,7 +35,7 @@ GameObject* SceneCanvas();
 GameObject* Rect(GameObject* parent, const std::string& name, const Layout& layout);
 // A panel: an image background that catches the pointer, so presses do not fall through.
 GameObject* Panel(GameObject* parent, const std::string& name, const Layout& layout,
-    Color background = { 0.1f, 0.1f, 0.14f, 0.94f }, const std::string& sprite = "ui/panel");
+    Color background = { 0.1f, 0.1f, 0.14f, 1.0f }, const std::string& sprite = "ui/panel");
 ::Text* Label(GameObject* parent, const std::string& name, const Layout& layout, const std::string& text,
     int fontSize = 32, TextAnchor align = TextAnchor::MiddleCenter, Color color = Color::White());
 ::Image* Picture(GameObject* parent, const std::string& name, const Layout& layout, const std::string& sprite,

@@ -85,7 +85,7 @@ SpriteImage Backdrop()
 SpriteImage PaintUi(const std::string& name)
 {
     if (name == "ui/panel")
-        return Frame(48, 10, Rgba(34, 36, 52, 245), Rgba(176, 140, 70), Rgba(12, 12, 18), false);
+        return Frame(48, 10, Rgba(34, 36, 52, 255), Rgba(176, 140, 70), Rgba(12, 12, 18), false);
     if (name == "ui/button")
         return Frame(48, 12, Rgba(70, 88, 140), Rgba(210, 176, 96), Rgba(16, 16, 24), true);
     if (name == "ui/button/green")

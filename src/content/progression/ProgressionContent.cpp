@@ -257,9 +257,9 @@ SkillsPanel* BuildSkills(GameObject* root)
         s->iconSkill[idx] = UIBuild::Picture(entry, "Icon", Layout::Anchored(0, 0.5f, 55, 0, 90, 90), "");
         s->iconSkill[idx]->raycastTarget = false;
         s->nameSkill[idx] = UIBuild::Label(
-            entry, "Name", Layout::Anchored(0, 0.5f, 250, 22, 290, 44), "", 22, TextAnchor::MiddleLeft);
+            entry, "Name", Layout::Anchored(0, 0.5f, 150, 22, 240, 44), "", 22, TextAnchor::MiddleLeft);
         s->textLvl[idx] = UIBuild::Label(
-            entry, "Level", Layout::Anchored(0, 0.5f, 250, -24, 290, 44), "", 18, TextAnchor::MiddleLeft);
+            entry, "Level", Layout::Anchored(0, 0.5f, 150, -24, 240, 44), "", 18, TextAnchor::MiddleLeft);
         auto* check
             = UIBuild::Picture(entry, "Check", Layout::Anchored(1, 1, -16, -16, 28, 28), "ui/white", Mark);
         check->raycastTarget = false;

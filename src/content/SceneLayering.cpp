@@ -1,0 +1,56 @@
+// The last look over a scene's canvas before its overlays: the hub's always-visible buttons are
+// drawn under the panels they open, and the battle's settings button keeps clear of the map
+// button. Panels come from several subsystems, each adding to the canvas in its own order, so
+// the order on screen is settled here once.
+#include "content/Content.h"
+#include "content/Scenes.h"
+#include "content/UIBuild.h"
+#include "platform/SceneManager.h"
+
+#include <vector>
+
+namespace {
+bool IsFixture(const GameObject* o)
+{
+    const std::string& n = o->name;
+    return n == "HubBackdrop" || n == "HubMenu" || n == "TopBar" || n.rfind("Btn", 0) == 0;
+}
+
+void LayerHub()
+{
+    GameObject* canvas = GameObject::Find("Canvas");
+    if (!canvas)
+        return;
+    // Walk from the back so that moving each fixture to the front keeps their own order.
+    std::vector<GameObject*> children = canvas->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (IsFixture(*it))
+            (*it)->SetAsFirstSibling();
+    if (GameObject* backdrop = canvas->FindChild("HubBackdrop"))
+        backdrop->SetAsFirstSibling();
+}
+
+void LayerBattle()
+{
+    GameObject* canvas = GameObject::Find("Canvas");
+    GameObject* settings = canvas ? canvas->FindChild("BtnSettings") : nullptr;
+    GameObject* map = canvas ? canvas->FindChild("ButtonMap") : nullptr;
+    if (!settings || !map)
+        return;
+    auto* s = settings->GetComponent<RectTransform>();
+    auto* m = map->GetComponent<RectTransform>();
+    if (!s || !m)
+        return;
+    Rect sr = s->CanvasRect(), mr = m->CanvasRect();
+    if (!sr.Overlaps(mr))
+        return;
+    // Settings moves to the left of the map button, on the same row.
+    s->anchoredPosition.x -= (sr.x + sr.width) - mr.x + 20;
+    s->anchoredPosition.y += (mr.y + mr.height / 2) - (sr.y + sr.height / 2);
+}
+
+const bool added = Content::Add(899, "scene.layering", [] {
+    SceneManager::AddBuilderStep(Scenes::Hub, LayerHub);
+    SceneManager::AddBuilderStep(Scenes::SampleScene, LayerBattle);
+});
+}

@@ -373,7 +373,7 @@ BattlePilot::Goal BattlePilot::Step(float now)
         if (Vector2::Distance(target, lootTarget) > 0.5f) {
             lootTarget = target;
             lootSince = now;
-        } else if (now - lootSince > LootPatience) {
+        } else if (now - lootSince > LootPatience || StuckSeconds(now) > LootPatience) {
             givenUp.push_back(target);
         }
     } else if (!controls->Chars.empty()) {

@@ -375,7 +375,8 @@ PanelSelectDiff* BuildStages(GameObject* root, PanelModifiers* modifiers, PanelA
         s->selectBG[idx] = bg;
         s->buttonLevel[idx]
             = UIBuild::MakeButton(slot, "Button", Layout::Fill(), "", [s, i] { s->SelectLvl(i); });
-        s->textLvl[idx] = UIBuild::ButtonLabel(s->buttonLevel[idx]->gameObject());
+        // The level number is written by the panel; the button is made without a label of its own.
+        s->textLvl[idx] = UIBuild::Label(s->buttonLevel[idx]->gameObject(), "Text", Layout::Fill(8), "", 44);
         auto* mark
             = UIBuild::Picture(slot, "Mark", Layout::Anchored(1, 1, -22, -22, 36, 36), "ui/white", Mark);
         mark->raycastTarget = false;

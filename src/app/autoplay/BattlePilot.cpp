@@ -18,6 +18,7 @@
 #include "platform/UI.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -134,11 +135,26 @@ void BattlePilot::LearnMap()
         return;
     origin = Flat(builder->transform().position());
     cellSize = builder->tileScaling > 0 ? builder->tileScaling : 1;
-    floor.clear();
+    // A dense grid over the layout's bounds: the way is looked up every few frames.
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (const MapTile& tile : DungeonBuilder::Dungeon::map) {
+        minX = std::min(minX, tile.x);
+        minY = std::min(minY, tile.y);
+        maxX = std::max(maxX, tile.x);
+        maxY = std::max(maxY, tile.y);
+    }
+    gridX = minX;
+    gridY = minY;
+    gridW = maxX - minX + 1;
+    gridH = maxY - minY + 1;
+    floor.assign(static_cast<size_t>(gridW) * static_cast<size_t>(gridH), false);
+    bool any = false;
     for (const MapTile& tile : DungeonBuilder::Dungeon::map)
-        if (tile.type == MapTile::kFloor || tile.type == MapTile::kCorridorFloor || tile.isDoor)
-            floor[{ tile.x, tile.y }] = true;
-    mapKnown = !floor.empty();
+        if (tile.type == MapTile::kFloor || tile.type == MapTile::kCorridorFloor || tile.isDoor) {
+            floor[Index({ tile.x, tile.y })] = true;
+            any = true;
+        }
+    mapKnown = any;
 }
 
 BattlePilot::Cell BattlePilot::CellOf(Vector2 world) const
@@ -153,9 +169,17 @@ Vector2 BattlePilot::WorldOf(Cell c) const
         origin.y + cellSize * static_cast<float>(c.second) };
 }
 
+size_t BattlePilot::Index(Cell c) const
+{
+    return static_cast<size_t>(c.second - gridY) * static_cast<size_t>(gridW)
+        + static_cast<size_t>(c.first - gridX);
+}
+
 bool BattlePilot::Walkable(Cell c) const
 {
-    return floor.count(c) > 0;
+    if (c.first < gridX || c.second < gridY || c.first >= gridX + gridW || c.second >= gridY + gridH)
+        return false;
+    return floor[Index(c)];
 }
 
 BattlePilot::Cell BattlePilot::Nearest(Cell c) const
@@ -184,25 +208,29 @@ Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
         || std::find(path.begin(), path.end(), start) == path.end()) {
         // Breadth-first over the floor cells, four neighbours: corridors are one cell wide, so
         // a diagonal step would cut a wall corner.
-        std::map<Cell, Cell> cameFrom;
+        constexpr int Unseen = -1;
+        cameFrom.assign(floor.size(), Unseen);
         std::deque<Cell> open { start };
-        cameFrom[start] = start;
-        while (!open.empty() && !cameFrom.count(end)) {
+        cameFrom[Index(start)] = static_cast<int>(Index(start));
+        while (!open.empty() && cameFrom[Index(end)] == Unseen) {
             Cell c = open.front();
             open.pop_front();
             for (Cell d : { Cell { 1, 0 }, Cell { -1, 0 }, Cell { 0, 1 }, Cell { 0, -1 } }) {
                 Cell n { c.first + d.first, c.second + d.second };
-                if (Walkable(n) && !cameFrom.count(n)) {
-                    cameFrom[n] = c;
+                if (Walkable(n) && cameFrom[Index(n)] == Unseen) {
+                    cameFrom[Index(n)] = static_cast<int>(Index(c));
                     open.push_back(n);
                 }
             }
         }
         path.clear();
-        if (!cameFrom.count(end))
+        if (cameFrom[Index(end)] == Unseen)
             return to;
-        for (Cell c = end; c != start; c = cameFrom[c])
+        for (Cell c = end; c != start;) {
             path.push_back(c);
+            int previous = cameFrom[Index(c)];
+            c = { gridX + previous % gridW, gridY + previous / gridW };
+        }
         std::reverse(path.begin(), path.end());
         pathGoal = end;
         lastPlan = 0;

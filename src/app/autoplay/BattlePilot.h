@@ -4,7 +4,6 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,7 +65,14 @@ private:
     float lastPotion { -1 };
 
     bool mapKnown { false };
-    std::map<Cell, bool> floor;
+    // Floor cells of the layout, row by row from (gridX, gridY); the search's links beside it.
+    std::vector<bool> floor;
+    std::vector<int> cameFrom;
+    int gridX { 0 };
+    int gridY { 0 };
+    int gridW { 0 };
+    int gridH { 0 };
+    size_t Index(Cell c) const;
     Vector2 origin {};
     float cellSize { 1 };
     std::vector<Cell> path;

@@ -1,5 +1,5 @@
 // The last look over a scene's canvas before its overlays: the hub's always-visible buttons are
-// drawn under the panels they open, and the battle's settings button keeps clear of the map
+// drawn under the panels they open while the top bar with the balances stays over them, and the battle's settings button keeps clear of the map
 // button. Panels come from several subsystems, each adding to the canvas in its own order, so
 // the order on screen is settled here once.
 #include "content/Content.h"
@@ -13,7 +13,7 @@ namespace {
 bool IsFixture(const GameObject* o)
 {
     const std::string& n = o->name;
-    return n == "HubBackdrop" || n == "HubMenu" || n == "TopBar" || n.rfind("Btn", 0) == 0;
+    return n == "HubBackdrop" || n == "HubMenu" || n.rfind("Btn", 0) == 0;
 }
 
 void LayerHub()
@@ -28,6 +28,8 @@ void LayerHub()
             (*it)->SetAsFirstSibling();
     if (GameObject* backdrop = canvas->FindChild("HubBackdrop"))
         backdrop->SetAsFirstSibling();
+    if (GameObject* bar = canvas->FindChild("TopBar"))
+        bar->SetAsLastSibling();
 }
 
 void LayerBattle()

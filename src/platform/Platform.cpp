@@ -4,6 +4,7 @@
 #include "ProcessState.h"
 
 #include <spawn.h>
+#include <vector>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -85,6 +86,9 @@ void SystemBrowser::OpenURL(const std::string& url)
         Log::Warn("Browser: refusing to open '{}': not a web address", url.substr(0, 200));
         return;
     }
+    // Openers started earlier are reaped here, without ever blocking a frame.
+    static std::vector<pid_t> openers;
+    std::erase_if(openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
     pid_t pid;
     std::string program = "xdg-open";
     char* argv[] = { program.data(), const_cast<char*>(url.c_str()), nullptr };
@@ -92,7 +96,5 @@ void SystemBrowser::OpenURL(const std::string& url)
         Log::Warn("Browser: cannot start xdg-open");
         return;
     }
-    // Reap it without blocking the frame: xdg-open returns at once after handing over.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    openers.push_back(pid);
 }

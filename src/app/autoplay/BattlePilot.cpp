@@ -444,10 +444,16 @@ BattlePilot::Goal BattlePilot::Step(float now)
         Vector2 to = target - me;
         // An enemy that takes no damage is not in the facing box: push into it to turn.
         bool missing = now - engagedSince > 8;
-        if (distance > 0.6f * StrikeReach || missing)
+        if (missing && distance < 0.35f * StrikeReach) {
+            // Standing on top of the enemy, the facing box points past it and pushing "into" it
+            // has no direction: walk a slow circle off it until a swing lands again.
+            float angle = now * 1.5f;
+            Drag(Vector2 { std::cos(angle), std::sin(angle) });
+        } else if (distance > 0.6f * StrikeReach || missing) {
             Drag(to);
-        else
+        } else {
             Release();
+        }
         Attack(now);
         lastCloser = now;
         return next;

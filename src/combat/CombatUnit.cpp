@@ -606,6 +606,14 @@ void CombatUnit::OnTriggerEnter2D(Collider2D& other)
         Enemy = o->GetComponent<CombatUnit>();
 }
 
+bool CombatUnit::InFacingBox(const Collider2D& other) const
+{
+    for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
+        if (b && b->isActiveAndEnabled() && b->Overlaps(other))
+            return true;
+    return false;
+}
+
 void CombatUnit::OnTriggerStay2D(Collider2D& other)
 {
     if (InHub())
@@ -621,10 +629,7 @@ void CombatUnit::OnTriggerStay2D(Collider2D& other)
         CombatUnit* unit = UnitOf(other);
         if (!unit)
             return;
-        bool inBox = false;
-        for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
-            if (b && b->isActiveAndEnabled() && b->Overlaps(other))
-                inBox = true;
+        const bool inBox = InFacingBox(other);
         const bool listed = std::any_of(
             Enemies.begin(), Enemies.end(), [unit](const Ref<CombatUnit>& e) { return e == unit; });
         if (inBox && !listed)
@@ -657,11 +662,7 @@ void CombatUnit::OnTriggerExit2D(Collider2D& other)
         if (!o->CompareTag("Enemy"))
             return;
         CombatUnit* unit = UnitOf(other);
-        bool stillIn = false;
-        if (!other.destroyed() && !o->destroyed() && other.isActiveAndEnabled())
-            for (BoxCollider2D* b : { _bxcolliderLeft, _bxcolliderRight, _bxcolliderBack, _bxcolliderFront })
-                if (b && b->isActiveAndEnabled() && b->Overlaps(other))
-                    stillIn = true;
+        const bool stillIn = !other.destroyed() && !o->destroyed() && other.isActiveAndEnabled() && InFacingBox(other);
         if (!stillIn)
             Enemies.erase(std::remove_if(Enemies.begin(), Enemies.end(),
                               [unit](const Ref<CombatUnit>& e) { return !e || e == unit; }),

@@ -108,6 +108,8 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
     void OnTriggerEnter2D(Collider2D& other) override;
+    // Whether a collider stands inside one of the player's active facing boxes.
+    bool InFacingBox(const Collider2D& other) const;
     void OnTriggerStay2D(Collider2D& other) override;
     void OnTriggerExit2D(Collider2D& other) override;
 

@@ -3,6 +3,7 @@
 #include "items/InventoryEnum.h"
 
 #include "core/FloatText.h"
+#include "core/JsonText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,46 +16,7 @@ using nlohmann::ordered_json;
 namespace {
 // The record is written after every change of the bag, so it is put together by hand rather
 // than through a JSON document: the same text, a fraction of the work.
-void AppendString(std::string& out, const std::string& text)
-{
-    out += '"';
-    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-    });
-    if (plain) {
-        out += text;
-        out += '"';
-        return;
-    }
-    for (unsigned char ch : text) {
-        switch (ch) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (ch < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-                out += buf;
-            } else {
-                out += static_cast<char>(ch);
-            }
-        }
-    }
-    out += '"';
-}
+void AppendString(std::string& out, const std::string& text) { JsonText::AppendString(out, text); }
 
 void AppendInt(std::string& out, int value)
 {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The JSON string form shared by the hand-written records (the profile, the bag): standard
+// escaping, non-ASCII text as it is, and bytes that are not UTF-8 as U+FFFD so that a record
+// always parses back.
+class JsonText {
+public:
+    static void AppendString(std::string& out, std::string_view s);
+};

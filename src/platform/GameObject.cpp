@@ -69,6 +69,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays)
             return; // would make a cycle
     Vector3 worldPos = ownTransform.position();
     float worldRot = ownTransform.rotation();
+    // Scenery counts move with the subtree, so that the new ancestors know they carry it.
+    for (GameObject* up = parentObject; up && staticColliders > 0; up = up->parentObject)
+        up->staticColliders -= staticColliders;
     if (parentObject) {
         auto& siblings = parentObject->childObjects;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -76,6 +79,10 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays)
     parentObject = newParent;
     if (newParent)
         newParent->childObjects.push_back(this);
+    for (GameObject* up = parentObject; up && staticColliders > 0; up = up->parentObject)
+        up->staticColliders += staticColliders;
+    if (staticColliders > 0)
+        ownTransform.Changed();
     if (worldPositionStays) {
         ownTransform.SetPosition(worldPos);
         ownTransform.SetRotation(worldRot);
@@ -131,9 +138,12 @@ size_t GameObject::GetSiblingIndex() const
     return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Component> c)
+void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t hooks)
 {
     c->owner = this;
+    c->hookMask = hooks;
+    if (c->listensToTriggers())
+        ++triggerListeners;
     Component* raw = c.get();
     componentList.push_back(std::move(c));
     World::Get().RegisterComponent(raw);

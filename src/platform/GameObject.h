@@ -20,10 +20,8 @@ public:
     static GameObject* Find(const std::string& name);
     static GameObject* FindWithTag(const std::string& tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
-    template <typename T>
-    static T* FindObjectOfType(bool includeInactive = false);
-    template <typename T>
-    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    template <typename T> static T* FindObjectOfType(bool includeInactive = false);
+    template <typename T> static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
     explicit GameObject(std::string objectName);
     ~GameObject();
@@ -45,7 +43,10 @@ public:
     GameObject* parent() const { return parentObject; }
     const std::vector<GameObject*>& children() const { return childObjects; }
     size_t childCount() const { return childObjects.size(); }
-    GameObject* GetChild(size_t index) const { return index < childObjects.size() ? childObjects[index] : nullptr; }
+    GameObject* GetChild(size_t index) const
+    {
+        return index < childObjects.size() ? childObjects[index] : nullptr;
+    }
     // Moves the object under a new parent (null: the scene root), keeping its world position
     // when worldPositionStays.
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
@@ -56,18 +57,12 @@ public:
     void SetAsFirstSibling();
     size_t GetSiblingIndex() const;
 
-    template <typename T, typename... Args>
-    T* AddComponent(Args&&... args);
-    template <typename T>
-    T* GetComponent() const;
-    template <typename T>
-    std::vector<T*> GetComponents() const;
-    template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <typename T>
-    T* GetComponentInParent() const;
+    template <typename T, typename... Args> T* AddComponent(Args&&... args);
+    template <typename T> T* GetComponent() const;
+    template <typename T> std::vector<T*> GetComponents() const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent() const;
     const std::vector<std::shared_ptr<Component>>& components() const { return componentList; }
 
     bool destroyed() const { return isDestroyed; }
@@ -77,7 +72,9 @@ public:
 private:
     friend class World;
     friend class Component;
-    void AttachComponent(std::shared_ptr<Component> c);
+    friend class Physics2D;
+    friend class Transform;
+    void AttachComponent(std::shared_ptr<Component> c, uint8_t hooks);
     void RefreshHierarchy(bool parentActive);
 
     Transform ownTransform { this };
@@ -89,6 +86,12 @@ private:
     bool isDestroyed { false };
     bool keepOnLoad { false };
     uint64_t objectId { 0 };
+    // Components here that listen to trigger contacts: the physics reports no contact that
+    // neither side listens to.
+    uint32_t triggerListeners { 0 };
+    // Static colliders registered on this object and below it: moving such an object moves
+    // scenery the physics keeps in its grid.
+    uint32_t staticColliders { 0 };
 };
 
 // Every object of the world, in creation order (the lookups below walk it).
@@ -101,18 +104,16 @@ void DontDestroyOnLoad(GameObject* object);
 
 // ---- templates ----
 
-template <typename T, typename... Args>
-T* GameObject::AddComponent(Args&&... args)
+template <typename T, typename... Args> T* GameObject::AddComponent(Args&&... args)
 {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component");
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    AttachComponent(std::move(c));
+    AttachComponent(std::move(c), Component::HooksOf<T>());
     return raw;
 }
 
-template <typename T>
-T* GameObject::GetComponent() const
+template <typename T> T* GameObject::GetComponent() const
 {
     for (const auto& c : componentList)
         if (!c->isDestroyed)
@@ -121,8 +122,7 @@ T* GameObject::GetComponent() const
     return nullptr;
 }
 
-template <typename T>
-std::vector<T*> GameObject::GetComponents() const
+template <typename T> std::vector<T*> GameObject::GetComponents() const
 {
     std::vector<T*> out;
     for (const auto& c : componentList)
@@ -132,8 +132,7 @@ std::vector<T*> GameObject::GetComponents() const
     return out;
 }
 
-template <typename T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const
+template <typename T> T* GameObject::GetComponentInChildren(bool includeInactive) const
 {
     if (!includeInactive && !inHierarchy)
         return nullptr;
@@ -145,8 +144,7 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const
     return nullptr;
 }
 
-template <typename T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
+template <typename T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<T*> out;
     if (!includeInactive && !inHierarchy)
@@ -159,8 +157,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-template <typename T>
-T* GameObject::GetComponentInParent() const
+template <typename T> T* GameObject::GetComponentInParent() const
 {
     for (const GameObject* o = this; o; o = o->parentObject)
         if (auto* t = o->GetComponent<T>())
@@ -168,26 +165,22 @@ T* GameObject::GetComponentInParent() const
     return nullptr;
 }
 
-template <typename T>
-T* Component::GetComponent() const
+template <typename T> T* Component::GetComponent() const
 {
     return owner ? owner->GetComponent<T>() : nullptr;
 }
 
-template <typename T>
-T* Component::GetComponentInChildren(bool includeInactive) const
+template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const
 {
     return owner ? owner->GetComponentInChildren<T>(includeInactive) : nullptr;
 }
 
-template <typename T>
-T* Component::GetComponentInParent() const
+template <typename T> T* Component::GetComponentInParent() const
 {
     return owner ? owner->GetComponentInParent<T>() : nullptr;
 }
 
-template <typename T>
-T* GameObject::FindObjectOfType(bool includeInactive)
+template <typename T> T* GameObject::FindObjectOfType(bool includeInactive)
 {
     for (const auto& o : AllWorldObjects()) {
         if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
@@ -198,8 +191,7 @@ T* GameObject::FindObjectOfType(bool includeInactive)
     return nullptr;
 }
 
-template <typename T>
-std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
+template <typename T> std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
 {
     std::vector<T*> out;
     for (const auto& o : AllWorldObjects()) {

@@ -4,7 +4,6 @@
 #include "Routine.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +62,14 @@ public:
     // Internal: lifecycle bookkeeping.
     void RegisterComponent(Component* c);
     void NotifyActiveChanged(GameObject* object);
+    // A component that could not start yet (disabled, or on an inactive object) waits outside
+    // the queue; enabling or activating it queues it again.
+    void QueueStart(Component* c);
+    // How many components each phase visits: the ones with an Update, a FixedUpdate or a
+    // LateUpdate of their own.
+    size_t UpdateCount() const { return phases[0].size(); }
+    size_t FixedUpdateCount() const { return phases[1].size(); }
+    size_t LateUpdateCount() const { return phases[2].size(); }
 
     // Scene switching is done by SceneManager through these.
     void RequestSceneSwitch(std::function<void()> doSwitch);
@@ -71,6 +78,19 @@ public:
 private:
     World();
     ~World();
+    // A hook stays where it is while it runs (a hook may add hooks), and one removed while the
+    // hooks run is only marked, then dropped after the pass.
+    struct Hook {
+        HookId id;
+        std::function<void()> fn;
+        bool removed { false };
+    };
+    using HookList = std::vector<std::unique_ptr<Hook>>;
+    static void RunHooks(HookList& hooks);
+    static void RemoveHook(HookList& hooks, HookId id);
+    enum Phase { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2 };
+    template <void (Component::*Call)()> void RunPhase(Phase phase);
+    void ForgetComponent(Component* c);
     void RunStarts();
     void FixedSteps();
     void RunRoutines(bool endOfFrame);
@@ -99,21 +119,26 @@ private:
     };
 
     std::vector<std::shared_ptr<GameObject>> objects;
-    std::vector<Component*> updateList;
+    // Per phase, the components with that hook in the order they were added; a destroyed one
+    // leaves a null until the end of the frame.
+    std::vector<Component*> phases[3];
     std::vector<Component*> startQueue;
+    std::vector<Component*> startsRunning;
     std::vector<RoutineEntry> routines;
     std::vector<TimerEntry> timers;
     std::vector<GameObject*> pendingDestroy;
     std::vector<Component*> pendingComponentDestroy;
     std::vector<DelayedDestroy> delayedDestroy;
     std::vector<std::function<void()>> endOfFrameOnce;
-    std::map<HookId, std::function<void()>> endOfFrameHooks;
-    std::map<HookId, std::function<void()>> frameHooks;
+    std::vector<std::function<void()>> endOfFrameRunning;
+    HookList endOfFrameHooks;
+    HookList frameHooks;
     std::vector<std::function<void()>> sceneSwitches;
     std::unique_ptr<Physics2D> physics;
     float fixedAccumulator { 0 };
     uint64_t nextObjectId { 1 };
     RoutineId nextRoutineId { 1 };
     HookId nextHookId { 1 };
+    uint64_t nextStartOrder { 1 };
     bool updateListDirty { false };
 };

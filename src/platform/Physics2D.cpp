@@ -6,11 +6,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr float kCellSize = 2.0f;
 // A static collider over more cells than this is tested by every query instead.
 constexpr int64_t kMostCellsPerCollider = 1024;
+// The most two bodies are pushed apart in one pass, well under the depth of a wall tile.
+constexpr float kMostPushPerPair = 0.2f;
+// Passes over the pairs of bodies in one step.
+constexpr int kSettlePasses = 4;
+// How much nearer two bodies may come while a crowd settles within one step; those that come
+// nearer still are parted at the next step.
+constexpr float kSettleReach = kMostPushPerPair;
+// Walls met one after another, deepest first.
+constexpr int kWallPasses = 4;
+// How far around a body walls are gathered before it is put out of them.
+constexpr float kWallMargin = 0.25f;
 
 int64_t CellCoord(float v)
 {
@@ -99,63 +111,44 @@ float InverseMass(const Rigidbody2D* body)
 }
 }
 
-struct Physics2D::Shape {
-    bool circle { false };
-    Vector2 centre {};
-    float radius { 0 };
-    Rect box {};
-
-    bool Overlaps(const Shape& o) const
-    {
-        if (circle && o.circle) {
-            const float r = radius + o.radius;
-            return (centre - o.centre).sqrMagnitude() < r * r;
-        }
-        if (circle)
-            return CircleBox(centre, radius, o.box);
-        if (o.circle)
-            return CircleBox(o.centre, o.radius, box);
-        return box.Overlaps(o.box);
+bool Physics2D::Shape::Overlaps(const Shape& o) const
+{
+    if (circle && o.circle) {
+        const float r = radius + o.radius;
+        return (centre - o.centre).sqrMagnitude() < r * r;
     }
+    if (circle)
+        return CircleBox(centre, radius, o.box);
+    if (o.circle)
+        return CircleBox(o.centre, o.radius, box);
+    return box.Overlaps(o.box);
+}
 
-    // How far, and which way, this shape must move to stand `gap` clear of the other; zero
-    // when it already does.
-    Vector2 Separation(const Shape& o, float gap) const
-    {
-        if (circle && o.circle) {
-            const Vector2 d = centre - o.centre;
-            const float reach = radius + o.radius + gap;
-            const float dd = d.sqrMagnitude();
-            if (dd >= reach * reach)
-                return {};
-            if (dd < 1e-12f)
-                return { reach, 0 }; // on the same spot: apart along x
-            const float dist = std::sqrt(dd);
-            return d * ((reach - dist) / dist);
-        }
-        if (circle)
-            return CircleOutOfBox(centre, radius + gap, o.box);
-        if (o.circle)
-            return CircleOutOfBox(o.centre, o.radius + gap, box) * -1.f;
-        return BoxOutOfBox(Grow(box, gap), o.box);
+Vector2 Physics2D::Shape::Separation(const Shape& o, float gap) const
+{
+    if (circle && o.circle) {
+        const Vector2 d = centre - o.centre;
+        const float reach = radius + o.radius + gap;
+        const float dd = d.sqrMagnitude();
+        if (dd >= reach * reach)
+            return {};
+        if (dd < 1e-12f)
+            return { reach, 0 }; // on the same spot: apart along x
+        const float dist = std::sqrt(dd);
+        return d * ((reach - dist) / dist);
     }
-};
+    if (circle)
+        return CircleOutOfBox(centre, radius + gap, o.box);
+    if (o.circle)
+        return CircleOutOfBox(o.centre, o.radius + gap, box) * -1.f;
+    return BoxOutOfBox(Grow(box, gap), o.box);
+}
 
 Physics2D::Shape Physics2D::ShapeOf(const Collider2D& c)
 {
     Shape s;
     s.circle = c.IsCircle();
     s.box = c.Bounds();
-    s.centre = { s.box.x + s.box.width / 2, s.box.y + s.box.height / 2 };
-    s.radius = s.circle ? s.box.width / 2 : 0;
-    return s;
-}
-
-Physics2D::Shape Physics2D::StaticShape(uint32_t slot) const
-{
-    Shape s;
-    s.circle = statics[slot]->IsCircle();
-    s.box = staticBounds[slot];
     s.centre = { s.box.x + s.box.width / 2, s.box.y + s.box.height / 2 };
     s.radius = s.circle ? s.box.width / 2 : 0;
     return s;
@@ -437,6 +430,7 @@ void Physics2D::Clear()
 {
     statics.clear();
     staticBounds.clear();
+    staticShapes.clear();
     staticSeen.clear();
     cells.clear();
     cellItems.clear();
@@ -455,13 +449,15 @@ void Physics2D::RebuildStatics()
     staticDirty = false;
     const size_t n = statics.size();
     staticBounds.resize(n);
+    staticShapes.resize(n);
     staticSeen.assign(n, 0);
     seenStamp = 0;
     hugeStatics.clear();
     cellItems.clear();
     int64_t entries = 0;
     for (size_t i = 0; i < n; ++i) {
-        const Rect& b = staticBounds[i] = statics[i]->Bounds();
+        staticShapes[i] = ShapeOf(*statics[i]);
+        const Rect& b = staticBounds[i] = staticShapes[i].box;
         const int64_t span = (CellCoord(b.x + b.width) - CellCoord(b.x) + 1)
             * (CellCoord(b.y + b.height) - CellCoord(b.y) + 1);
         if (span > kMostCellsPerCollider)
@@ -585,7 +581,6 @@ void Physics2D::MoveBodies(float dt)
 void Physics2D::KeepBodiesApart()
 {
     solids.clear();
-    solidBoxes.clear();
     for (uint32_t i = 0; i < moving.size(); ++i) {
         const Moving& m = moving[i];
         if (m.c->isTrigger || m.c->body->isKinematic || bodyMask[m.layer] == 0)
@@ -594,12 +589,14 @@ void Physics2D::KeepBodiesApart()
     }
     if (solids.size() < 2)
         return;
+    // The pairs near enough to meet within this step, found once by a sweep along x.
     solidBoxes.resize(moving.size());
     for (uint32_t i : solids)
-        solidBoxes[i] = Grow(moving[i].c->Bounds(), widestGap / 2);
+        solidBoxes[i] = Grow(moving[i].c->Bounds(), widestGap / 2 + kSettleReach);
     std::sort(solids.begin(), solids.end(), [&](uint32_t a, uint32_t b) {
         return solidBoxes[a].x != solidBoxes[b].x ? solidBoxes[a].x < solidBoxes[b].x : a < b;
     });
+    bodyPairs.clear();
     for (size_t i = 0; i < solids.size(); ++i) {
         const Moving& a = moving[solids[i]];
         const Rect& boxA = solidBoxes[solids[i]];
@@ -612,31 +609,67 @@ void Physics2D::KeepBodiesApart()
                 continue;
             if (!(bodyMask[a.layer] >> b.layer & 1u) || a.c->body == b.c->body)
                 continue;
-            const Vector2 push = ShapeOf(*a.c).Separation(ShapeOf(*b.c), bodyGap[a.layer][b.layer]);
+            bodyPairs.push_back({ solids[i], solids[j] });
+        }
+    }
+    // A few passes over the pairs, so that a push in a crowd that lands a body in its next
+    // neighbour is settled too. Each push is small and the bodies pushed are put out of walls
+    // after every pass, so that no crowd shoves a body through a wall: a crowd that met on one
+    // spot spreads out over a few steps.
+    pushedBodies.assign(moving.size(), 0);
+    for (int pass = 0; pass < kSettlePasses; ++pass) {
+        bool pushed = false;
+        for (const auto& [ia, ib] : bodyPairs) {
+            const Moving& a = moving[ia];
+            const Moving& b = moving[ib];
+            Vector2 push = ShapeOf(*a.c).Separation(ShapeOf(*b.c), bodyGap[a.layer][b.layer]);
             if (push.x == 0 && push.y == 0)
                 continue;
+            if (const float length = push.magnitude(); length > kMostPushPerPair)
+                push = push * (kMostPushPerPair / length);
             const float wa = InverseMass(a.c->body), wb = InverseMass(b.c->body);
             MoveBy(a.c->body, push * (wa / (wa + wb)));
             MoveBy(b.c->body, push * -(wb / (wa + wb)));
+            pushedBodies[ia] = pushedBodies[ib] = 1;
+            pushed = true;
         }
+        if (!pushed)
+            break;
+        for (uint32_t i : solids)
+            if (std::exchange(pushedBodies[i], 0))
+                PushOutOfWalls(moving[i].c);
     }
 }
 
 void Physics2D::PushOutOfWalls(Collider2D* c)
 {
-    for (int pass = 0; pass < 3; ++pass) {
-        bool moved = false;
-        QueryStatics(c->Bounds(), [&](uint32_t i) {
-            if (statics[i]->isTrigger)
-                return;
-            const Vector2 push = ShapeOf(*c).Separation(StaticShape(i), 0);
-            if (push.x == 0 && push.y == 0)
-                return;
-            MoveBy(c->body, push);
-            moved = true;
-        });
-        if (!moved)
+    // The walls near the body, once; a push moves it less than the margin.
+    nearWalls.clear();
+    QueryStatics(Grow(c->Bounds(), kWallMargin), [&](uint32_t i) {
+        if (!statics[i]->isTrigger)
+            nearWalls.push_back(i);
+    });
+    if (nearWalls.empty())
+        return;
+    // The deepest overlap first: along a wall of tiles that is the face under the body, and
+    // once out of it the corners where two tiles meet no longer touch, so they cannot nudge
+    // the body sideways.
+    for (int pass = 0; pass < kWallPasses; ++pass) {
+        const Shape shape = ShapeOf(*c);
+        Vector2 deepest {};
+        float deepestSqr = 0;
+        for (uint32_t i : nearWalls) {
+            if (!shape.box.Overlaps(staticShapes[i].box))
+                continue;
+            const Vector2 push = shape.Separation(staticShapes[i], 0);
+            if (push.sqrMagnitude() > deepestSqr) {
+                deepest = push;
+                deepestSqr = push.sqrMagnitude();
+            }
+        }
+        if (deepestSqr == 0)
             break;
+        MoveBy(c->body, deepest);
     }
 }
 
@@ -669,7 +702,7 @@ void Physics2D::FindContacts()
                 shape = ShapeOf(*m.c);
                 shaped = true;
             }
-            if (shape.Overlaps(StaticShape(i)))
+            if (shape.Overlaps(staticShapes[i]))
                 pair(m.c, s);
         });
     }

@@ -4,6 +4,7 @@
 #include "Math.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class Rigidbody2D;
@@ -152,9 +153,17 @@ private:
     };
     enum class Kind { Enter, Stay, Exit };
     // A collider's shape in the world: a circle, or the box of its bounds.
-    struct Shape;
+    struct Shape {
+        bool circle { false };
+        Vector2 centre {};
+        float radius { 0 };
+        Rect box {};
+        bool Overlaps(const Shape& o) const;
+        // How far, and which way, this shape must move to stand `gap` clear of the other;
+        // zero when it already does.
+        Vector2 Separation(const Shape& o, float gap) const;
+    };
     static Shape ShapeOf(const Collider2D& c);
-    Shape StaticShape(uint32_t slot) const;
 
     static uint32_t LayerOf(const Collider2D* c);
     static bool Listens(const Collider2D* c);
@@ -174,6 +183,8 @@ private:
 
     std::vector<Collider2D*> statics;
     std::vector<Rect> staticBounds;
+    std::vector<Shape> staticShapes;
+    std::vector<uint32_t> nearWalls;
     std::vector<uint32_t> staticSeen;
     uint32_t seenStamp { 0 };
     std::vector<Cell> cells;
@@ -188,6 +199,8 @@ private:
     std::vector<uint32_t> byLeft;
     std::vector<uint32_t> solids;
     std::vector<Rect> solidBoxes;
+    std::vector<std::pair<uint32_t, uint32_t>> bodyPairs;
+    std::vector<uint8_t> pushedBodies;
     std::vector<Contact> contacts;
     std::vector<Contact> found;
     std::vector<Contact> enters, stays, exits;

@@ -86,6 +86,25 @@ TEST(GameAudio, EffectsSoundLikeWhatTheyAre)
     EXPECT_GT(rate["sfx/appoint"], rate["sfx/losebattle"]);
 }
 
+TEST(GameAudio, ClipsAreMadeWhenFirstPlayedNotWhenRegistered)
+{
+    // Before any test here reads samples (the headless engine never does): registering every
+    // clip, as the boot does, makes none of them.
+    GameAudio::RegisterAll();
+    for (const auto& name : AllNames()) {
+        AudioClip clip = AudioLibrary::Find(name);
+        ASSERT_FALSE(clip.empty()) << name;
+        EXPECT_FALSE(clip.data.made()) << name << " was synthesised when it was registered";
+        EXPECT_GT(clip.length, 0.05f) << name << ": the length is known before the samples";
+    }
+    AudioClip music = AudioLibrary::Find(GameAudio::BattleMusicNames().back());
+    const AudioClipData* samples = music.data.get();
+    ASSERT_NE(samples, nullptr);
+    EXPECT_TRUE(music.data.made());
+    EXPECT_EQ(samples->samples, GameAudio::Synthesize(music.name).samples);
+    EXPECT_EQ(AudioLibrary::Find(music.name).data.get(), samples) << "made once, shared by every copy";
+}
+
 TEST(GameAudio, RegisteredClipsCarryTheirLength)
 {
     GameAudio::RegisterAll();

@@ -58,7 +58,10 @@ const AudioClipData* AudioClipSamples::get() const
     return &state->data;
 }
 
-bool AudioClipSamples::made() const { return state && state->made; }
+bool AudioClipSamples::made() const
+{
+    return state && state->made;
+}
 
 void AudioLibrary::Register(const std::string& name, AudioClipData data)
 {
@@ -78,7 +81,8 @@ void AudioLibrary::RegisterMadeOnUse(
     clip.data = AudioClipSamples([name, sampleCount, sampleRate, make = std::move(make)] {
         AudioClipData data = make();
         if (data.samples.size() != sampleCount || data.sampleRate != sampleRate) {
-            Log::Error("AudioLibrary: clip \"{}\" was made with {} samples at {} Hz, registered with {} at {} Hz",
+            Log::Error(
+                "AudioLibrary: clip \"{}\" was made with {} samples at {} Hz, registered with {} at {} Hz",
                 name, data.samples.size(), data.sampleRate, sampleCount, sampleRate);
             data.samples.resize(sampleCount, 0);
             data.sampleRate = sampleRate;
@@ -102,9 +106,18 @@ std::vector<std::string> AudioLibrary::Names()
     return out;
 }
 
-const std::vector<AudioEvent>& AudioSource::Events() { return EventLog(); }
-void AudioSource::ClearEvents() { EventLog().clear(); }
-void AudioSource::SetSink(Sink sink) { CurrentSink() = sink; }
+const std::vector<AudioEvent>& AudioSource::Events()
+{
+    return EventLog();
+}
+void AudioSource::ClearEvents()
+{
+    EventLog().clear();
+}
+void AudioSource::SetSink(Sink sink)
+{
+    CurrentSink() = sink;
+}
 
 void AudioSource::Record(AudioEvent::Kind kind, const std::string& clipName, float vol)
 {

@@ -93,6 +93,11 @@ private:
     uint64_t startOrder { 0 };
     // Positions in the world's Update, FixedUpdate and LateUpdate lists.
     uint32_t phaseIndex[3] { 0, 0, 0 };
+    // The world's list of components of this class, and the place in it.
+    uint32_t classList { 0 };
+    uint32_t classSlot { 0 };
+    // Order of adding, over the whole world.
+    uint64_t sequence { 0 };
 };
 
 template <typename T> constexpr uint8_t Component::HooksOf()

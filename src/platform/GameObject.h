@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 // A named, tagged object of the world with a transform, children and components. Objects are
@@ -94,8 +95,18 @@ private:
     uint32_t staticColliders { 0 };
 };
 
-// Every object of the world, in creation order (the lookups below walk it).
+// Every object of the world, in creation order.
 const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects();
+
+namespace detail {
+// Casts a component to the class a lookup asks for, or gives null.
+using ComponentCast = void* (*)(Component*);
+// The live components that cast to `asked`, on active objects unless includeInactive, in the
+// order of a walk over the objects in creation order and each one's components in order. The
+// world keeps its components by class, so a lookup visits only the classes that match.
+void ComponentsOfType(const std::type_info& asked, ComponentCast cast, bool includeInactive, bool firstOnly,
+    std::vector<void*>& out);
+}
 
 // Unity-style free functions for the world's objects.
 void Destroy(GameObject* object, float delay = 0);
@@ -182,23 +193,20 @@ template <typename T> T* Component::GetComponentInParent() const
 
 template <typename T> T* GameObject::FindObjectOfType(bool includeInactive)
 {
-    for (const auto& o : AllWorldObjects()) {
-        if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
-            continue;
-        if (auto* t = o->GetComponent<T>())
-            return t;
-    }
-    return nullptr;
+    std::vector<void*> found;
+    detail::ComponentsOfType(
+        typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); }, includeInactive, true, found);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <typename T> std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive)
 {
+    std::vector<void*> found;
+    detail::ComponentsOfType(
+        typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); }, includeInactive, false, found);
     std::vector<T*> out;
-    for (const auto& o : AllWorldObjects()) {
-        if (o->destroyed() || (!includeInactive && !o->activeInHierarchy()))
-            continue;
-        for (auto* t : o->GetComponents<T>())
-            out.push_back(t);
-    }
+    out.reserve(found.size());
+    for (void* t : found)
+        out.push_back(static_cast<T*>(t));
     return out;
 }

@@ -57,11 +57,7 @@ void Transform::Changed()
 
 void Transform::SetPosition(Vector3 world)
 {
-    if (GameObject* up = parent())
-        local = up->transform().InverseTransformPoint(world);
-    else
-        local = world;
-    Changed();
+    SetLocalPosition(parent() ? parent()->transform().InverseTransformPoint(world) : world);
 }
 
 float Transform::rotation() const
@@ -77,8 +73,7 @@ void Transform::SetRotation(float degrees)
     float parentRot = 0;
     if (GameObject* up = parent())
         parentRot = up->transform().rotation();
-    localRot = degrees - parentRot;
-    Changed();
+    SetLocalRotation(degrees - parentRot);
 }
 
 Vector3 Transform::lossyScale() const

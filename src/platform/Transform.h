@@ -19,6 +19,8 @@ public:
     Vector3 localPosition() const { return local; }
     void SetLocalPosition(Vector3 p)
     {
+        if (local == p)
+            return;
         local = p;
         Changed();
     }
@@ -29,6 +31,8 @@ public:
     float localRotation() const { return localRot; }
     void SetLocalRotation(float degrees)
     {
+        if (localRot == degrees)
+            return;
         localRot = degrees;
         Changed();
     }
@@ -36,6 +40,8 @@ public:
     Vector3 localScale() const { return scale; }
     void SetLocalScale(Vector3 s)
     {
+        if (scale == s)
+            return;
         scale = s;
         Changed();
     }
@@ -50,7 +56,8 @@ public:
     GameObject* gameObject() const { return owner; }
     GameObject* parent() const;
 
-    // Tells the physics when scenery it keeps in its grid has moved.
+    // Tells the physics when scenery it keeps in its grid has moved. Setters call it only for a
+    // value that differs: a script that sets the same place every frame moves nothing.
     void Changed();
 
 private:

@@ -95,6 +95,8 @@ void World::Reset()
     sceneSwitches.clear();
     for (auto& list : phases)
         list.clear();
+    for (auto& list : classLists)
+        list.members.clear();
     startQueue.clear();
     physics->Clear();
     // Objects go without their hooks, as they would when a process ends.
@@ -123,8 +125,67 @@ GameObject* World::CreateObject(const std::string& name, GameObject* parent)
     return raw;
 }
 
+void detail::ComponentsOfType(const std::type_info& asked, ComponentCast cast, bool includeInactive,
+    bool firstOnly, std::vector<void*>& out)
+{
+    World::Get().ComponentsOfType(asked, cast, includeInactive, firstOnly, out);
+}
+
+void World::ComponentsOfType(const std::type_info& asked, detail::ComponentCast cast, bool includeInactive,
+    bool firstOnly, std::vector<void*>& out)
+{
+    std::vector<Verdict>& verdicts = askedClasses[std::type_index(asked)];
+    verdicts.resize(classLists.size(), Verdict::Unknown);
+    // A cast below may not run game code, but the scratch list is taken out while it is used
+    // all the same, so that a lookup inside a lookup would not share it.
+    std::vector<Component*> found = std::move(lookupScratch);
+    found.clear();
+    for (size_t k = 0; k < classLists.size(); ++k) {
+        const auto& members = classLists[k].members;
+        if (verdicts[k] == Verdict::No || members.empty())
+            continue;
+        if (verdicts[k] == Verdict::Unknown)
+            verdicts[k] = cast(members.front()) ? Verdict::Yes : Verdict::No;
+        if (verdicts[k] == Verdict::No)
+            continue;
+        for (Component* c : members)
+            if (!c->isDestroyed && !c->owner->isDestroyed && (includeInactive || c->owner->inHierarchy))
+                found.push_back(c);
+    }
+    // Objects in creation order, then each one's components in the order they were added.
+    auto before = [](const Component* a, const Component* b) {
+        return a->owner->objectId != b->owner->objectId ? a->owner->objectId < b->owner->objectId
+                                                        : a->sequence < b->sequence;
+    };
+    if (firstOnly) {
+        if (!found.empty())
+            out.push_back(cast(*std::min_element(found.begin(), found.end(), before)));
+    } else {
+        std::sort(found.begin(), found.end(), before);
+        out.reserve(out.size() + found.size());
+        for (Component* c : found)
+            out.push_back(cast(c));
+    }
+    lookupScratch = std::move(found);
+}
+
 void World::RegisterComponent(Component* c)
 {
+    if (c->owner->isDestroyed) {
+        // Nothing of it would ever run, and nothing would take it out of the lists again.
+        Log::Warn("World: a component added to '{}' after it was destroyed does nothing", c->owner->name);
+        c->isDestroyed = true;
+        return;
+    }
+    c->sequence = nextSequence++;
+    const std::type_index type(typeid(*c));
+    auto [list, added] = classListOf.try_emplace(type, static_cast<uint32_t>(classLists.size()));
+    if (added)
+        classLists.push_back({ type, {} });
+    c->classList = list->second;
+    auto& members = classLists[c->classList].members;
+    c->classSlot = static_cast<uint32_t>(members.size());
+    members.push_back(c);
     for (int p = 0; p < 3; ++p) {
         if (c->hookMask & kPhaseHooks[p]) {
             c->phaseIndex[p] = static_cast<uint32_t>(phases[p].size());
@@ -548,6 +609,8 @@ void World::DestroyNow(GameObject* object)
         }
         o->isDestroyed = true;
     }
+    // The object leaves the world at the end of this pass, components or not.
+    updateListDirty = true;
     if (object->parentObject) {
         auto& s = object->parentObject->childObjects;
         s.erase(std::remove(s.begin(), s.end(), object), s.end());
@@ -557,6 +620,12 @@ void World::DestroyNow(GameObject* object)
 
 void World::ForgetComponent(Component* c)
 {
+    auto& members = classLists[c->classList].members;
+    if (c->classSlot < members.size() && members[c->classSlot] == c) {
+        members[c->classSlot] = members.back();
+        members[c->classSlot]->classSlot = c->classSlot;
+        members.pop_back();
+    }
     for (int p = 0; p < 3; ++p) {
         auto& list = phases[p];
         if ((c->hookMask & kPhaseHooks[p]) && c->phaseIndex[p] < list.size() && list[c->phaseIndex[p]] == c)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 class Physics2D;
@@ -65,6 +67,9 @@ public:
     // A component that could not start yet (disabled, or on an inactive object) waits outside
     // the queue; enabling or activating it queues it again.
     void QueueStart(Component* c);
+    // The lookup behind GameObject::FindObjectsOfType (see there).
+    void ComponentsOfType(const std::type_info& asked, detail::ComponentCast cast, bool includeInactive,
+        bool firstOnly, std::vector<void*>& out);
     // How many components each phase visits: the ones with an Update, a FixedUpdate or a
     // LateUpdate of their own.
     size_t UpdateCount() const { return phases[0].size(); }
@@ -134,6 +139,18 @@ private:
     HookList endOfFrameHooks;
     HookList frameHooks;
     std::vector<std::function<void()>> sceneSwitches;
+    // Live components by their exact class, and for each class a lookup has asked for, which
+    // of those lists hold it (a class is checked once, on a member of the list).
+    struct ClassList {
+        std::type_index type;
+        std::vector<Component*> members;
+    };
+    enum class Verdict : uint8_t { Unknown, Yes, No };
+    std::vector<ClassList> classLists;
+    std::unordered_map<std::type_index, uint32_t> classListOf;
+    std::unordered_map<std::type_index, std::vector<Verdict>> askedClasses;
+    std::vector<Component*> lookupScratch;
+    uint64_t nextSequence { 1 };
     std::unique_ptr<Physics2D> physics;
     float fixedAccumulator { 0 };
     uint64_t nextObjectId { 1 };

@@ -38,15 +38,22 @@ float Osc(Wave wave, float phase)
 {
     float p = phase - std::floor(phase);
     switch (wave) {
-    case Wave::Sine: return std::sin(2 * Pi * p);
-    case Wave::Triangle: return 4 * std::fabs(p - 0.5f) - 1;
-    case Wave::Square: return p < 0.5f ? 0.6f : -0.6f;
-    case Wave::Saw: return 2 * p - 1;
+    case Wave::Sine:
+        return std::sin(2 * Pi * p);
+    case Wave::Triangle:
+        return 4 * std::fabs(p - 0.5f) - 1;
+    case Wave::Square:
+        return p < 0.5f ? 0.6f : -0.6f;
+    case Wave::Saw:
+        return 2 * p - 1;
     }
     return 0;
 }
 
-float Midi(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
+float Midi(float note)
+{
+    return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
+}
 
 // A mono mix in floating point, written as 16-bit samples at the end.
 class Mix {
@@ -134,7 +141,8 @@ public:
         out.sampleRate = GameAudio::SampleRate;
         out.samples.reserve(s.size());
         for (float v : s)
-            out.samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.f, 1.f) * 32767.f)));
+            out.samples.push_back(
+                static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.f, 1.f) * 32767.f)));
         return out;
     }
 
@@ -239,7 +247,8 @@ AudioClipData WinBattle(Mix m)
         float t = 0.22f * i;
         float len = i == 3 ? 1.1f : 0.2f;
         for (float step : { 0.f, 4.f, 7.f })
-            m.Add(Mix::Tone { t, len, Midi(roots[i] + step), 0, 0.22f, Wave::Square, 0.005f, i == 3 ? 1.5f : 2, 0.06f });
+            m.Add(Mix::Tone {
+                t, len, Midi(roots[i] + step), 0, 0.22f, Wave::Square, 0.005f, i == 3 ? 1.5f : 2, 0.06f });
         m.Add(Mix::Tone { t, len, Midi(roots[i] - 12), 0, 0.3f, Wave::Triangle, 0.005f, 1.5f, 0.06f });
     }
     return m.Finish();
@@ -251,7 +260,8 @@ AudioClipData LoseBattle(Mix m)
     const float notes[] = { 64, 62, 60, 56 };
     for (int i = 0; i < 4; ++i) {
         float len = i == 3 ? 1.0f : 0.38f;
-        m.Add(Mix::Tone { 0.4f * i, len, Midi(notes[i]), 0, 0.35f, Wave::Triangle, 0.02f, 1.2f, 0.1f, 0.01f });
+        m.Add(
+            Mix::Tone { 0.4f * i, len, Midi(notes[i]), 0, 0.35f, Wave::Triangle, 0.02f, 1.2f, 0.1f, 0.01f });
         m.Add(Mix::Tone { 0.4f * i, len, Midi(notes[i] - 12), 0, 0.25f, Wave::Saw, 0.02f, 1.5f, 0.1f });
     }
     return m.Finish();
@@ -261,7 +271,8 @@ AudioClipData OpenInv(Mix m)
 {
     // The bag opens: a leathery rustle and a soft buckle click.
     for (int i = 0; i < 3; ++i)
-        m.Add(Mix::Hiss { 0.07f * i, 0.12f, 0.5f, 0.35f, -1, 0.01f, 18, 0.03f, 61u + static_cast<uint32_t>(i) });
+        m.Add(Mix::Hiss {
+            0.07f * i, 0.12f, 0.5f, 0.35f, -1, 0.01f, 18, 0.03f, 61u + static_cast<uint32_t>(i) });
     m.Add(Mix::Tone { 0.25f, 0.08f, 900, 700, 0.3f, Wave::Square, 0.001f, 40 });
     return m.Finish(0.7f);
 }
@@ -288,7 +299,8 @@ AudioClipData DissSound(Mix m)
     m.Add(Mix::Hiss { 0, 0.25f, 0.8f, 0.7f, 0.2f, 0.001f, 8, 0.05f, 81 });
     const float pings[] = { 1500, 1150, 1700, 900, 1300 };
     for (int i = 0; i < 5; ++i)
-        m.Add(Mix::Tone { 0.12f + 0.11f * i, 0.15f, pings[i], pings[i] * 0.9f, 0.25f, Wave::Square, 0.001f, 25 });
+        m.Add(Mix::Tone {
+            0.12f + 0.11f * i, 0.15f, pings[i], pings[i] * 0.9f, 0.25f, Wave::Square, 0.001f, 25 });
     return m.Finish(0.8f);
 }
 
@@ -297,9 +309,9 @@ AudioClipData DissSound(Mix m)
 struct Song {
     float bpm;
     int bars;
-    int key;                     // midi note of the tonic, bass octave
-    std::vector<int> chords;     // scale roots per bar, in semitones from the key
-    std::vector<bool> minors;    // minor triad per bar
+    int key; // midi note of the tonic, bass octave
+    std::vector<int> chords; // scale roots per bar, in semitones from the key
+    std::vector<bool> minors; // minor triad per bar
     Wave lead;
     bool drums;
     uint32_t seed;
@@ -323,11 +335,13 @@ AudioClipData Compose(const Song& song, Mix m)
         // Bass on every beat, the fifth on the off beats of the second half.
         for (int b = 0; b < 4; ++b) {
             int note = (b == 2 || b == 3) && bar % 2 ? root + 7 : root;
-            m.Add(Mix::Tone { t0 + beat * b, beat * 0.9f, Midi(static_cast<float>(note)), 0, 0.3f, Wave::Triangle, 0.01f, 1.5f, 0.05f });
+            m.Add(Mix::Tone { t0 + beat * b, beat * 0.9f, Midi(static_cast<float>(note)), 0, 0.3f,
+                Wave::Triangle, 0.01f, 1.5f, 0.05f });
         }
         // A pad holding the chord through the bar.
         for (int step : { 12, 12 + third, 19 })
-            m.Add(Mix::Tone { t0, barLength, Midi(static_cast<float>(root + step)), 0, 0.07f, Wave::Sine, 0.3f, 0, 0.3f, 0.004f });
+            m.Add(Mix::Tone { t0, barLength, Midi(static_cast<float>(root + step)), 0, 0.07f, Wave::Sine,
+                0.3f, 0, 0.3f, 0.004f });
         // An arpeggio in eighths over the chord, a note now and then left out or lifted.
         const int shape[] = { 24, 24 + third, 31, 36, 31, 24 + third, 31, 24 + third };
         for (int e = 0; e < 8; ++e) {
@@ -335,7 +349,8 @@ AudioClipData Compose(const Song& song, Mix m)
             if (r < -0.75f)
                 continue;
             int note = root + shape[e] + (r > 0.85f ? 2 : 0);
-            m.Add(Mix::Tone { t0 + beat * 0.5f * e, beat * 0.45f, Midi(static_cast<float>(note)), 0, 0.12f, song.lead, 0.005f, 4, 0.04f });
+            m.Add(Mix::Tone { t0 + beat * 0.5f * e, beat * 0.45f, Midi(static_cast<float>(note)), 0, 0.12f,
+                song.lead, 0.005f, 4, 0.04f });
         }
         if (song.drums)
             for (int e = 0; e < 8; ++e) {
@@ -343,7 +358,8 @@ AudioClipData Compose(const Song& song, Mix m)
                 if (e % 4 == 0 || (e == 6 && bar % 2))
                     m.Kick(t, 0.45f);
                 if (e % 4 == 2)
-                    m.Add(Mix::Hiss { t, 0.12f, 0.3f, 0.6f, -1, 0.001f, 25, 0.02f, song.seed + static_cast<uint32_t>(bar * 8 + e) });
+                    m.Add(Mix::Hiss { t, 0.12f, 0.3f, 0.6f, -1, 0.001f, 25, 0.02f,
+                        song.seed + static_cast<uint32_t>(bar * 8 + e) });
                 m.Hat(t + beat * 0.25f, 0.12f, song.seed * 3 + static_cast<uint32_t>(bar * 8 + e));
             }
     }
@@ -357,7 +373,10 @@ struct Maker {
     std::function<AudioClipData(Mix)> make;
 };
 
-Maker Effect(float seconds, AudioClipData (*make)(Mix)) { return { seconds, make }; }
+Maker Effect(float seconds, AudioClipData (*make)(Mix))
+{
+    return { seconds, make };
+}
 
 Maker Music(Song song)
 {
@@ -382,11 +401,15 @@ const std::map<std::string, Maker>& Makers()
         { "sfx/selectMenu", Effect(0.12f, SelectMenu) },
         { "sfx/dissSound", Effect(0.8f, DissSound) },
         // The hub: calm, in major and its relative minor, no drums.
-        { "music/hub0", Music({ 84, 8, 48, { 0, 9, 5, 7 }, { false, true, false, false }, Wave::Triangle, false, 101 }) },
-        { "music/hub1", Music({ 76, 8, 45, { 0, 5, 8, 7 }, { true, true, false, false }, Wave::Sine, false, 202 }) },
+        { "music/hub0",
+            Music({ 84, 8, 48, { 0, 9, 5, 7 }, { false, true, false, false }, Wave::Triangle, false, 101 }) },
+        { "music/hub1",
+            Music({ 76, 8, 45, { 0, 5, 8, 7 }, { true, true, false, false }, Wave::Sine, false, 202 }) },
         // The battle: faster, minor, with drums.
-        { "music/battle0", Music({ 132, 12, 45, { 0, 8, 3, 10 }, { true, false, false, false }, Wave::Square, true, 303 }) },
-        { "music/battle1", Music({ 144, 12, 40, { 0, 0, 8, 7 }, { true, true, false, false }, Wave::Saw, true, 404 }) },
+        { "music/battle0",
+            Music({ 132, 12, 45, { 0, 8, 3, 10 }, { true, false, false, false }, Wave::Square, true, 303 }) },
+        { "music/battle1",
+            Music({ 144, 12, 40, { 0, 0, 8, 7 }, { true, true, false, false }, Wave::Saw, true, 404 }) },
     };
     return makers;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The game's sound, synthesised in code when a clip is first played: one effect per sound id
-// and the hub and battle music. Everything is made from oscillators, noise and envelopes with a fixed seed, so
-// the same build always sounds the same and no recorded audio is shipped.
+// and the hub and battle music. Everything is made from oscillators, noise and envelopes with a fixed seed,
+// so the same build always sounds the same and no recorded audio is shipped.
 class GameAudio {
 public:
     static constexpr int SampleRate = 22050;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class GameObject;
 class Transform;
@@ -73,7 +74,13 @@ public:
         kHookTriggers = 16,
     };
     template <typename T> static constexpr uint8_t HooksOf();
+    // The world's number for a component class, given when its first component is added.
+    static constexpr uint32_t kNoClassNumber = 0xffffffffu;
+    template <typename T> static inline uint32_t classNumber = kNoClassNumber;
     uint8_t hooks() const { return hookMask; }
+    // This component as a T, or null. Whether a class is a T is worked out once per class, so
+    // lookups by type cost an index instead of a cast.
+    template <typename T> T* As();
     bool listensToTriggers() const { return (hookMask & kHookTriggers) != 0; }
 
 private:
@@ -99,6 +106,22 @@ private:
     // Order of adding, over the whole world.
     uint64_t sequence { 0 };
 };
+
+template <typename T> T* Component::As()
+{
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(this);
+    } else {
+        // 0: not worked out yet, 1: a T, 2: not one.
+        static std::vector<uint8_t> verdicts;
+        if (classList >= verdicts.size())
+            verdicts.resize(classList + 1, 0);
+        uint8_t& verdict = verdicts[classList];
+        if (verdict == 0)
+            verdict = dynamic_cast<T*>(this) ? 1 : 2;
+        return verdict == 1 ? static_cast<T*>(this) : nullptr;
+    }
+}
 
 template <typename T> constexpr uint8_t Component::HooksOf()
 {

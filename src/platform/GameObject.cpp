@@ -7,6 +7,9 @@
 GameObject::GameObject(std::string objectName)
     : name(std::move(objectName))
 {
+    // Room for the few components most objects get (a tile has three), made at once instead of
+    // growing one at a time.
+    componentList.reserve(4);
 }
 
 GameObject::~GameObject() = default;
@@ -138,7 +141,7 @@ size_t GameObject::GetSiblingIndex() const
     return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t hooks)
+void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t hooks, uint32_t& classNumber)
 {
     c->owner = this;
     c->hookMask = hooks;
@@ -146,7 +149,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t hooks)
         ++triggerListeners;
     Component* raw = c.get();
     componentList.push_back(std::move(c));
-    World::Get().RegisterComponent(raw);
+    World::Get().RegisterComponent(raw, classNumber);
 }
 
 void Destroy(GameObject* object, float delay)

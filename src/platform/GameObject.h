@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Component.h"
+#include "ObjectPool.h"
 #include "Transform.h"
 
 #include <memory>
@@ -64,7 +65,9 @@ public:
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent() const;
-    const std::vector<std::shared_ptr<Component>>& components() const { return componentList; }
+    using ComponentList
+        = std::vector<std::shared_ptr<Component>, ObjectPool::Allocator<std::shared_ptr<Component>>>;
+    const ComponentList& components() const { return componentList; }
 
     bool destroyed() const { return isDestroyed; }
     bool persistent() const { return keepOnLoad; }
@@ -75,13 +78,13 @@ private:
     friend class Component;
     friend class Physics2D;
     friend class Transform;
-    void AttachComponent(std::shared_ptr<Component> c, uint8_t hooks);
+    void AttachComponent(std::shared_ptr<Component> c, uint8_t hooks, uint32_t& classNumber);
     void RefreshHierarchy(bool parentActive);
 
     Transform ownTransform { this };
     GameObject* parentObject { nullptr };
     std::vector<GameObject*> childObjects;
-    std::vector<std::shared_ptr<Component>> componentList;
+    ComponentList componentList;
     bool isActive { true };
     bool inHierarchy { true };
     bool isDestroyed { false };
@@ -118,9 +121,9 @@ void DontDestroyOnLoad(GameObject* object);
 template <typename T, typename... Args> T* GameObject::AddComponent(Args&&... args)
 {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component");
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    auto c = ObjectPool::MakeShared<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    AttachComponent(std::move(c), Component::HooksOf<T>());
+    AttachComponent(std::move(c), Component::HooksOf<T>(), Component::classNumber<T>);
     return raw;
 }
 
@@ -128,7 +131,7 @@ template <typename T> T* GameObject::GetComponent() const
 {
     for (const auto& c : componentList)
         if (!c->isDestroyed)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = c->template As<T>())
                 return t;
     return nullptr;
 }
@@ -138,7 +141,7 @@ template <typename T> std::vector<T*> GameObject::GetComponents() const
     std::vector<T*> out;
     for (const auto& c : componentList)
         if (!c->isDestroyed)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = c->template As<T>())
                 out.push_back(t);
     return out;
 }
@@ -195,7 +198,7 @@ template <typename T> T* GameObject::FindObjectOfType(bool includeInactive)
 {
     std::vector<void*> found;
     detail::ComponentsOfType(
-        typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); }, includeInactive, true, found);
+        typeid(T), [](Component* c) -> void* { return c->As<T>(); }, includeInactive, true, found);
     return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
@@ -203,7 +206,7 @@ template <typename T> std::vector<T*> GameObject::FindObjectsOfType(bool include
 {
     std::vector<void*> found;
     detail::ComponentsOfType(
-        typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); }, includeInactive, false, found);
+        typeid(T), [](Component* c) -> void* { return c->As<T>(); }, includeInactive, false, found);
     std::vector<T*> out;
     out.reserve(found.size());
     for (void* t : found)

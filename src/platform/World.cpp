@@ -61,12 +61,6 @@ const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects()
     return World::Get().Objects();
 }
 
-World& World::Get()
-{
-    static World world;
-    return world;
-}
-
 World::World()
     : physics(std::make_unique<Physics2D>())
 {
@@ -112,7 +106,7 @@ void World::Reset()
 
 GameObject* World::CreateObject(const std::string& name, GameObject* parent)
 {
-    auto object = std::make_shared<GameObject>(name);
+    auto object = ObjectPool::MakeShared<GameObject>(name);
     object->objectId = nextObjectId++;
     GameObject* raw = object.get();
     objects.push_back(std::move(object));
@@ -169,8 +163,13 @@ void World::ComponentsOfType(const std::type_info& asked, detail::ComponentCast 
     lookupScratch = std::move(found);
 }
 
-void World::RegisterComponent(Component* c)
+void World::RegisterComponent(Component* c, uint32_t& classNumber)
 {
+    if (classNumber == Component::kNoClassNumber) {
+        classNumber = static_cast<uint32_t>(classLists.size());
+        classLists.emplace_back();
+    }
+    c->classList = classNumber;
     if (c->owner->isDestroyed) {
         // Nothing of it would ever run, and nothing would take it out of the lists again.
         Log::Warn("World: a component added to '{}' after it was destroyed does nothing", c->owner->name);
@@ -178,11 +177,6 @@ void World::RegisterComponent(Component* c)
         return;
     }
     c->sequence = nextSequence++;
-    const std::type_index type(typeid(*c));
-    auto [list, added] = classListOf.try_emplace(type, static_cast<uint32_t>(classLists.size()));
-    if (added)
-        classLists.push_back({ type, {} });
-    c->classList = list->second;
     auto& members = classLists[c->classList].members;
     c->classSlot = static_cast<uint32_t>(members.size());
     members.push_back(c);

@@ -21,7 +21,11 @@ class Physics2D;
 // scene switch.
 class World {
 public:
-    static World& Get();
+    static World& Get()
+    {
+        static World world;
+        return world;
+    }
     // Throws away every object, timer and routine without running their hooks, as a process
     // that ends does; the frame clocks start again. Used by ProcessState::Restart.
     void Reset();
@@ -62,7 +66,9 @@ public:
     size_t RoutineCount() const { return routines.size(); }
 
     // Internal: lifecycle bookkeeping.
-    void RegisterComponent(Component* c);
+    // `classNumber` is the number of the component's class among the world's lists of
+    // components by class, given here the first time.
+    void RegisterComponent(Component* c, uint32_t& classNumber);
     void NotifyActiveChanged(GameObject* object);
     // A component that could not start yet (disabled, or on an inactive object) waits outside
     // the queue; enabling or activating it queues it again.
@@ -142,12 +148,10 @@ private:
     // Live components by their exact class, and for each class a lookup has asked for, which
     // of those lists hold it (a class is checked once, on a member of the list).
     struct ClassList {
-        std::type_index type;
         std::vector<Component*> members;
     };
     enum class Verdict : uint8_t { Unknown, Yes, No };
     std::vector<ClassList> classLists;
-    std::unordered_map<std::type_index, uint32_t> classListOf;
     std::unordered_map<std::type_index, std::vector<Verdict>> askedClasses;
     std::vector<Component*> lookupScratch;
     uint64_t nextSequence { 1 };

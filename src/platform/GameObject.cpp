@@ -3,6 +3,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <iterator>
 
 GameObject::GameObject(std::string objectName)
     : name(std::move(objectName))
@@ -75,10 +76,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays)
     // Scenery counts move with the subtree, so that the new ancestors know they carry it.
     for (GameObject* up = parentObject; up && staticColliders > 0; up = up->parentObject)
         up->staticColliders -= staticColliders;
-    if (parentObject) {
-        auto& siblings = parentObject->childObjects;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
+    if (parentObject)
+        parentObject->ForgetChild(this);
     parentObject = newParent;
     if (newParent)
         newParent->childObjects.push_back(this);
@@ -139,6 +138,13 @@ size_t GameObject::GetSiblingIndex() const
         return 0;
     auto& s = parentObject->childObjects;
     return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void GameObject::ForgetChild(GameObject* child)
+{
+    auto it = std::find(childObjects.rbegin(), childObjects.rend(), child);
+    if (it != childObjects.rend())
+        childObjects.erase(std::next(it).base());
 }
 
 void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t hooks, uint32_t& classNumber)

@@ -79,6 +79,9 @@ private:
     friend class Physics2D;
     friend class Transform;
     void AttachComponent(std::shared_ptr<Component> c, uint8_t hooks, uint32_t& classNumber);
+    // Takes a child out of the list. A stage is cleared last child first, so the search runs
+    // from the end.
+    void ForgetChild(GameObject* child);
     void RefreshHierarchy(bool parentActive);
 
     Transform ownTransform { this };
@@ -89,6 +92,8 @@ private:
     bool inHierarchy { true };
     bool isDestroyed { false };
     bool keepOnLoad { false };
+    // Waiting in the world's list of objects to destroy at the end of the frame.
+    bool destroyQueued { false };
     uint64_t objectId { 0 };
     // Components here that listen to trigger contacts: the physics reports no contact that
     // neither side listens to.

@@ -260,8 +260,10 @@ void World::DestroyObject(GameObject* object, float delay)
         delayedDestroy.push_back({ object->weak_from_this(), Time::time() + delay });
         return;
     }
-    if (std::find(pendingDestroy.begin(), pendingDestroy.end(), object) == pendingDestroy.end())
-        pendingDestroy.push_back(object);
+    if (object->destroyQueued)
+        return;
+    object->destroyQueued = true;
+    pendingDestroy.push_back(object);
 }
 
 void World::DestroyComponent(Component* component)
@@ -606,8 +608,7 @@ void World::DestroyNow(GameObject* object)
     // The object leaves the world at the end of this pass, components or not.
     updateListDirty = true;
     if (object->parentObject) {
-        auto& s = object->parentObject->childObjects;
-        s.erase(std::remove(s.begin(), s.end(), object), s.end());
+        object->parentObject->ForgetChild(object);
         object->parentObject = nullptr;
     }
 }

@@ -562,20 +562,33 @@ template <typename F> void Physics2D::QueryStatics(const Rect& r, F&& visit)
 
 // ---- a step ----
 
+Physics2D::Shape Physics2D::Now(const Moving& m)
+{
+    Shape s = m.shape;
+    const Vector2 d = m.c->body->shift;
+    s.centre = s.centre + d;
+    s.box.x += d.x;
+    s.box.y += d.y;
+    return s;
+}
+
 void Physics2D::MoveBodies(float dt)
 {
     moving.clear();
-    for (Collider2D* c : dynamics)
-        moving.push_back({ c, {}, LayerOf(c), Listens(c) });
     // A body with several colliders moves once.
-    for (const Moving& m : moving) {
-        Rigidbody2D* b = m.c->body;
+    for (Collider2D* c : dynamics) {
+        Rigidbody2D* b = c->body;
+        b->shift = {};
         if (!b->isActiveAndEnabled() || b->movedInStep == stepCount)
             continue;
         b->movedInStep = stepCount;
         if (b->velocity.x != 0 || b->velocity.y != 0)
             MoveBy(b, b->velocity * dt);
     }
+    // Where each collider is now; the pushes below move these shapes and their bodies' shift,
+    // and the transforms take the shift once, at the end.
+    for (Collider2D* c : dynamics)
+        moving.push_back({ c, ShapeOf(*c), LayerOf(c), Listens(c) });
 }
 
 void Physics2D::KeepBodiesApart()
@@ -592,7 +605,7 @@ void Physics2D::KeepBodiesApart()
     // The pairs near enough to meet within this step, found once by a sweep along x.
     solidBoxes.resize(moving.size());
     for (uint32_t i : solids)
-        solidBoxes[i] = Grow(moving[i].c->Bounds(), widestGap / 2 + kSettleReach);
+        solidBoxes[i] = Grow(moving[i].shape.box, widestGap / 2 + kSettleReach);
     std::sort(solids.begin(), solids.end(), [&](uint32_t a, uint32_t b) {
         return solidBoxes[a].x != solidBoxes[b].x ? solidBoxes[a].x < solidBoxes[b].x : a < b;
     });
@@ -622,14 +635,14 @@ void Physics2D::KeepBodiesApart()
         for (const auto& [ia, ib] : bodyPairs) {
             const Moving& a = moving[ia];
             const Moving& b = moving[ib];
-            Vector2 push = ShapeOf(*a.c).Separation(ShapeOf(*b.c), bodyGap[a.layer][b.layer]);
+            Vector2 push = Now(a).Separation(Now(b), bodyGap[a.layer][b.layer]);
             if (push.x == 0 && push.y == 0)
                 continue;
             if (const float length = push.magnitude(); length > kMostPushPerPair)
                 push = push * (kMostPushPerPair / length);
             const float wa = InverseMass(a.c->body), wb = InverseMass(b.c->body);
-            MoveBy(a.c->body, push * (wa / (wa + wb)));
-            MoveBy(b.c->body, push * -(wb / (wa + wb)));
+            a.c->body->shift = a.c->body->shift + push * (wa / (wa + wb));
+            b.c->body->shift = b.c->body->shift - push * (wb / (wa + wb));
             pushedBodies[ia] = pushedBodies[ib] = 1;
             pushed = true;
         }
@@ -637,15 +650,15 @@ void Physics2D::KeepBodiesApart()
             break;
         for (uint32_t i : solids)
             if (std::exchange(pushedBodies[i], 0))
-                PushOutOfWalls(moving[i].c);
+                PushOutOfWalls(moving[i]);
     }
 }
 
-void Physics2D::PushOutOfWalls(Collider2D* c)
+void Physics2D::PushOutOfWalls(const Moving& m)
 {
     // The walls near the body, once; a push moves it less than the margin.
     nearWalls.clear();
-    QueryStatics(Grow(c->Bounds(), kWallMargin), [&](uint32_t i) {
+    QueryStatics(Grow(Now(m).box, kWallMargin), [&](uint32_t i) {
         if (!statics[i]->isTrigger)
             nearWalls.push_back(i);
     });
@@ -655,7 +668,7 @@ void Physics2D::PushOutOfWalls(Collider2D* c)
     // once out of it the corners where two tiles meet no longer touch, so they cannot nudge
     // the body sideways.
     for (int pass = 0; pass < kWallPasses; ++pass) {
-        const Shape shape = ShapeOf(*c);
+        const Shape shape = Now(m);
         Vector2 deepest {};
         float deepestSqr = 0;
         for (uint32_t i : nearWalls) {
@@ -669,7 +682,21 @@ void Physics2D::PushOutOfWalls(Collider2D* c)
         }
         if (deepestSqr == 0)
             break;
-        MoveBy(c->body, deepest);
+        m.c->body->shift = m.c->body->shift + deepest;
+    }
+}
+
+void Physics2D::SettleTransforms()
+{
+    for (Moving& m : moving)
+        m.shape = Now(m);
+    // A body with several colliders takes its shift once.
+    for (Moving& m : moving) {
+        Rigidbody2D* b = m.c->body;
+        if (b->shift.x != 0 || b->shift.y != 0) {
+            MoveBy(b, b->shift);
+            b->shift = {};
+        }
     }
 }
 
@@ -682,27 +709,19 @@ void Physics2D::FindContacts()
         else
             found.push_back({ y->id, x->id, y, x });
     };
-    for (Moving& m : moving)
-        m.box = m.c->Bounds();
     // Moving colliders against the scenery: at least one side a trigger, both layers meeting,
     // and someone listening.
     for (const Moving& m : moving) {
         const uint32_t meets = contactMask[m.layer];
         if (meets == 0)
             continue;
-        Shape shape;
-        bool shaped = false;
-        QueryStatics(m.box, [&](uint32_t i) {
+        QueryStatics(m.shape.box, [&](uint32_t i) {
             Collider2D* s = statics[i];
             if ((!m.c->isTrigger && !s->isTrigger) || !(meets >> LayerOf(s) & 1u))
                 return;
-            if ((!m.listens && !Listens(s)) || !staticBounds[i].Overlaps(m.box))
+            if ((!m.listens && !Listens(s)) || !staticBounds[i].Overlaps(m.shape.box))
                 return;
-            if (!shaped) {
-                shape = ShapeOf(*m.c);
-                shaped = true;
-            }
-            if (shape.Overlaps(staticShapes[i]))
+            if (m.shape.Overlaps(staticShapes[i]))
                 pair(m.c, s);
         });
     }
@@ -711,22 +730,25 @@ void Physics2D::FindContacts()
     for (uint32_t i = 0; i < moving.size(); ++i)
         byLeft[i] = i;
     std::sort(byLeft.begin(), byLeft.end(), [&](uint32_t a, uint32_t b) {
-        return moving[a].box.x != moving[b].box.x ? moving[a].box.x < moving[b].box.x : a < b;
+        const float xa = moving[a].shape.box.x, xb = moving[b].shape.box.x;
+        return xa != xb ? xa < xb : a < b;
     });
     for (size_t i = 0; i < byLeft.size(); ++i) {
         const Moving& a = moving[byLeft[i]];
-        const float right = a.box.x + a.box.width;
+        const Rect& boxA = a.shape.box;
+        const float right = boxA.x + boxA.width;
         for (size_t j = i + 1; j < byLeft.size(); ++j) {
             const Moving& b = moving[byLeft[j]];
-            if (b.box.x >= right)
+            const Rect& boxB = b.shape.box;
+            if (boxB.x >= right)
                 break;
-            if (b.box.y >= a.box.y + a.box.height || a.box.y >= b.box.y + b.box.height)
+            if (boxB.y >= boxA.y + boxA.height || boxA.y >= boxB.y + boxB.height)
                 continue;
             if ((!a.c->isTrigger && !b.c->isTrigger) || !(contactMask[a.layer] >> b.layer & 1u))
                 continue;
             if ((!a.listens && !b.listens) || a.c->body == b.c->body)
                 continue;
-            if (a.c->Overlaps(*b.c))
+            if (a.shape.Overlaps(b.shape))
                 pair(a.c, b.c);
         }
     }
@@ -782,7 +804,8 @@ void Physics2D::Step(float dt)
     KeepBodiesApart();
     for (const Moving& m : moving)
         if (!m.c->isTrigger && !m.c->body->isKinematic)
-            PushOutOfWalls(m.c);
+            PushOutOfWalls(m);
+    SettleTransforms();
     FindContacts();
     Report();
 }

@@ -80,6 +80,8 @@ public:
 private:
     friend class Physics2D;
     uint64_t movedInStep { 0 };
+    // How far this step's pushes have moved the body so far.
+    Vector2 shift {};
 };
 
 class Physics2D {
@@ -139,12 +141,7 @@ private:
         bool operator==(const Contact& o) const { return idA == o.idA && idB == o.idB; }
     };
     // A moving collider as this step sees it.
-    struct Moving {
-        Collider2D* c;
-        Rect box;
-        uint32_t layer;
-        bool listens;
-    };
+    struct Moving;
     // Static colliders by grid cell: one flat hash table of cells, each a run of one list.
     struct Cell {
         int64_t key;
@@ -164,6 +161,14 @@ private:
         Vector2 Separation(const Shape& o, float gap) const;
     };
     static Shape ShapeOf(const Collider2D& c);
+    struct Moving {
+        Collider2D* c;
+        // Where it was when the pushes began; its body's shift says how far they moved it.
+        Shape shape;
+        uint32_t layer;
+        bool listens;
+    };
+    static Shape Now(const Moving& m);
 
     static uint32_t LayerOf(const Collider2D* c);
     static bool Listens(const Collider2D* c);
@@ -176,7 +181,8 @@ private:
     template <typename F> void QueryStatics(const Rect& r, F&& visit);
     void MoveBodies(float dt);
     void KeepBodiesApart();
-    void PushOutOfWalls(Collider2D* c);
+    void PushOutOfWalls(const Moving& m);
+    void SettleTransforms();
     void FindContacts();
     void Report();
     template <typename F> std::vector<Collider2D*> QueryAll(const Rect& r, uint32_t layerMask, F&& test);

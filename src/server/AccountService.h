@@ -56,8 +56,14 @@ public:
     // The fixed name of the route a path belongs to, for metrics and logs.
     static std::string RouteName(const std::string& path);
 
+    // What answering a route may wait for, so that the HTTP side runs it where waiting holds
+    // up nothing else: Cheap routes answer from memory, Storage routes wait on the database,
+    // Hashing routes on argon2id.
+    enum class RouteCost { Cheap, Storage, Hashing };
+    static RouteCost CostOf(const std::string& method, const std::string& path);
+
     void AddProvider(std::unique_ptr<PaymentProvider> provider);
-    // Trimmed and lower-cased, as addresses are stored.
+    // Trimmed, NFKC and case-folded, as addresses are stored.
     static std::string NormaliseEmail(const std::string& email);
     static bool IsValidEmail(const std::string& email);
 
@@ -68,6 +74,7 @@ private:
     ApiResponse Login(const ApiRequest& r);
     ApiResponse PutConfig(const ApiRequest& r);
     ApiResponse GetCoin(const ApiRequest& r);
+    ApiResponse Logout(const ApiRequest& r);
     ApiResponse ListCoin();
     ApiResponse StartPayment(const ApiRequest& r);
     ApiResponse Checkout(const ApiRequest& r);
@@ -75,8 +82,11 @@ private:
     ApiResponse Ready();
 
     // The user id of a live session whose token belongs to the user id given; nothing after
-    // filling the refusal into error.
-    std::optional<int64_t> Authenticate(const FormFields& fields, ApiResponse& error);
+    // filling the refusal into error. sessionHash, when given, receives the session's key.
+    std::optional<int64_t> Authenticate(
+        const FormFields& fields, ApiResponse& error, std::string* sessionHash = nullptr);
+    // A 429 answer that says when to come back.
+    ApiResponse TooMany(const std::string& msg, int64_t retryAtMs);
     ApiResponse MessagePage(int status, const std::string& title, const std::string& text) const;
     PaymentProvider* ProviderFor(const std::string& paymentId);
     int64_t Now() const { return clock(); }

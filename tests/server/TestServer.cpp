@@ -51,6 +51,8 @@ ServerConfig TestServer::CheapConfig()
     c.sqliteSynchronous = "NORMAL";
     c.trustForwardedFor = true;
     c.sandboxPayments = true;
+    // The suite reads the counters on the listener it talks to.
+    c.metricsEnabled = true;
     return c;
 }
 

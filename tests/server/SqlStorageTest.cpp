@@ -1,7 +1,7 @@
 // The pooled SQL storage when the database goes away and comes back.
+#include "SqlStorage.h"
 #include "AccountService.h"
 #include "ServerCrypto.h"
-#include "SqlStorage.h"
 #include "SqliteConnection.h"
 #include "TestServer.h"
 
@@ -36,7 +36,8 @@ private:
 TEST(SqlStorage, DropsBrokenConnectionsAndHeals)
 {
     ServerCrypto::Init();
-    const auto dir = std::filesystem::temp_directory_path() / ("runedeep-flaky-" + ServerCrypto::RandomHex(6));
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("runedeep-flaky-" + ServerCrypto::RandomHex(6));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "flaky.db").string();
     std::atomic<bool> down { false };

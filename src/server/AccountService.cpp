@@ -153,48 +153,27 @@ std::string AccountService::RouteName(const std::string& path)
 
 ApiResponse AccountService::Handle(const ApiRequest& r)
 {
+    using Run = ApiResponse (AccountService::*)(const ApiRequest&);
     struct Route {
         const char* method;
         const char* path;
-        std::function<ApiResponse()> run;
+        Run run;
     };
-    const Route routes[] = {
-        { "POST", "/api/register", [&] { return Register(r); } },
-        { "POST", "/api/login", [&] { return Login(r); } },
-        { "POST", "/api/putconfig", [&] { return PutConfig(r); } },
-        { "POST", "/api/getcoin", [&] { return GetCoin(r); } },
-        { "POST", "/api/logout", [&] { return Logout(r); } },
-        { "GET", "/api/listcoin", [&] { return ListCoin(); } },
-        { "GET", "/api/payment", [&] { return StartPayment(r); } },
-        { "GET", "/api/payment/checkout", [&] { return Checkout(r); } },
-        { "POST", "/api/payment/pay", [&] { return Pay(r); } },
-        { "GET", "/healthcheck", [] { return Answer(200, "ok"); } },
-        { "GET", "/readyz", [&] { return Ready(); } },
-        { "GET", "/metrics",
-            [&] {
-                if (!config.metricsEnabled)
-                    return Answer(404, "not found");
-                ApiResponse m;
-                m.contentType = "text/plain; version=0.0.4";
-                m.body = metrics.Render();
-                return m;
-            } },
-        { "GET", "/terms_of_use.html",
-            [&] {
-                ApiResponse p;
-                p.contentType = "text/html; charset=utf-8";
-                p.body = pages.terms.Text();
-                AddPageHeaders(p);
-                return p;
-            } },
-        { "GET", "/privacy_policy.html",
-            [&] {
-                ApiResponse p;
-                p.contentType = "text/html; charset=utf-8";
-                p.body = pages.privacy.Text();
-                AddPageHeaders(p);
-                return p;
-            } },
+    static const Route routes[] = {
+        { "POST", "/api/register", &AccountService::Register },
+        { "POST", "/api/login", &AccountService::Login },
+        { "POST", "/api/putconfig", &AccountService::PutConfig },
+        { "POST", "/api/getcoin", &AccountService::GetCoin },
+        { "POST", "/api/logout", &AccountService::Logout },
+        { "GET", "/api/listcoin", &AccountService::ListCoin },
+        { "GET", "/api/payment", &AccountService::StartPayment },
+        { "GET", "/api/payment/checkout", &AccountService::Checkout },
+        { "POST", "/api/payment/pay", &AccountService::Pay },
+        { "GET", "/healthcheck", &AccountService::Health },
+        { "GET", "/readyz", &AccountService::Ready },
+        { "GET", "/metrics", &AccountService::MetricsPage },
+        { "GET", "/terms_of_use.html", &AccountService::TermsPage },
+        { "GET", "/privacy_policy.html", &AccountService::PrivacyPage },
     };
     bool pathKnown = false;
     for (const auto& route : routes) {
@@ -204,12 +183,9 @@ ApiResponse AccountService::Handle(const ApiRequest& r)
         if (r.method != route.method)
             continue;
         try {
-            return route.run();
+            return (this->*route.run)(r);
         } catch (const SqlError& e) {
             spdlog::error("AccountService: {} failed on the database: {}", route.path, e.what());
-            return Answer(503, "the server is busy, please try again");
-        } catch (const std::out_of_range& e) {
-            spdlog::error("AccountService: {} refused: {}", route.path, e.what());
             return Answer(503, "the server is busy, please try again");
         } catch (const std::exception& e) {
             spdlog::error("AccountService: {} failed: {}", route.path, e.what());
@@ -221,43 +197,130 @@ ApiResponse AccountService::Handle(const ApiRequest& r)
     return Answer(404, "not found");
 }
 
-ApiResponse AccountService::Ready()
+ApiResponse AccountService::Health(const ApiRequest&)
+{
+    // The same bytes every time: made once.
+    static const ApiResponse ok = Answer(200, "ok");
+    return ok;
+}
+
+ApiResponse AccountService::MetricsPage(const ApiRequest&)
+{
+    if (!config.metricsEnabled)
+        return Answer(404, "not found");
+    ApiResponse m;
+    m.contentType = "text/plain; version=0.0.4";
+    m.body = metrics.Render();
+    return m;
+}
+
+ApiResponse AccountService::TermsPage(const ApiRequest&)
+{
+    ApiResponse p;
+    p.contentType = "text/html; charset=utf-8";
+    p.body = pages.terms.Text();
+    AddPageHeaders(p);
+    return p;
+}
+
+ApiResponse AccountService::PrivacyPage(const ApiRequest&)
+{
+    ApiResponse p;
+    p.contentType = "text/html; charset=utf-8";
+    p.body = pages.privacy.Text();
+    AddPageHeaders(p);
+    return p;
+}
+
+ApiResponse AccountService::Ready(const ApiRequest&)
 {
     if (storage.Ping())
         return Answer(200, "ready");
     return Answer(503, "database unreachable");
 }
 
-std::optional<int64_t> AccountService::Authenticate(
-    const FormFields& fields, ApiResponse& error, std::string* sessionHash)
+std::optional<AccountService::Credentials> AccountService::ReadCredentials(const FormFields& fields)
 {
     const auto idText = Field(fields, "userid");
     const auto token = Field(fields, "token");
     const auto id = idText ? ParseId(*idText) : std::nullopt;
-    if (!id || !token || !IsHexToken(*token)) {
-        error = Answer(401, "please sign in again");
+    if (!id || !token || !IsHexToken(*token))
         return std::nullopt;
-    }
-    const std::string tokenHash = ServerCrypto::Sha256Hex(*token);
-    const int64_t now = Now();
-    const auto session = storage.FindSession(tokenHash, now);
+    return Credentials { *id, ServerCrypto::Sha256Hex(*token) };
+}
+
+AccountService::SessionState AccountService::Judge(
+    const std::optional<SessionRecord>& session, int64_t claimedUserId, int64_t now) const
+{
     // The session is found by the hash of the token, which a caller cannot steer; the owner
     // is then compared without an early exit.
-    if (!session || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(*id))) {
+    if (!session
+        || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(claimedUserId)))
+        return SessionState::Refused;
+    const int64_t idleMs = config.tokenIdleSeconds * 1000;
+    if (now >= session->expiresAtMs || now - session->lastUsedMs >= idleMs)
+        return SessionState::Expired;
+    if (now - session->lastUsedMs >= TouchEveryMs(idleMs))
+        return SessionState::NeedsTouch;
+    return SessionState::Fresh;
+}
+
+std::optional<int64_t> AccountService::Authenticate(
+    const FormFields& fields, ApiResponse& error, std::string* sessionHash)
+{
+    const auto credentials = ReadCredentials(fields);
+    if (!credentials) {
         error = Answer(401, "please sign in again");
         return std::nullopt;
     }
-    const int64_t idleMs = config.tokenIdleSeconds * 1000;
-    if (now >= session->expiresAtMs || now - session->lastUsedMs >= idleMs) {
-        storage.DeleteSession(tokenHash);
+    const int64_t now = Now();
+    const auto session = storage.FindSession(credentials->tokenHash, now);
+    switch (Judge(session, credentials->userId, now)) {
+    case SessionState::Refused:
+        error = Answer(401, "please sign in again");
+        return std::nullopt;
+    case SessionState::Expired:
+        storage.DeleteSession(credentials->tokenHash);
         error = Answer(401, "your session has expired, please sign in again");
         return std::nullopt;
+    case SessionState::NeedsTouch:
+        storage.TouchSession(credentials->tokenHash, now);
+        break;
+    case SessionState::Fresh:
+        break;
     }
-    if (now - session->lastUsedMs >= TouchEveryMs(idleMs))
-        storage.TouchSession(tokenHash, now);
     if (sessionHash)
-        *sessionHash = tokenHash;
+        *sessionHash = credentials->tokenHash;
     return session->userId;
+}
+
+std::optional<ApiResponse> AccountService::AnswerFromMemory(const ApiRequest& r)
+{
+    // Only the route every client asks most, and only when every step of it would read
+    // memory anyway: a remembered session that needs no write, and an account remembered
+    // without credits. Anything else takes the full way, which answers the same.
+    if (r.path != "/api/getcoin" || r.method != "POST")
+        return std::nullopt;
+    const auto receiptField = Field(r.form, "receipt");
+    if (receiptField && !receiptField->empty() && !ParseId(*receiptField))
+        return std::nullopt;
+    const auto credentials = ReadCredentials(r.form);
+    if (!credentials)
+        return std::nullopt;
+    const int64_t now = Now();
+    const auto session = storage.RememberedSession(credentials->tokenHash, now);
+    if (Judge(session, credentials->userId, now) != SessionState::Fresh
+        || !storage.RemembersNoCredits(session->userId, now))
+        return std::nullopt;
+    return CreditAnswer(CreditOffer {}, receiptField.has_value(), now);
+}
+
+ApiResponse AccountService::CreditAnswer(const CreditOffer& offer, bool withReceipt, int64_t now)
+{
+    json answer = { { "coin", offer.coin }, { "gem", offer.gem }, { "uptime", now / 1000 } };
+    if (withReceipt)
+        answer["receipt"] = offer.receipt == 0 ? std::string() : std::to_string(offer.receipt);
+    return Answer(200, "ok", std::move(answer));
 }
 
 ApiResponse AccountService::Register(const ApiRequest& r)
@@ -436,13 +499,10 @@ ApiResponse AccountService::GetCoin(const ApiRequest& r)
         metrics.Count(Metrics::Event::CreditCollected);
         spdlog::info("AccountService: user {} is handed {} coin and {} gem", *userId, offer.coin, offer.gem);
     }
-    json answer = { { "coin", offer.coin }, { "gem", offer.gem }, { "uptime", now / 1000 } };
-    if (receiptField)
-        answer["receipt"] = offer.receipt == 0 ? std::string() : std::to_string(offer.receipt);
-    return Answer(200, "ok", std::move(answer));
+    return CreditAnswer(offer, receiptField.has_value(), now);
 }
 
-ApiResponse AccountService::ListCoin()
+ApiResponse AccountService::ListCoin(const ApiRequest&)
 {
     json data = json::array();
     for (const auto& g : goods.All())

@@ -53,6 +53,9 @@ public:
         Metrics& metrics, Clock clock = {});
 
     ApiResponse Handle(const ApiRequest& request);
+    // The answer Handle would give, when it can be had from what the storage remembers without
+    // waiting on the database; nothing otherwise (then Handle is the way).
+    std::optional<ApiResponse> AnswerFromMemory(const ApiRequest& request);
     // The fixed name of the route a path belongs to, for metrics and logs.
     static std::string RouteName(const std::string& path);
 
@@ -75,12 +78,27 @@ private:
     ApiResponse PutConfig(const ApiRequest& r);
     ApiResponse GetCoin(const ApiRequest& r);
     ApiResponse Logout(const ApiRequest& r);
-    ApiResponse ListCoin();
+    ApiResponse ListCoin(const ApiRequest& r);
     ApiResponse StartPayment(const ApiRequest& r);
     ApiResponse Checkout(const ApiRequest& r);
     ApiResponse Pay(const ApiRequest& r);
-    ApiResponse Ready();
+    ApiResponse Ready(const ApiRequest& r);
+    ApiResponse Health(const ApiRequest& r);
+    ApiResponse MetricsPage(const ApiRequest& r);
+    ApiResponse TermsPage(const ApiRequest& r);
+    ApiResponse PrivacyPage(const ApiRequest& r);
 
+    struct Credentials {
+        int64_t userId { 0 };
+        std::string tokenHash {};
+    };
+    enum class SessionState { Fresh, NeedsTouch, Expired, Refused };
+    // The user id and token of a request in their checked form; nothing when malformed.
+    static std::optional<Credentials> ReadCredentials(const FormFields& fields);
+    // Whether a session lets the user claimed in: refused (unknown, or another user's), ended,
+    // or alive (and whether its idle clock is due to be written back).
+    SessionState Judge(const std::optional<SessionRecord>& session, int64_t claimedUserId, int64_t now) const;
+    ApiResponse CreditAnswer(const CreditOffer& offer, bool withReceipt, int64_t now);
     // The user id of a live session whose token belongs to the user id given; nothing after
     // filling the refusal into error. sessionHash, when given, receives the session's key.
     std::optional<int64_t> Authenticate(

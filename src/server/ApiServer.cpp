@@ -1,5 +1,6 @@
 #include "ApiServer.h"
 
+#include "AccessLog.h"
 #include "HttpForm.h"
 
 #include <boost/asio.hpp>
@@ -8,7 +9,6 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <openssl/ssl.h>
-#include <spdlog/async.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
@@ -70,7 +70,7 @@ struct ApiServer::Impl {
     bool TakeSlot(const std::string& peer);
     void GiveSlot(const std::string& peer);
     void Accept(tcp::acceptor& acceptor, bool metricsOnly);
-    void Admit(tcp::socket socket, bool metricsOnly);
+    void Admit(tcp::socket socket, int context, bool metricsOnly);
     std::optional<std::string> Listen(
         std::optional<tcp::acceptor>& acceptor, const std::string& host, int port);
 
@@ -89,10 +89,13 @@ struct ApiServer::Impl {
     std::unordered_map<std::string, int> peers {};
     int open { 0 };
 
-    std::shared_ptr<spdlog::details::thread_pool> logThread;
-    std::shared_ptr<spdlog::logger> accessLog;
+    std::unique_ptr<AccessLog> accessLog;
     std::optional<asio::ssl::context> tls {};
-    asio::io_context ioc;
+    // One I/O context per serving thread, each running alone: a connection lives on one
+    // thread from accept to close, so no lock is taken between its steps.
+    std::vector<std::unique_ptr<asio::io_context>> contexts {};
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning {};
+    std::atomic<unsigned> nextContext { 0 };
     std::optional<tcp::acceptor> acceptor {};
     std::optional<tcp::acceptor> metricsAcceptor {};
     // Destroyed first, so that no route still runs when the rest goes.
@@ -119,10 +122,12 @@ template <> struct StreamOf<true> {
 // deadlines, answered, and the connection kept for the next while the client wants it.
 template <bool Tls> class Connection : public std::enable_shared_from_this<Connection<Tls>> {
 public:
-    Connection(ApiServer::Impl& s, tcp::socket&& socket, std::string peerAddress, bool onlyMetrics)
+    Connection(
+        ApiServer::Impl& s, tcp::socket&& socket, std::string peerAddress, int ioSlot, bool onlyMetrics)
         : server(s)
         , stream(StreamOf<Tls>::Make(std::move(socket), s))
         , socketPeer(std::move(peerAddress))
+        , slot(ioSlot)
         , metricsOnly(onlyMetrics)
     {
     }
@@ -260,6 +265,8 @@ private:
         const auto cost = AccountService::CostOf(request.method, request.path);
         if (cost == AccountService::RouteCost::Cheap)
             return Write(server.service.Handle(request));
+        if (auto answer = server.service.AnswerFromMemory(request))
+            return Write(std::move(*answer));
         auto& pool = cost == AccountService::RouteCost::Hashing ? server.hashPool : server.storagePool;
         // The connection waits without a deadline of its own while its route runs; the route's
         // own waits (database, hashing) are bounded.
@@ -287,8 +294,9 @@ private:
         const std::chrono::duration<double> took = Clock::now() - started;
         const std::string route = AccountService::RouteName(path);
         server.metrics.ObserveRequest(route, answer.status, took.count());
-        server.accessLog->info("ApiServer: {} {} {} {}", peer.empty() ? socketPeer : peer,
-            method.empty() ? "-" : method, path, answer.status);
+        server.accessLog->Write(slot,
+            fmt::format("ApiServer: {} {} {} {}", peer.empty() ? socketPeer : peer,
+                method.empty() ? "-" : method, path, answer.status));
         Lowest().expires_after(std::chrono::seconds(server.config.writeTimeoutSeconds));
         http::async_write(stream, response,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
@@ -340,6 +348,7 @@ private:
     ApiServer::Impl& server;
     typename StreamOf<Tls>::type stream;
     std::string socketPeer;
+    int slot { 0 };
     bool metricsOnly { false };
     beast::flat_buffer buffer {};
     std::optional<http::request_parser<http::string_body>> parser {};
@@ -370,26 +379,29 @@ ApiServer::Impl::Impl(const ServerConfig& c, AccountService& s, Metrics& m)
     : config(c)
     , service(s)
     , metrics(m)
-    , ioc(IoThreads(c))
     , storagePool(static_cast<std::size_t>(std::max(1, c.threads)))
     , hashPool(static_cast<std::size_t>(std::max(1, c.argonMaxParallel)))
 {
-    // The access log goes through the default logger's sinks, but from a thread of its own: a
-    // request never waits for the terminal or the disk. Under a flood the oldest lines go.
-    logThread = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-    const auto& sinks = spdlog::default_logger()->sinks();
-    accessLog = std::make_shared<spdlog::async_logger>(
-        "access", sinks.begin(), sinks.end(), logThread, spdlog::async_overflow_policy::overrun_oldest);
-    accessLog->set_level(spdlog::default_logger()->level());
+    const int threads = IoThreads(c);
+    accessLog = std::make_unique<AccessLog>(spdlog::default_logger(), threads);
+    for (int i = 0; i < threads; ++i) {
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+        keepRunning.push_back(asio::make_work_guard(*contexts.back()));
+    }
 }
 
 ApiServer::Impl::~Impl()
 {
     stopped = true;
-    ioc.stop();
+    for (auto& context : contexts)
+        context->stop();
     storagePool.join();
     hashPool.join();
-    accessLog->flush();
+    // Connections go with their contexts, before the slots they give back and the log.
+    acceptor.reset();
+    metricsAcceptor.reset();
+    keepRunning.clear();
+    contexts.clear();
 }
 
 bool ApiServer::Impl::TakeSlot(const std::string& peer)
@@ -415,7 +427,7 @@ void ApiServer::Impl::GiveSlot(const std::string& peer)
         peers.erase(it);
 }
 
-void ApiServer::Impl::Admit(tcp::socket socket, bool metricsOnly)
+void ApiServer::Impl::Admit(tcp::socket socket, int context, bool metricsOnly)
 {
     beast::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
@@ -432,27 +444,39 @@ void ApiServer::Impl::Admit(tcp::socket socket, bool metricsOnly)
         return;
     }
     socket.set_option(tcp::no_delay(true), ec);
-    if (tls && !metricsOnly)
-        std::make_shared<Connection<true>>(*this, std::move(socket), std::move(peer), false)->Start();
-    else
-        std::make_shared<Connection<false>>(*this, std::move(socket), std::move(peer), metricsOnly)->Start();
+    // Started on its own context's thread, where all of its steps run.
+    asio::post(*contexts[static_cast<std::size_t>(context)],
+        [this, socket = std::move(socket), peer = std::move(peer), context, metricsOnly]() mutable {
+            if (tls && !metricsOnly)
+                std::make_shared<Connection<true>>(*this, std::move(socket), std::move(peer), context, false)
+                    ->Start();
+            else
+                std::make_shared<Connection<false>>(
+                    *this, std::move(socket), std::move(peer), context, metricsOnly)
+                    ->Start();
+        });
 }
 
 void ApiServer::Impl::Accept(tcp::acceptor& a, bool metricsOnly)
 {
-    a.async_accept(asio::make_strand(ioc), [this, &a, metricsOnly](beast::error_code ec, tcp::socket socket) {
-        if (stopped || ec == asio::error::operation_aborted)
-            return;
-        if (ec) {
-            // Out of descriptors, most likely: wait a moment instead of spinning on the error.
-            spdlog::warn("ApiServer: accepting failed: {}", ec.message());
-            auto timer = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(50));
-            timer->async_wait([this, &a, metricsOnly, timer](beast::error_code) { Accept(a, metricsOnly); });
-            return;
-        }
-        Admit(std::move(socket), metricsOnly);
-        Accept(a, metricsOnly);
-    });
+    // Connections are dealt to the contexts in turn.
+    const int context = static_cast<int>(nextContext.fetch_add(1) % contexts.size());
+    a.async_accept(*contexts[static_cast<std::size_t>(context)],
+        [this, &a, context, metricsOnly](beast::error_code ec, tcp::socket socket) {
+            if (stopped || ec == asio::error::operation_aborted)
+                return;
+            if (ec) {
+                // Out of descriptors, most likely: wait a moment instead of spinning on the error.
+                spdlog::warn("ApiServer: accepting failed: {}", ec.message());
+                auto timer
+                    = std::make_shared<asio::steady_timer>(*contexts[0], std::chrono::milliseconds(50));
+                timer->async_wait(
+                    [this, &a, metricsOnly, timer](beast::error_code) { Accept(a, metricsOnly); });
+                return;
+            }
+            Admit(std::move(socket), context, metricsOnly);
+            Accept(a, metricsOnly);
+        });
 }
 
 std::optional<std::string> ApiServer::Impl::Listen(
@@ -463,7 +487,7 @@ std::optional<std::string> ApiServer::Impl::Listen(
     if (ec)
         return "ApiServer: '" + bindHost + "' is not an IP address";
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(bindPort));
-    a.emplace(ioc);
+    a.emplace(*contexts[0]);
     a->open(endpoint.protocol(), ec);
     if (!ec)
         a->set_option(asio::socket_base::reuse_address(true), ec);
@@ -557,10 +581,9 @@ bool ApiServer::Run()
     if (impl->metricsAcceptor)
         impl->Accept(*impl->metricsAcceptor, true);
     std::vector<std::thread> others;
-    const int threads = IoThreads(impl->config);
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back([this] { impl->ioc.run(); });
-    impl->ioc.run();
+    for (std::size_t i = 1; i < impl->contexts.size(); ++i)
+        others.emplace_back([this, i] { impl->contexts[i]->run(); });
+    impl->contexts[0]->run();
     for (auto& t : others)
         t.join();
     return true;
@@ -569,5 +592,6 @@ bool ApiServer::Run()
 void ApiServer::Stop()
 {
     impl->stopped = true;
-    impl->ioc.stop();
+    for (auto& context : impl->contexts)
+        context->stop();
 }

@@ -20,17 +20,28 @@ void CachingStorage::CreateSession(
     inner->CreateSession(userId, tokenHash, nowMs, expiresAtMs, idleMs);
 }
 
-std::optional<SessionRecord> CachingStorage::FindSession(const std::string& tokenHash, int64_t nowMs)
+std::optional<SessionRecord> CachingStorage::RememberedSession(const std::string& tokenHash, int64_t nowMs)
 {
     auto& shard = ShardOf(tokenHash);
-    {
-        std::lock_guard lock(shard.mutex);
-        const auto it = shard.entries.find(tokenHash);
-        // A clock that went back also sends the request to the database.
-        if (it != shard.entries.end() && nowMs >= it->second.readAtMs
-            && nowMs - it->second.readAtMs < sessionMs)
-            return it->second.record;
-    }
+    std::lock_guard lock(shard.mutex);
+    const auto it = shard.entries.find(tokenHash);
+    // A clock that went back also sends the request to the database.
+    if (it != shard.entries.end() && nowMs >= it->second.readAtMs && nowMs - it->second.readAtMs < sessionMs)
+        return it->second.record;
+    return std::nullopt;
+}
+
+bool CachingStorage::RemembersNoCredits(int64_t userId, int64_t nowMs)
+{
+    uint64_t generation = 0;
+    return KnownWithoutCredits(userId, nowMs, generation);
+}
+
+std::optional<SessionRecord> CachingStorage::FindSession(const std::string& tokenHash, int64_t nowMs)
+{
+    if (auto remembered = RememberedSession(tokenHash, nowMs))
+        return remembered;
+    auto& shard = ShardOf(tokenHash);
     auto found = inner->FindSession(tokenHash, nowMs);
     std::lock_guard lock(shard.mutex);
     if (!found) {

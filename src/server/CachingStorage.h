@@ -43,6 +43,8 @@ public:
         int64_t idleMs) override;
     std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) override;
     void TouchSession(const std::string& tokenHash, int64_t nowMs) override;
+    std::optional<SessionRecord> RememberedSession(const std::string& tokenHash, int64_t nowMs) override;
+    bool RemembersNoCredits(int64_t userId, int64_t nowMs) override;
     void DeleteSession(const std::string& tokenHash) override;
 
     void StoreCopy(int64_t userId, const std::string& config, int64_t nowMs, int keep) override

@@ -104,6 +104,12 @@ public:
     // nowMs lets a cache in front of the database judge how old its copy is.
     virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) = 0;
     virtual void TouchSession(const std::string& tokenHash, int64_t nowMs) = 0;
+    // What a memory in front of the database knows without asking it; by default nothing.
+    virtual std::optional<SessionRecord> RememberedSession(const std::string&, int64_t)
+    {
+        return std::nullopt;
+    }
+    virtual bool RemembersNoCredits(int64_t, int64_t) { return false; }
     virtual void DeleteSession(const std::string& tokenHash) = 0;
 
     // Adds a copy as the newest and keeps only the newest keep copies, in one transaction.

@@ -26,18 +26,25 @@ const char* Metrics::RouteLabel(std::size_t index)
     return index < std::size(kRouteNames) ? kRouteNames[index] : "other";
 }
 
+std::size_t Metrics::ShardOfThisThread()
+{
+    static std::atomic<std::size_t> next { 0 };
+    thread_local const std::size_t shard = next.fetch_add(1) % kShards;
+    return shard;
+}
+
 void Metrics::ObserveRequest(const std::string& route, int status, double seconds)
 {
-    Route& r = routes[RouteIndex(route)];
+    Route& r = shards[ShardOfThisThread()][RouteIndex(route)];
     std::size_t s = kStatuses.size() - 1;
     for (std::size_t i = 0; i + 1 < kStatuses.size(); ++i)
         if (kStatuses[i] == status)
             s = i;
     r.byStatus[s].fetch_add(1, std::memory_order_relaxed);
-    for (std::size_t i = 0; i < kBuckets.size(); ++i)
-        if (seconds <= kBuckets[i])
-            r.buckets[i].fetch_add(1, std::memory_order_relaxed);
-    r.count.fetch_add(1, std::memory_order_relaxed);
+    std::size_t bucket = 0;
+    while (bucket < kBuckets.size() && seconds > kBuckets[bucket])
+        ++bucket;
+    r.buckets[bucket].fetch_add(1, std::memory_order_relaxed);
     r.sumMicros.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
 }
 
@@ -54,31 +61,52 @@ void Metrics::AddCredited(const std::string& kind, int64_t amount)
 
 std::string Metrics::Render() const
 {
+    struct Sum {
+        std::array<uint64_t, kStatuses.size()> byStatus {};
+        std::array<uint64_t, kBuckets.size() + 1> buckets {};
+        uint64_t count { 0 };
+        uint64_t sumMicros { 0 };
+    };
+    std::array<Sum, kRoutes> sums {};
+    for (const auto& shard : shards)
+        for (std::size_t i = 0; i < kRoutes; ++i) {
+            for (std::size_t s = 0; s < kStatuses.size(); ++s)
+                sums[i].byStatus[s] += shard[i].byStatus[s].load(std::memory_order_relaxed);
+            for (std::size_t b = 0; b < kBuckets.size() + 1; ++b) {
+                const uint64_t n = shard[i].buckets[b].load(std::memory_order_relaxed);
+                sums[i].buckets[b] += n;
+                sums[i].count += n;
+            }
+            sums[i].sumMicros += shard[i].sumMicros.load(std::memory_order_relaxed);
+        }
     std::string out;
     out += "# HELP runedeep_http_requests_total Requests answered, by route and status.\n";
     out += "# TYPE runedeep_http_requests_total counter\n";
-    for (std::size_t i = 0; i < routes.size(); ++i)
+    for (std::size_t i = 0; i < kRoutes; ++i)
         for (std::size_t s = 0; s < kStatuses.size(); ++s)
-            if (const uint64_t n = routes[i].byStatus[s].load(std::memory_order_relaxed))
+            if (const uint64_t n = sums[i].byStatus[s])
                 out += fmt::format("runedeep_http_requests_total{{route=\"{}\",status=\"{}\"}} {}\n",
                     RouteLabel(i), kStatuses[s] == 0 ? std::string("other") : std::to_string(kStatuses[s]),
                     n);
     out += "# HELP runedeep_http_request_duration_seconds Time to answer, by route.\n";
     out += "# TYPE runedeep_http_request_duration_seconds histogram\n";
-    for (std::size_t i = 0; i < routes.size(); ++i) {
-        const Route& h = routes[i];
-        const uint64_t count = h.count.load(std::memory_order_relaxed);
-        if (count == 0)
+    for (std::size_t i = 0; i < kRoutes; ++i) {
+        const Sum& h = sums[i];
+        if (h.count == 0)
             continue;
         const char* route = RouteLabel(i);
-        for (std::size_t b = 0; b < kBuckets.size(); ++b)
+        uint64_t below = 0;
+        for (std::size_t b = 0; b < kBuckets.size(); ++b) {
+            below += h.buckets[b];
             out += fmt::format("runedeep_http_request_duration_seconds_bucket{{route=\"{}\",le=\"{}\"}} {}\n",
-                route, kBuckets[b], h.buckets[b].load(std::memory_order_relaxed));
+                route, kBuckets[b], below);
+        }
         out += fmt::format(
-            "runedeep_http_request_duration_seconds_bucket{{route=\"{}\",le=\"+Inf\"}} {}\n", route, count);
+            "runedeep_http_request_duration_seconds_bucket{{route=\"{}\",le=\"+Inf\"}} {}\n", route, h.count);
         out += fmt::format("runedeep_http_request_duration_seconds_sum{{route=\"{}\"}} {}\n", route,
-            static_cast<double>(h.sumMicros.load(std::memory_order_relaxed)) / 1e6);
-        out += fmt::format("runedeep_http_request_duration_seconds_count{{route=\"{}\"}} {}\n", route, count);
+            static_cast<double>(h.sumMicros) / 1e6);
+        out += fmt::format(
+            "runedeep_http_request_duration_seconds_count{{route=\"{}\"}} {}\n", route, h.count);
     }
     const std::pair<const char*, Event> named[] = {
         { "runedeep_failed_logins_total", Event::FailedLogin },

@@ -34,16 +34,20 @@ private:
     static constexpr std::array<int, 16> kStatuses { 200, 303, 400, 401, 402, 404, 405, 409, 410, 413, 429,
         431, 500, 503, 504, 0 };
     static constexpr std::size_t kRoutes = 16;
-    struct Route {
+    // Each thread counts in a shard of its own, so that threads do not fight over the same
+    // cache lines; Render adds the shards up. A bucket counts the answers that fell into it
+    // alone (Render makes the sums that the format wants).
+    static constexpr std::size_t kShards = 16;
+    struct alignas(64) Route {
         std::array<std::atomic<uint64_t>, kStatuses.size()> byStatus {};
-        std::array<std::atomic<uint64_t>, kBuckets.size()> buckets {};
-        std::atomic<uint64_t> count { 0 };
+        std::array<std::atomic<uint64_t>, kBuckets.size() + 1> buckets {};
         std::atomic<uint64_t> sumMicros { 0 };
     };
     static std::size_t RouteIndex(const std::string& route);
     static const char* RouteLabel(std::size_t index);
+    static std::size_t ShardOfThisThread();
 
-    std::array<Route, kRoutes> routes {};
+    std::array<std::array<Route, kRoutes>, kShards> shards {};
     std::array<std::atomic<int64_t>, static_cast<std::size_t>(Event::Count)> events {};
     mutable std::mutex mutex;
     std::map<std::string, int64_t> credited {};

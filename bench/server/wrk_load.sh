@@ -140,6 +140,17 @@ run getcoin "$base/api/getcoin" $many "$dir/getcoin.lua"
 run putconfig "$base/api/putconfig" $few "$dir/putconfig.lua"
 run login "$base/api/login" $few "$dir/login.lua"
 
+# A registration flood from one peer stops at the limit with 429 (the load account above was
+# the first of the window), while sign-ins of an existing account keep working.
+accepted=0 refused=0 signin=""
+for i in $(seq 1 15); do
+  code=$(curl -s -o /dev/null -w '%{http_code}' -d "email=flood$i%40example.com&passwd=flood-password" "$base/api/register")
+  case $code in 200) accepted=$((accepted + 1)) ;; 429) refused=$((refused + 1)) ;; esac
+  [ "$i" -eq 12 ] && signin=$(curl -s -o /dev/null -w '%{http_code}' -d 'email=load%40example.com&passwd=load-password' "$base/api/login")
+done
+echo "registration flood of 15 from one peer: $accepted accepted, $refused refused with 429; a sign-in during it answered $signin"
+[ "$refused" -gt 0 ] && [ "$signin" = 200 ] || { echo "wrk_load.sh: the registration limit did not hold" >&2; exit 1; }
+
 echo "holding 200 slow-sending sockets and 200 idle TLS sockets while probing /healthcheck"
 held_ok=0
 "$held" "$(sed 's/.*://' "$dir/plain.ready")" "$tls_port" 200 200 "$seconds" || held_ok=$?

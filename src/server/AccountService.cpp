@@ -67,6 +67,17 @@ std::string Dollars(int64_t cents)
         + std::to_string(cents % 100);
 }
 
+void AddPageHeaders(ApiResponse& r);
+
+ApiResponse FixedPage(const PageTemplate& page)
+{
+    ApiResponse p;
+    p.contentType = "text/html; charset=utf-8";
+    p.body = page.Text();
+    AddPageHeaders(p);
+    return p;
+}
+
 void AddPageHeaders(ApiResponse& r)
 {
     r.headers.emplace_back("Referrer-Policy", "no-referrer");
@@ -216,20 +227,12 @@ ApiResponse AccountService::MetricsPage(const ApiRequest&)
 
 ApiResponse AccountService::TermsPage(const ApiRequest&)
 {
-    ApiResponse p;
-    p.contentType = "text/html; charset=utf-8";
-    p.body = pages.terms.Text();
-    AddPageHeaders(p);
-    return p;
+    return FixedPage(pages.terms);
 }
 
 ApiResponse AccountService::PrivacyPage(const ApiRequest&)
 {
-    ApiResponse p;
-    p.contentType = "text/html; charset=utf-8";
-    p.body = pages.privacy.Text();
-    AddPageHeaders(p);
-    return p;
+    return FixedPage(pages.privacy);
 }
 
 ApiResponse AccountService::Ready(const ApiRequest&)

@@ -113,12 +113,9 @@ CreditTotals CachingStorage::CollectCredits(int64_t userId, int64_t nowMs)
     uint64_t generation = 0;
     if (KnownWithoutCredits(userId, nowMs, generation))
         return {};
-    const CreditTotals totals = inner->CollectCredits(userId, nowMs);
-    // Only an empty answer says nothing is pending: a collect may leave amounts beyond one
-    // answer behind.
-    if (totals.coin == 0 && totals.gem == 0)
-        NoteWithoutCredits(userId, nowMs, generation);
-    return totals;
+    // An empty answer here does not say that nothing is pending: a batch offered to a client
+    // that confirms is not this call's to take. Only OfferCredits notes an empty account.
+    return inner->CollectCredits(userId, nowMs);
 }
 
 CreditOffer CachingStorage::OfferCredits(int64_t userId, int64_t confirmedReceipt, int64_t nowMs)

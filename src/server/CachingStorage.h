@@ -12,9 +12,9 @@
 // - sessions, each re-read from the database once its copy is sessionMs old, so that a
 //   session ended on another instance (sign-out, expiry) stops working here within sessionMs;
 //   one ended through this object stops at once;
-// - accounts found without pending credits, answered without a query for noCreditMs; a credit
-//   added through this object ends that at once, one added elsewhere (another instance, the
-//   support command) is seen within noCreditMs.
+// - accounts found without pending credits (by a confirming collect), answered without a query
+//   for noCreditMs; a credit added through this object ends that at once, one added elsewhere
+//   (another instance, the support command) is seen within noCreditMs.
 // Every call that changes something goes through to the database first.
 class CachingStorage : public Storage {
 public:

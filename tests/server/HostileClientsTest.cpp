@@ -156,6 +156,29 @@ TEST_P(HostileClients, ALostAnswerLosesNothingAndCreditsAreTakenOnce)
         400);
 }
 
+TEST_P(HostileClients, ABatchWaitingForItsReceiptIsOnlyTheConfirmingClients)
+{
+    Start();
+    const auto [id, token] = server->Register("mixed@example.com");
+    server->Store().AddCredit(std::stoll(id), 40, 0, "mixed:1", server->now);
+    const Handed offered = HandedBy(GetCoin(id, token, ""));
+    ASSERT_EQ(offered.coin, 40);
+    struct Step {
+        const char* name;
+        std::optional<std::string> receipt;
+        Handed handed;
+    };
+    const Step steps[] = {
+        { "a client that does not confirm finds nothing to take", std::nullopt, Handed { 0, 0, "<none>" } },
+        { "the batch is still offered to one that does", "", offered },
+        { "and collected by its receipt", offered.receipt, Handed { 0, 0, "" } },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(HandedBy(GetCoin(id, token, s.receipt)), s.handed);
+    }
+}
+
 TEST_P(HostileClients, ParallelConfirmingCallsHandOutOneBatch)
 {
     Start();

@@ -87,21 +87,26 @@ namespace {
 TEST(SqlStorage, UpgradeNormalisesAddressesAndSplitsLargeCredits)
 {
     ServerCrypto::Init();
-    const auto dir = std::filesystem::temp_directory_path() / ("runedeep-upgrade-" + ServerCrypto::RandomHex(6));
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("runedeep-upgrade-" + ServerCrypto::RandomHex(6));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "old.db").string();
     {
         SqlDialect first = SqlDialect::Sqlite();
         first.migrations.resize(1);
         first.migrationEnds.resize(1);
-        SqlStorage old(first, [&] { return std::make_unique<SqliteConnection>(path, "NORMAL"); }, 1);
+        SqlStorage old(
+            first, [&] { return std::make_unique<SqliteConnection>(path, "NORMAL"); }, 1);
         ASSERT_EQ(old.Migrate(), 1);
         SqliteConnection c(path, "NORMAL");
-        const char* emails[] = { "stra\xc3\x9f" "e@example.com", "strasse@example.com",
-            "zero\xe2\x80\x8bwidth@example.com", "rich@example.com" };
+        const char* emails[] = { "stra\xc3\x9f"
+                                 "e@example.com",
+            "strasse@example.com", "zero\xe2\x80\x8bwidth@example.com", "rich@example.com" };
         for (const char* e : emails)
-            c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, 'h', 1)", { std::string(e) });
-        c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at) VALUES (4, 5000000000, 3, 'big', 1)");
+            c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, 'h', 1)",
+                { std::string(e) });
+        c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at) VALUES (4, 5000000000, 3, "
+               "'big', 1)");
         c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at, collected_at) "
                "VALUES (4, 9000000000, 0, 'old', 1, 2)");
     }

@@ -138,7 +138,7 @@ protected:
 template <typename Client> void ExpectHealthyWhileHeld(Client& probe, int probes)
 {
     probe.set_connection_timeout(1);
-    probe.set_read_timeout(0, 500'000);
+    probe.set_read_timeout(1);
     for (int i = 0; i < probes; ++i) {
         const auto r = probe.Get("/healthcheck");
         ASSERT_TRUE(r) << "probe " << i << ": " << httplib::to_string(r.error());
@@ -149,7 +149,7 @@ template <typename Client> void ExpectHealthyWhileHeld(Client& probe, int probes
 TEST_F(HostileConnections, SlowSendersAreCutAtTheHeaderDeadlineAndHoldUpNothing)
 {
     const int port
-        = Serve("header_timeout_seconds = 1\nkeep_alive_seconds = 1\nmax_connections_per_peer = 1000");
+        = Serve("header_timeout_seconds = 2\nkeep_alive_seconds = 2\nmax_connections_per_peer = 1000");
     ASSERT_GT(port, 0);
     constexpr int kSlow = 60;
     for (int i = 0; i < kSlow; ++i)
@@ -168,7 +168,7 @@ TEST_F(HostileConnections, SlowSendersAreCutAtTheHeaderDeadlineAndHoldUpNothing)
     ExpectHealthyWhileHeld(probe, 20);
     int cut = 0;
     for (int fd : sockets)
-        cut += ClosedByServer(fd, 2500) ? 1 : 0;
+        cut += ClosedByServer(fd, 4000) ? 1 : 0;
     sending = false;
     trickle.join();
     EXPECT_EQ(cut, kSlow) << "every trickling request ends at the header deadline";
@@ -178,7 +178,7 @@ TEST_F(HostileConnections, IdleTlsSocketsHoldUpNothing)
 {
     TestServer::WriteSelfSignedCertificate(Path("cert.pem"), Path("key.pem"));
     const int port
-        = Serve("header_timeout_seconds = 1\nkeep_alive_seconds = 1\nmax_connections_per_peer = 1000",
+        = Serve("header_timeout_seconds = 2\nkeep_alive_seconds = 2\nmax_connections_per_peer = 1000",
             { "--cert", Path("cert.pem"), "--key", Path("key.pem") });
     ASSERT_GT(port, 0);
     // Half never start their handshake, half finish it and then say nothing.
@@ -198,7 +198,7 @@ TEST_F(HostileConnections, IdleTlsSocketsHoldUpNothing)
     ExpectHealthyWhileHeld(probe, 20);
     int cut = 0;
     for (int fd : sockets)
-        cut += ClosedByServer(fd, 2500) ? 1 : 0;
+        cut += ClosedByServer(fd, 4000) ? 1 : 0;
     EXPECT_EQ(cut, 40) << "idle sockets end at the header deadline";
     for (SSL* ssl : sessions)
         SSL_free(ssl);

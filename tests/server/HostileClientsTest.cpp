@@ -2,6 +2,7 @@
 // answers lost on the way, addresses cut by NUL bytes or disguised by invisible characters,
 // guesses in parallel, registration floods, sign-out, and the public face of /metrics.
 #include "ServerCrypto.h"
+#include "SqlConnection.h"
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,15 @@ TEST_P(HostileClients, AddressesCannotBeCutOrDisguised)
         EXPECT_EQ(a.json.value("code", 0), c.status);
     }
     EXPECT_EQ(Login("victim@example.com", "the right one", "10.4.1.2").status, 429) << "still locked";
+    // Below the routes too: the database sees every byte of a parameter, so a NUL can only
+    // fail a statement (PostgreSQL refuses it in text), never cut it to another address.
+    const std::string cut("victim@example.com\0zz", 21);
+    std::optional<UserRecord> found;
+    try {
+        found = server->Store().FindUserByEmail(cut);
+    } catch (const SqlError&) {
+    }
+    EXPECT_FALSE(found);
 }
 
 TEST_P(HostileClients, ParallelGuessesAreCountedBeforeTheHash)

@@ -157,10 +157,13 @@ private:
         parser.emplace();
         parser->header_limit(kHeaderLimit);
         parser->body_limit(server.config.bodyLimitBytes);
-        // The first request has the header deadline from the accept (or handshake) on; a later
-        // one must arrive whole within the keep-alive time.
-        Lowest().expires_after(std::chrono::seconds(
-            served == 0 ? server.config.headerTimeoutSeconds : server.config.keepAliveSeconds));
+        // The first request has the header deadline from the accept on (under TLS the one set
+        // before the handshake goes on, so handshake and header share it); a later one must
+        // arrive whole within the keep-alive time.
+        if (served > 0)
+            Lowest().expires_after(std::chrono::seconds(server.config.keepAliveSeconds));
+        else if (!Tls)
+            Lowest().expires_after(std::chrono::seconds(server.config.headerTimeoutSeconds));
         http::async_read_header(stream, buffer, *parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }

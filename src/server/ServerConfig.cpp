@@ -67,6 +67,13 @@ const std::map<std::string, Setter>& Settings()
         { "body_limit_bytes", Integer(&ServerConfig::bodyLimitBytes, 1024) },
         { "header_timeout_seconds", Integer(&ServerConfig::headerTimeoutSeconds, 1) },
         { "body_timeout_seconds", Integer(&ServerConfig::bodyTimeoutSeconds, 1) },
+        // The one read deadline of earlier servers: a file that still names it sets both, so
+        // an upgraded server starts with the operator's file as it is.
+        { "read_timeout_seconds",
+            [](ServerConfig& c, const toml::node& n) {
+                return Integer(&ServerConfig::headerTimeoutSeconds, 1)(c, n)
+                    && Integer(&ServerConfig::bodyTimeoutSeconds, 1)(c, n);
+            } },
         { "write_timeout_seconds", Integer(&ServerConfig::writeTimeoutSeconds, 1) },
         { "keep_alive_seconds", Integer(&ServerConfig::keepAliveSeconds, 1) },
         { "max_connections", Integer(&ServerConfig::maxConnections, 1) },

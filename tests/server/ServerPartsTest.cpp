@@ -61,6 +61,14 @@ TEST(ServerConfig, LoadFileCases)
     EXPECT_EQ(config.listen, "127.0.0.1:9");
     EXPECT_EQ(config.argonOpsLimit, 2u);
     EXPECT_TRUE(config.LoadFile("/nonexistent/server.toml").has_value());
+
+    // A file written for the earlier single read deadline still starts the server.
+    const std::string legacy = WriteTemp(".toml", "read_timeout_seconds = 7\n");
+    ServerConfig upgraded;
+    EXPECT_FALSE(upgraded.LoadFile(legacy));
+    std::filesystem::remove(legacy);
+    EXPECT_EQ(upgraded.headerTimeoutSeconds, 7);
+    EXPECT_EQ(upgraded.bodyTimeoutSeconds, 7);
 }
 
 TEST(ServerConfig, ShippedExampleLoadsAndStatesTheDefaults)

@@ -1,0 +1,42 @@
+# The browser build (cmake --preset web): the engine layer and the browser services, linked
+# against the WebAssembly libraries that scripts/web-deps builds from Debian's source packages.
+# The game itself joins in a later step; for now the engine, the services and their browser
+# test are built here.
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(SQLite3 REQUIRED)
+find_package(PNG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(tomlplusplus CONFIG REQUIRED)
+
+# C++ exceptions are caught (the JSON and TOML parsers throw); the browser build has no threads.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The engine layer, less what only a desktop has: libcurl (the browser does HTTP) and the
+# Secret Service (the browser's storage holds the credentials).
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(CurlHttpClient|SecretCredentialStore)\\.cpp$")
+file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(runedeep_platform STATIC ${PLATFORM_SOURCES} ${WEB_PLATFORM_SOURCES})
+target_include_directories(runedeep_platform PUBLIC src/platform src/platform/web)
+target_link_libraries(runedeep_platform PUBLIC
+  OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
+  SQLite::SQLite3 PNG::PNG)
+set(RUNEDEEP_WEB_JS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPlatform.js)
+target_link_options(runedeep_platform INTERFACE "--js-library=${RUNEDEEP_WEB_JS}" -lidbfs.js)
+set_property(TARGET runedeep_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${RUNEDEEP_WEB_JS})
+
+# The SDL2 libraries of the browser, for the backend and the tests.
+add_library(runedeep_web_sdl INTERFACE)
+target_link_libraries(runedeep_web_sdl INTERFACE
+  SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
+
+enable_testing()
+add_subdirectory(tests/web)

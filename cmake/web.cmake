@@ -14,9 +14,13 @@ find_package(fmt CONFIG REQUIRED)
 find_package(spdlog CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(tomlplusplus CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(GTest CONFIG REQUIRED)
 
 # C++ exceptions are caught (the JSON and TOML parsers throw); the browser build has no threads.
-add_compile_options(-fexceptions)
+# Emscripten's libc++ has coroutines only as <experimental/coroutine> (Coroutine.h picks it),
+# which its clang calls deprecated at every coroutine.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 # The engine layer, less what only a desktop has: libcurl (the browser does HTTP) and the
@@ -28,7 +32,7 @@ add_library(runedeep_platform STATIC ${PLATFORM_SOURCES} ${WEB_PLATFORM_SOURCES}
 target_include_directories(runedeep_platform PUBLIC src/platform src/platform/web)
 target_link_libraries(runedeep_platform PUBLIC
   OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
-  SQLite::SQLite3 PNG::PNG)
+  CLI11::CLI11 SQLite::SQLite3 PNG::PNG)
 set(RUNEDEEP_WEB_JS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPlatform.js)
 target_link_options(runedeep_platform INTERFACE "--js-library=${RUNEDEEP_WEB_JS}" -lidbfs.js)
 set_property(TARGET runedeep_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${RUNEDEEP_WEB_JS})
@@ -39,4 +43,23 @@ target_link_libraries(runedeep_web_sdl INTERFACE
   SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
 
 enable_testing()
+include(cmake/Runedeep.cmake)
 add_subdirectory(tests/web)
+
+# The engine's own unit tests, as WebAssembly under node: the host's files through node
+# (the tests read the source tree and write temporary files), and main's exit status as the
+# process's.
+# Node's own fetch would make this emscripten's loader fetch the .wasm by path, which fails.
+add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
+find_program(RUNEDEEP_NODE node REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${RUNEDEEP_NODE};--no-experimental-fetch")
+add_subdirectory(tests/support)
+file(GLOB platform_tests CONFIGURE_DEPENDS tests/platform/*.cpp)
+add_executable(test_platform ${platform_tests})
+target_link_libraries(test_platform PRIVATE runedeep_platform runedeep_testsupport
+  GTest::gtest GTest::gmock GTest::gtest_main)
+set_target_properties(test_platform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# A writer killed in a child process needs fork(), which WebAssembly has not.
+add_test(NAME test_platform
+  COMMAND test_platform --gtest_brief=1 --gtest_filter=-PreferencesTest.KilledWriterLeavesOldOrNewValue)
+set_tests_properties(test_platform PROPERTIES TIMEOUT 300)

@@ -112,23 +112,27 @@ function send(method, params = {}, sessionId = undefined) {
   return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
 }
 
+// Console lines of the game's page; those of a second page go to otherLines.
 const lines = [];
+const otherLines = [];
+let mainSession = null;
 const tabUrls = new Map();
 listeners.push((m) => {
+  const into = m.sessionId === mainSession ? lines : otherLines;
   if (m.method === 'Runtime.consoleAPICalled') {
-    lines.push(m.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || '')).join(' '));
+    into.push(m.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || '')).join(' '));
   } else if (m.method === 'Runtime.exceptionThrown') {
-    lines.push('exception: ' + (m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text));
+    into.push('exception: ' + (m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text));
   } else if (m.method === 'Target.targetCreated' || m.method === 'Target.targetInfoChanged') {
     tabUrls.set(m.params.targetInfo.url, m.params.targetInfo.targetId);
   }
 });
 
-function waitFor(predicate, what, ms = 60000) {
+function waitFor(predicate, what, ms = 60000, from = lines) {
   return new Promise((resolve, reject) => {
     const started = Date.now();
     const poll = () => {
-      const found = lines.find(predicate);
+      const found = from.find(predicate);
       if (found) return resolve(found);
       if (Date.now() - started > ms) return reject(new Error(`timed out waiting for ${what}`));
       setTimeout(poll, 50);
@@ -235,6 +239,7 @@ try {
   await send('Target.setDiscoverTargets', { discover: true });
   const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
   const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  mainSession = sessionId;
   await send('Runtime.enable', {}, sessionId);
   await send('Page.enable', {}, sessionId);
   await send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false }, sessionId);
@@ -273,6 +278,17 @@ try {
   const journal = await send('Runtime.evaluate', { returnByValue: true,
     expression: `Object.keys(localStorage).filter((k) => k.startsWith('runedeep-journal:')).length` }, sessionId);
   check('storage: a committed flush leaves no journal behind', journal.result.value === 0, `${journal.result.value} left`);
+
+  // A second tab of the game must not get the save folder while the first holds it.
+  const second = await send('Target.createTarget', { url: 'about:blank' });
+  const secondSession = (await send('Target.attachToTarget', { targetId: second.targetId, flatten: true })).sessionId;
+  await send('Runtime.enable', {}, secondSession);
+  await send('Page.navigate', { url: `${origin}/${page}` }, secondSession);
+  const refused = await waitFor((l) => l.startsWith('smoke: persist-mount'), 'the second tab', 30000, otherLines);
+  check('second tab: the save folder stays with the first tab',
+    refused === 'smoke: persist-mount FAIL the game is already open in another tab of this browser', refused);
+  await send('Target.closeTarget', { targetId: second.targetId });
+  await send('Target.activateTarget', { targetId });
 
   // A change that an earlier page journaled but never flushed, as if its tab had closed at once.
   await send('Runtime.evaluate', { expression: `localStorage.setItem('runedeep-journal:prefs:journal-test',

@@ -148,14 +148,31 @@ mergeInto(LibraryManager.library, {
       return;
     }
     p.state = 3;
-    FS.syncfs(true, function(err) {
-      if (err) {
-        p.state = 2;
-        p.error = 'cannot read ' + p.path + ' from IndexedDB: ' + err;
-        return;
-      }
-      p.state = 1;
-    });
+    var load = function() {
+      FS.syncfs(true, function(err) {
+        if (err) {
+          p.state = 2;
+          p.error = 'cannot read ' + p.path + ' from IndexedDB: ' + err;
+          return;
+        }
+        p.state = 1;
+      });
+    };
+    // Two tabs would each write their own copy over the other's: only one may hold the folder.
+    // The lock is held until the page goes away.
+    if (typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request) {
+      navigator.locks.request('runedeep:' + p.path, { ifAvailable: true }, function(lock) {
+        if (!lock) {
+          p.state = 2;
+          p.error = 'the game is already open in another tab of this browser';
+          return;
+        }
+        load();
+        return new Promise(function() {});
+      });
+    } else {
+      load();
+    }
     // Leaving the page starts one more flush; the journal covers it if it cannot finish.
     var leave = function() { if (p.state === 1) _runedeep_persist_flush(); };
     addEventListener('pagehide', leave);

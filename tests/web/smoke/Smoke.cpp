@@ -351,8 +351,14 @@ bool Frame(float)
         if (PersistentFolder::state() == PersistentFolder::State::Loading
             || BrowserCredentialStore::state() == BrowserCredentialStore::State::Opening)
             break;
-        Report("persist-mount", PersistentFolder::state() == PersistentFolder::State::Ready,
-            PersistentFolder::Error());
+        // Without the folder (another tab holds it) nothing may be saved: the page stops here.
+        if (PersistentFolder::state() != PersistentFolder::State::Ready) {
+            Report("persist-mount", false, PersistentFolder::Error());
+            std::printf("smoke: done passed=%d failed=%d\n", s.passed, s.failed);
+            s.step = Smoke::Step::Done;
+            break;
+        }
+        Report("persist-mount", true);
         CheckPreferences();
         SendRequests();
         s.step = Smoke::Step::Requests;

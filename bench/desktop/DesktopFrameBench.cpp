@@ -2,7 +2,6 @@
 // vertical sync off: one frame is the game's tick plus drawing and presenting. The median and
 // the 99th percentile are reported as ratios to a 60 fps frame (16.7 ms). Without a display the
 // program starts itself again inside xvfb-run.
-#include "SdlBackend.h"
 #include "combat/CombatUnit.h"
 #include "content/Content.h"
 #include "content/battle/BattleContent.h"
@@ -16,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/sdl/SdlBackend.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,10 +8,10 @@
 #include "content/hud/HitsPoolContent.h"
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Rendering.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,11 +10,11 @@
 #include "items/PanelNewItem.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Settings.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
 
 AdsManager* AdsManager::instance { nullptr };
 int AdsManager::idRew { 0 };

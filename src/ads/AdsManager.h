@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdsService.h"
-#include "Component.h"
+#include "platform/AdsService.h"
+#include "platform/Component.h"
 
 #include <string>
 

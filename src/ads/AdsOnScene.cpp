@@ -4,12 +4,12 @@
 #include "content/Scenes.h"
 #include "core/GameManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 AdsOnScene* AdsOnScene::_internal { nullptr };
 float AdsOnScene::rewardGold { 0 };

@@ -2,9 +2,9 @@
 
 #include "ads/AdsManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 AskForAds* AskForAds::instance { nullptr };
 

@@ -13,12 +13,12 @@
 #include "items/ProbabilityArmor.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <utility>

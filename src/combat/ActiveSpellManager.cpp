@@ -14,15 +14,15 @@
 #include "core/VT.h"
 #include "dungeon/CharacterControls.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Time.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <fmt/format.h>
 

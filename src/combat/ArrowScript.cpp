@@ -6,8 +6,8 @@
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
 
-#include "GameObject.h"
-#include "Physics2D.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 
 #include <fmt/format.h>
 

@@ -5,11 +5,11 @@
 #include "core/GameManager.h"
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "Time.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <cmath>
 

@@ -15,15 +15,15 @@
 #include "progression/PanelSelectDiff.h"
 #include "progression/Quests.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Rendering.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Rendering.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <cmath>

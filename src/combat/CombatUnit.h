@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
-#include "Prefabs.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Prefabs.h"
+#include "platform/Routine.h"
 
 #include <array>
 #include <string>

@@ -2,11 +2,11 @@
 
 #include "combat/HitsComponent.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 std::vector<HitsComponent*> Hits::sample;
 

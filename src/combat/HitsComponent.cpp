@@ -2,10 +2,10 @@
 
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 #include <string_view>
 

@@ -3,9 +3,9 @@
 #include "combat/Hits.h"
 #include "combat/HitsComponent.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 

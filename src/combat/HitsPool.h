@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Prefabs.h"
-#include "World.h"
+#include "platform/Component.h"
+#include "platform/Prefabs.h"
+#include "platform/World.h"
 
 #include <vector>
 

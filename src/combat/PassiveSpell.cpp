@@ -2,8 +2,8 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 PassiveSpell* PassiveSpell::instance { nullptr };
 std::array<std::string, PassiveSpell::Count> PassiveSpell::nameSpell {};

@@ -2,10 +2,10 @@
 
 #include "combat/ActiveSpellManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
 
 SpellEffects* SpellEffects::instance { nullptr };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
-#include "Prefabs.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Prefabs.h"
 
 #include <vector>
 

@@ -8,9 +8,9 @@
 #include "core/SoundManager.h"
 #include "core/TimeManager.h"
 
-#include "Audio.h"
-#include "GameObject.h"
-#include "SceneManager.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/SceneManager.h"
 
 namespace {
 const bool added = Content::Add(0, "scenes", [] { Scenes::Register(); });

@@ -2,8 +2,8 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 #include <algorithm>
 #include <cstdint>

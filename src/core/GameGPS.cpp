@@ -9,11 +9,11 @@
 #include "items/Inventory.h"
 #include "online/PlayerDataModel.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Settings.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
 
 #include <nlohmann/json.hpp>
 

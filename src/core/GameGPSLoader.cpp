@@ -3,8 +3,8 @@
 #include "core/LoadManager.h"
 #include "core/TimeManager.h"
 
-#include "GameObject.h"
-#include "SceneManager.h"
+#include "platform/GameObject.h"
+#include "platform/SceneManager.h"
 
 void GameGPSLoader::Awake()
 {

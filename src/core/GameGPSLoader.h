@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Event.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Routine.h"
 
 #include "core/GameGPS.h"
 

@@ -14,12 +14,12 @@
 #include "items/ProbabilityArmor.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Time.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/World.h"
 
 #include <memory>
 

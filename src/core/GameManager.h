@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Prefabs.h"
+#include "platform/Component.h"
+#include "platform/Prefabs.h"
 
 #include <array>
 #include <string>

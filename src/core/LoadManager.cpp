@@ -1,8 +1,8 @@
 #include "core/LoadManager.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
 
 std::string LoadManager::NameScene;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "core/Pointers.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 Pointers* Pointers::instance { nullptr };
 

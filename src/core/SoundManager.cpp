@@ -2,10 +2,10 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
 
 SoundManager* SoundManager::_internal { nullptr };
 bool SoundManager::muteSound { false };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Audio.h"
-#include "Component.h"
+#include "platform/Audio.h"
+#include "platform/Component.h"
 
 #include <vector>
 

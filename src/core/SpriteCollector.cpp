@@ -1,7 +1,7 @@
 #include "core/SpriteCollector.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 SpriteCollector* SpriteCollector::instance { nullptr };
 

@@ -3,11 +3,11 @@
 #include "core/FloatText.h"
 #include "core/GameGPS.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "core/GameGPS.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 // Defined here rather than inline so that every reader of the flags links this file and with it
 // the reset below.

@@ -4,11 +4,11 @@
 #include "core/GameManager.h"
 #include "core/VT.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "dungeon/CameraFollow2D.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "ProcessState.h"
-#include "Rendering.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/Time.h"
 
 #include <cmath>
 

@@ -11,12 +11,12 @@
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 #include <fmt/format.h>

@@ -1,11 +1,11 @@
 #include "dungeon/JstPos.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "Physics2D.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Physics2D.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 JstPos* JstPos::instance { nullptr };
 const std::array<std::string, 8> JstPos::ZoneTags { "Left", "Right", "Up", "Down", "UpLeft", "DownLeft",

@@ -2,9 +2,9 @@
 
 #include "dungeon/CharacterControls.h"
 
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
 
 bool PortalScript::isInPortal { false };
 

@@ -3,8 +3,8 @@
 #include "core/VT.h"
 #include "progression/ProgressionLinks.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 namespace {
 constexpr float WarriorArmor = 0.8f;

@@ -1,6 +1,6 @@
 #include "items/EquipIcon.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 EquipIcon* EquipIcon::instance { nullptr };
 

@@ -10,11 +10,11 @@
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 

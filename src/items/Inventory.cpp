@@ -12,14 +12,14 @@
 #include "items/InventoryShop.h"
 #include "items/ItemLinks.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "ProcessState.h"
-#include "Rendering.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include "core/FloatText.h"
 

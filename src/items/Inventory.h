@@ -3,9 +3,9 @@
 #include "items/InventoryDataState.h"
 #include "items/InventoryGrid.h"
 
-#include "Component.h"
-#include "Input.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
 
 #include <optional>
 #include <string>

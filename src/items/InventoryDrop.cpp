@@ -1,6 +1,6 @@
 #include "items/InventoryDrop.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 InventoryDrop* InventoryDrop::_internal { nullptr };
 

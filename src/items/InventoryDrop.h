@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // The point where units dropped out of the bag appear in the world.
 class InventoryDrop : public Component {

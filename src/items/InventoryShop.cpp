@@ -2,9 +2,9 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
+#include "core/GameManager.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
-#include "core/GameManager.h"
 #include "core/VT.h"
 #include "dungeon/StagePopulator.h"
 #include "items/EquipIcon.h"
@@ -19,11 +19,11 @@
 #include "items/PanelDisassemble.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <cmath>

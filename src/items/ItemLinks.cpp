@@ -1,7 +1,7 @@
 #include "items/ItemLinks.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
 
 #include <map>
 

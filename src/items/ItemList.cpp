@@ -1,6 +1,6 @@
 #include "items/ItemList.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 std::vector<std::string> ItemList::itemRarity;
 std::vector<std::string> ItemList::itemType;

@@ -1,9 +1,9 @@
 #include "items/PanelNewItem.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <array>
 #include <vector>

@@ -7,9 +7,9 @@
 #include "items/ItemList.h"
 #include "items/ItemRarity.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
 
 ProbabilityArmor* ProbabilityArmor::instance { nullptr };
 std::string ProbabilityArmor::equipName;

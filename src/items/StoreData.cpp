@@ -3,8 +3,8 @@
 #include "core/GameManager.h"
 #include "items/InventoryComponent.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 #include <map>
 #include <nlohmann/json.hpp>

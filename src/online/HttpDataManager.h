@@ -2,8 +2,8 @@
 
 #include "online/ServerAnswer.h"
 
-#include "Component.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
 
 #include <functional>
 #include <memory>

@@ -6,11 +6,11 @@
 #include "core/UIScript.h"
 #include "online/HttpDataManager.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
 
 #include <climits>
 #include <memory>

@@ -5,12 +5,12 @@
 #include "core/UIScript.h"
 #include "online/PlayerDataModel.h"
 
-#include "Audio.h"
-#include "GameObject.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 bool SettingsScript::isOpen { false };
 

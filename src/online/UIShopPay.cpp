@@ -6,12 +6,12 @@
 #include "online/PlayerDataModel.h"
 #include "online/UIStoreShopItem.h"
 
-#include "GameObject.h"
-#include "HttpClient.h"
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 UIShopPay* UIShopPay::uIShopPay { nullptr };
 shopdetail UIShopPay::shopDetail;

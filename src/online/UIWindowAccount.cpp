@@ -4,12 +4,12 @@
 #include "core/UIScript.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Platform.h"
-#include "SceneManager.h"
-#include "Settings.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
+#include "platform/UI.h"
 
 #include <regex>
 

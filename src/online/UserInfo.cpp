@@ -2,7 +2,7 @@
 
 #include "core/GameManager.h"
 
-#include "UI.h"
+#include "platform/UI.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "progression/BossTypeData.h"
 #include "progression/PanelSelectDiff.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 PanelAboutBoss* PanelAboutBoss::instance { nullptr };
 

@@ -8,9 +8,9 @@
 #include "items/ProbabilityArmor.h"
 #include "progression/ProgressionLinks.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <string>

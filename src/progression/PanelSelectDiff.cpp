@@ -9,10 +9,10 @@
 #include "online/UIWindowAccount.h"
 #include "progression/ProgressionLinks.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "core/UIScript.h"
 #include "online/PlayerDataModel.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 #include <set>
 

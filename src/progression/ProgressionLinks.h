@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Rendering.h"
+#include "platform/Rendering.h"
 
 #include <array>
 #include <functional>

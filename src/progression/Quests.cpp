@@ -8,10 +8,10 @@
 #include "progression/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <string>
 

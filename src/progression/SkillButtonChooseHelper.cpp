@@ -2,7 +2,7 @@
 
 #include "progression/SkillsPanel.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 SkillButtonChooseHelper* SkillButtonChooseHelper::instance { nullptr };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // On a skill slot button of the HUD: pressing it finishes an appointment into its slot.
 class SkillButtonChooseHelper : public Component {

@@ -6,10 +6,10 @@
 #include "progression/ProgressionLinks.h"
 #include "progression/SkillIdSet.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 

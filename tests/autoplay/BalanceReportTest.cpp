@@ -1,5 +1,5 @@
 // The balance report's sums over the bot's stage records and the two files it writes.
-#include "BalanceReport.h"
+#include "tools/sim/BalanceReport.h"
 
 #include "core/GameManager.h"
 #include "items/PanelCraft.h"

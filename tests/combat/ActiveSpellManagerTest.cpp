@@ -6,7 +6,7 @@
 #include "combat/SpellHelper.h"
 #include "core/GameGPS.h"
 
-#include "World.h"
+#include "platform/World.h"
 
 namespace {
 class ActiveSpellManagerTest : public CombatFixture {

@@ -3,8 +3,8 @@
 #include "combat/AttackButtons.h"
 #include "core/SpriteCollector.h"
 
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 namespace {
 class AttackButtonsTest : public CombatFixture {

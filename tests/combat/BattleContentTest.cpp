@@ -8,11 +8,11 @@
 #include "content/battle/BattleContent.h"
 #include "dungeon/PortalScript.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/UI.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
 #include "EngineTest.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
 
 #include <string>
 #include <vector>

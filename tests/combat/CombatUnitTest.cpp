@@ -5,9 +5,9 @@
 #include "progression/PanelSelectDiff.h"
 #include "progression/Quests.h"
 
-#include "Log.h"
-#include "Random.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
 
 #include <cmath>
 
@@ -523,8 +523,8 @@ TEST_F(CombatUnitTest, TutorialRemovesNearbyEnemies)
 
 #include "dungeon/CameraFollow2D.h"
 
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 namespace {
 class HealthBarTest : public CombatFixture {

@@ -7,11 +7,11 @@
 #include "content/hud/HitsPoolContent.h"
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "Rendering.h"
-#include "SceneManager.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <gtest/gtest.h>
 

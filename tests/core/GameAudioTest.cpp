@@ -1,6 +1,6 @@
 #include "content/audio/GameAudio.h"
 
-#include "Audio.h"
+#include "platform/Audio.h"
 
 #include <gtest/gtest.h>
 

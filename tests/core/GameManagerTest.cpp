@@ -12,11 +12,11 @@
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Prefabs.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Prefabs.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 

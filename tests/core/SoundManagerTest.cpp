@@ -5,10 +5,10 @@
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 
-#include "Audio.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
 
 #include <gtest/gtest.h>
 

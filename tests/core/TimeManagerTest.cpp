@@ -4,10 +4,10 @@
 #include "core/GameGPS.h"
 #include "core/TimeManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "core/UIScript.h"
 #include "core/VT.h"
 
-#include "GameObject.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

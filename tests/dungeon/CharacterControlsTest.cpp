@@ -12,13 +12,13 @@
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 

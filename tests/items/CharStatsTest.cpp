@@ -6,8 +6,8 @@
 #include "core/VT.h"
 #include "items/CharStats.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "items/ItemLinks.h"
 #include "items/StoreData.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "items/ItemRarity.h"
 #include "items/ProbabilityArmor.h"
 
-#include "Random.h"
+#include "platform/Random.h"
 
 namespace {
 // The registry slots created since the game data, i.e. the variants won.

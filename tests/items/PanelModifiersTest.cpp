@@ -6,8 +6,8 @@
 #include "core/Tutorial.h"
 #include "items/PanelModifiers.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "content/progression/ProgressionContent.h"
 #include "items/PanelNewItem.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

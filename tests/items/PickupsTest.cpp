@@ -16,11 +16,11 @@
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "Random.h"
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/Random.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 #include "content/UIBuild.h"
 

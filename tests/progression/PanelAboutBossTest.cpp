@@ -3,8 +3,8 @@
 #include "progression/PanelAboutBoss.h"
 #include "progression/PanelSelectDiff.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "items/ProbabilityArmor.h"
 #include "progression/PanelArena.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

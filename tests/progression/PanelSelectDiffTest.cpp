@@ -7,8 +7,8 @@
 #include "online/PlayerDataModel.h"
 #include "progression/PanelSelectDiff.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

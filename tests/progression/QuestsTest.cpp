@@ -5,9 +5,9 @@
 #include "core/UIScript.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "progression/SkillIdSet.h"
 #include "progression/SkillsPanel.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "items/ProbabilityArmor.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

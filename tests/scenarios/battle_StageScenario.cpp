@@ -20,12 +20,12 @@
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Random.h"
-#include "SceneManager.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 #include <deque>

@@ -18,9 +18,9 @@
 #include "items/ItemList.h"
 #include "items/StoreData.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
 
 #include <gtest/gtest.h>
 

@@ -22,11 +22,11 @@
 #include "online/PlayerDataModel.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Random.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

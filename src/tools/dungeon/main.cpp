@@ -1,7 +1,7 @@
 // runedeep-dungeon: a generated dungeon for level design, as a text map, JSON or a picture.
 // The same seed and parameters always give the same output.
 
-#include "DungeonPreview.h"
+#include "tools/dungeon/DungeonPreview.h"
 
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"

@@ -1,4 +1,4 @@
-#include "BalanceReport.h"
+#include "tools/sim/BalanceReport.h"
 
 #include "core/GameManager.h"
 #include "items/GearUpgrade.h"

@@ -7,12 +7,12 @@
 #include "content/battle/BattleContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/StagePopulator.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Platform.h"

@@ -2,10 +2,10 @@
 // over fifty showing texts. Reported as "budget_ratio", the time over its 50 µs budget.
 #include "../Budget.h"
 
-#include "combat/Hits.h"
-#include "combat/HitsComponent.h"
 #include "content/Content.h"
 #include "content/hud/HitsPoolContent.h"
+#include "core/Hits.h"
+#include "core/HitsComponent.h"
 #include "core/SpriteCollector.h"
 
 #include "platform/GameObject.h"

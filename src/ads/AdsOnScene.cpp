@@ -1,8 +1,8 @@
 #include "ads/AdsOnScene.h"
 
 #include "ads/AdsManager.h"
-#include "content/Scenes.h"
-#include "core/GameManager.h"
+#include "core/Scenes.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"

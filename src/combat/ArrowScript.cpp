@@ -2,9 +2,9 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "combat/Hits.h"
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
+#include "core/Hits.h"
 
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"

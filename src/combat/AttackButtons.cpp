@@ -2,8 +2,8 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/ProcessState.h"

@@ -2,7 +2,7 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "combat/Hits.h"
+#include "core/Hits.h"
 #include "core/SoundManager.h"
 
 #include "platform/GameObject.h"

@@ -3,8 +3,8 @@
 // button. Panels come from several subsystems, each adding to the canvas in its own order, so
 // the order on screen is settled here once.
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/Scenes.h"
 #include "platform/SceneManager.h"
 
 #include <vector>

@@ -1,12 +1,12 @@
-#include "content/Scenes.h"
+#include "core/Scenes.h"
 
 #include "content/Content.h"
 #include "core/Currency.h"
 #include "core/GameGPSLoader.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
 #include "core/SoundManager.h"
 #include "core/TimeManager.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 
 #include "platform/Audio.h"
 #include "platform/GameObject.h"

@@ -1,7 +1,7 @@
 #include "core/GameGPSLoader.h"
 
-#include "core/LoadManager.h"
 #include "core/TimeManager.h"
+#include "flow/LoadManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"

@@ -1,8 +1,8 @@
 #include "core/UIScript.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/VT.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/ProcessState.h"

@@ -2,12 +2,12 @@
 
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
+#include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 

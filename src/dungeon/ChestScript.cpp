@@ -1,9 +1,9 @@
 #include "dungeon/ChestScript.h"
 
-#include "combat/Hits.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
+#include "core/Hits.h"
 #include "core/SoundManager.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"

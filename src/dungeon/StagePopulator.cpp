@@ -1,12 +1,12 @@
 #include "dungeon/StagePopulator.h"
 
-#include "core/GameManager.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/WallScript.h"
+#include "flow/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ProcessState.h"

@@ -1,6 +1,6 @@
 #include "dungeon/SupplyObj.h"
 
-#include "combat/Hits.h"
+#include "core/Hits.h"
 #include "core/VT.h"
 #include "dungeon/CoinScript.h"
 #include "items/Inventory.h"

@@ -6,7 +6,7 @@
 #include "core/VT.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
-#include "progression/ProgressionData.h"
+#include "items/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
 #include "dungeon/StagePopulator.h"
+#include "flow/GameManager.h"
 #include "items/EquipIcon.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"

@@ -2,13 +2,13 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "flow/GameManager.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
 #include "items/ProbabilityArmor.h"
-#include "progression/ProgressionData.h"
+#include "items/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 

@@ -1,7 +1,7 @@
 #include "items/PanelModifiers.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "progression/ProgressionLinks.h"
 
 #include "platform/GameObject.h"

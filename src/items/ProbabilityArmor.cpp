@@ -1,7 +1,7 @@
 #include "items/ProbabilityArmor.h"
 
-#include "core/GameManager.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
 #include "items/ItemList.h"

@@ -1,6 +1,6 @@
 #include "items/StoreData.h"
 
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "items/InventoryComponent.h"
 
 #include "platform/Log.h"

@@ -2,8 +2,8 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "online/HttpDataManager.h"
 
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 #include "online/UIWindowAccount.h"
 
-#include "core/GameManager.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "online/PlayerDataModel.h"
 
 #include "platform/GameObject.h"

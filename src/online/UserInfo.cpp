@@ -1,6 +1,6 @@
 #include "online/UserInfo.h"
 
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 
 #include "platform/UI.h"
 

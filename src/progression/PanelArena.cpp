@@ -2,8 +2,8 @@
 
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/TimeManager.h"
+#include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 #include "progression/ProgressionLinks.h"

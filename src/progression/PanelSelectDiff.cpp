@@ -1,9 +1,9 @@
 #include "progression/PanelSelectDiff.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
+#include "flow/GameManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"

@@ -2,10 +2,10 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
-#include "progression/ProgressionData.h"
+#include "flow/GameManager.h"
+#include "items/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 
 #include "platform/GameObject.h"

@@ -3,10 +3,10 @@
 
 #include "ads/AdsOnScene.h"
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/Scenes.h"
 #include "core/Tutorial.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Random.h"

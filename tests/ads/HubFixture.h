@@ -5,8 +5,8 @@
 #include "ads/AdsManager.h"
 #include "ads/Shop.h"
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "core/GameGPS.h"
+#include "core/Scenes.h"
 #include "core/Tutorial.h"
 
 #include "platform/AdsService.h"

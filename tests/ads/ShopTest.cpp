@@ -3,10 +3,10 @@
 #include "HubFixture.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
 #include "items/ItemCatalogue.h"

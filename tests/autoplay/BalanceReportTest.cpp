@@ -1,7 +1,7 @@
 // The balance report's sums over the bot's stage records and the two files it writes.
 #include "tools/sim/BalanceReport.h"
 
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "items/PanelCraft.h"
 
 #include <gtest/gtest.h>

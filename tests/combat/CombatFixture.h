@@ -6,9 +6,9 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
+#include "flow/GameManager.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"

@@ -3,9 +3,9 @@
 #include "content/Content.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"

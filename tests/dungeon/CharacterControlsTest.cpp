@@ -2,13 +2,13 @@
 
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
+#include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 

@@ -6,7 +6,7 @@
 #include "content/Content.h"
 #include "content/items/ItemPanels.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"

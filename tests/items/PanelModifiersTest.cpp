@@ -2,8 +2,8 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
+#include "flow/GameManager.h"
 #include "items/PanelModifiers.h"
 
 #include "platform/GameObject.h"

@@ -1,11 +1,11 @@
 // Chests, barrels, coins and the potion button: what each gives, into the ledger or the bag.
 #include "ItemsFixture.h"
 
-#include "combat/Hits.h"
-#include "combat/HitsComponent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
 #include "core/Currency.h"
+#include "core/Hits.h"
+#include "core/HitsComponent.h"
 #include "dungeon/BarrelScript.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/CoinScript.h"

@@ -8,8 +8,8 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
+#include "flow/GameManager.h"
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIShopPay.h"

@@ -3,7 +3,7 @@
 
 #include "EngineTest.h"
 
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"

@@ -1,8 +1,8 @@
 #include "ProgressionFixture.h"
 
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 #include "progression/PanelArena.h"

@@ -1,8 +1,8 @@
 #include "ProgressionFixture.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
 #include "progression/PanelSelectDiff.h"

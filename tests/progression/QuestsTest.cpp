@@ -1,8 +1,8 @@
 #include "ProgressionFixture.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "progression/Quests.h"
 
 #include "platform/GameObject.h"

@@ -2,8 +2,8 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "content/progression/ProgressionContent.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "progression/SkillButtonChooseHelper.h"
 #include "progression/SkillIdSet.h"
 #include "progression/SkillsPanel.h"

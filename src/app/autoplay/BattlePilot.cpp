@@ -2,7 +2,6 @@
 
 #include "combat/AttackButtons.h"
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
 #include "dungeon/BarrelScript.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/ChestScript.h"
@@ -13,6 +12,7 @@
 #include "dungeon/MapTile.h"
 #include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
+#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/UI.h"

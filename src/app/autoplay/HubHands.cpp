@@ -5,7 +5,7 @@
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"

@@ -5,8 +5,8 @@
 #include "ads/AskForAds.h"
 #include "ads/Shop.h"
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "items/PanelNewItem.h"
 

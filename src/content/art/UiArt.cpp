@@ -2,7 +2,7 @@
 // one palette (deep slate with warm gold trim) so every panel of the game matches.
 #include "content/Content.h"
 #include "content/UIBuild.h"
-#include "content/Scenes.h"
+#include "core/Scenes.h"
 #include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
 #include "platform/Time.h"

@@ -2,7 +2,7 @@
 
 #include "combat/AttackButtons.h"
 #include "content/Content.h"
-#include "content/Scenes.h"
+#include "core/Scenes.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JstPos.h"

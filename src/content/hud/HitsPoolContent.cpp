@@ -1,10 +1,10 @@
 #include "content/hud/HitsPoolContent.h"
 
-#include "combat/HitsComponent.h"
-#include "combat/HitsPool.h"
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/HitsComponent.h"
+#include "core/HitsPool.h"
+#include "core/Scenes.h"
 
 #include "platform/GameObject.h"
 #include "platform/Prefabs.h"

@@ -1,9 +1,9 @@
 #include "content/hud/HubHud.h"
 
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/audio/GameAudio.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/UIScript.h"

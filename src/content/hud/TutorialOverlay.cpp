@@ -1,9 +1,9 @@
 #include "content/hud/TutorialOverlay.h"
 
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/hud/TutorialFrames.h"
+#include "core/Scenes.h"
 #include "core/Tutorial.h"
 
 #include "platform/GameObject.h"

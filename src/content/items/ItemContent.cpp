@@ -1,9 +1,9 @@
 // The items' content: the game data and art, the pickups' behaviours on the dungeon's chest,
 // barrel and coin, and the items' objects in every scene that has a bag.
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/dungeon/DungeonContent.h"
 #include "content/items/ItemPanels.h"
+#include "core/Scenes.h"
 #include "dungeon/BarrelScript.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/CoinScript.h"

@@ -1,8 +1,8 @@
 #include "content/online/OnlineContent.h"
 
 #include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "online/HttpDataManager.h"
 #include "online/SettingsScript.h"

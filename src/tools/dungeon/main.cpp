@@ -5,10 +5,10 @@
 
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/StagePopulator.h"
+#include "flow/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #include "tools/sim/BalanceReport.h"
 
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "items/GearUpgrade.h"
 #include "items/PanelCraft.h"
 #include "items/ProbabilityArmor.h"

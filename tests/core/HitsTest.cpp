@@ -1,10 +1,10 @@
 #include "EngineTest.h"
 
-#include "combat/Hits.h"
-#include "combat/HitsComponent.h"
-#include "combat/HitsPool.h"
 #include "content/Content.h"
 #include "content/hud/HitsPoolContent.h"
+#include "core/Hits.h"
+#include "core/HitsComponent.h"
+#include "core/HitsPool.h"
 #include "core/SpriteCollector.h"
 
 #include "platform/GameObject.h"

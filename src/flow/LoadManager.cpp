@@ -1,4 +1,4 @@
-#include "core/LoadManager.h"
+#include "flow/LoadManager.h"
 
 #include "platform/Log.h"
 #include "platform/ProcessState.h"

@@ -5,10 +5,10 @@
 #include "content/Content.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/PortalScript.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 

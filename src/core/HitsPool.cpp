@@ -1,7 +1,7 @@
-#include "combat/HitsPool.h"
+#include "core/HitsPool.h"
 
-#include "combat/Hits.h"
-#include "combat/HitsComponent.h"
+#include "core/Hits.h"
+#include "core/HitsComponent.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"

@@ -1,4 +1,4 @@
-#include "progression/ProgressionData.h"
+#include "items/ProgressionData.h"
 #include "content/progression/ProgressionDataText.h"
 
 #include "EngineTest.h"

@@ -1,6 +1,6 @@
-#include "combat/Hits.h"
+#include "core/Hits.h"
 
-#include "combat/HitsComponent.h"
+#include "core/HitsComponent.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"

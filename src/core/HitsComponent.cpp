@@ -1,4 +1,4 @@
-#include "combat/HitsComponent.h"
+#include "core/HitsComponent.h"
 
 #include "core/SpriteCollector.h"
 

@@ -1,6 +1,7 @@
 // Each figure is reported as the counter "budget_ratio": measured time over its budget, so a
 // figure below 1 is within the budget.
 #include "../../tests/scenarios/battle_Bot.h"
+#include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
 #include "content/Content.h"
@@ -12,7 +13,6 @@
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/StagePopulator.h"
-#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
@@ -47,7 +47,7 @@ void OneFrameEightRoomsFortyEightChasing(benchmark::State& state)
     Content::Install();
     Random::InitState(48);
     Tutorial::isOverTutBattle = true;
-    GameManager::lvlGeneral = 12;
+    GameState::lvlGeneral = 12;
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     BattleContent::BuildBattle();
     DungeonBuilder& builder = *populator->dungeonBuilder;
@@ -112,7 +112,7 @@ void FullStageAtSixtyFps(benchmark::State& state)
         Tutorial::isOverTut = true;
         Tutorial::isOverTutBattle = true;
         GameGPS::SetFloat("powerPassSpell0", 400);
-        GameManager::lvlGeneral = 1;
+        GameState::lvlGeneral = 1;
         SceneManager::LoadSceneImmediate("SampleScene");
         World::Get().Run(2, 1.f / 60);
         BattleBot bot;

@@ -1,8 +1,8 @@
 #include "ads/AdsOnScene.h"
 
 #include "ads/AdsManager.h"
+#include "core/GameState.h"
 #include "core/Scenes.h"
-#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -127,7 +127,7 @@ void AdsOnScene::Update()
         RunDown(timerGold, rewardGold, ButtonGold, Gold);
     }
     // The arena carries the hero's health from stage to stage; no potion is offered there.
-    if (battle && GameManager::arena)
+    if (battle && GameState::arena)
         Hide(ButtonPotion);
     else if (battle)
         RunDown(timerPotion, rewardPotion, ButtonPotion, Potion);

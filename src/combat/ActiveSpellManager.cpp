@@ -7,12 +7,13 @@
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/Hits.h"
 #include "core/Pointers.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/VT.h"
 #include "dungeon/CharacterControls.h"
-#include "flow/GameManager.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
@@ -20,6 +21,7 @@
 #include "platform/Physics2D.h"
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
+#include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
@@ -215,7 +217,7 @@ void ActiveSpellManager::GetInfoSkill()
 
 void ActiveSpellManager::OpenSpell()
 {
-    const int M = GameManager::lvlMax;
+    const int M = GameState::lvlMax;
     skillOpen[1] = 1;
     // Each row of the schedule opens one more skill at its position.
     const struct {
@@ -231,7 +233,7 @@ void ActiveSpellManager::OpenSpell()
 
 void ActiveSpellManager::Update()
 {
-    if (GameManager::GetNameScene() == "Hub")
+    if (SceneManager::ActiveSceneName() == Scenes::Hub)
         return;
     Player();
     const float dt = Time::deltaTime();

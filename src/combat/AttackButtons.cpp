@@ -2,11 +2,13 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
+#include "core/GameState.h"
+#include "core/Scenes.h"
 #include "core/SpriteCollector.h"
-#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
@@ -68,7 +70,7 @@ void AttackButtons::Start()
 void AttackButtons::SetColorSkillButton()
 {
     for (size_t k = 0; k < 4; ++k) {
-        const bool locked = GameManager::lvlMax < lvlOpen[k];
+        const bool locked = GameState::lvlMax < lvlOpen[k];
         const Color c = locked ? Color { 1, 1, 1, LockedAlpha } : Color::White();
         if (specialAttack[k])
             specialAttack[k]->color = c;
@@ -89,7 +91,7 @@ float AttackButtons::PulseAmount() const
 
 void AttackButtons::Update()
 {
-    if (GameManager::GetNameScene() != "SampleScene")
+    if (SceneManager::ActiveSceneName() != Scenes::SampleScene)
         SetColorSkillButton();
     if (isLerpBG) {
         const float a = PulseAmount();
@@ -169,7 +171,7 @@ void AttackButtons::LerpBG(int id)
                 continue;
             Image* img = k < 4 ? specialAttack[k] : nullptr;
             Button* b = ButtonOf(img);
-            const bool unlocked = k < 4 && GameManager::lvlMax >= lvlOpen[k];
+            const bool unlocked = k < 4 && GameState::lvlMax >= lvlOpen[k];
             if (unlocked && b && b->interactable) {
                 bg->gameObject()->SetActive(true);
                 bg->color = { 1, 1 - a, 1 - a, 1 };

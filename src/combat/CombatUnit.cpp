@@ -2,14 +2,15 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/Hits.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "core/VT.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/ChestScript.h"
-#include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 #include "progression/PanelSelectDiff.h"
@@ -22,6 +23,7 @@
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
 #include "platform/Rendering.h"
+#include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -78,7 +80,7 @@ GameObject* OwnerOf(Collider2D& other)
 
 bool CombatUnit::InHub() const
 {
-    return GameManager::GetNameScene() == "Hub";
+    return SceneManager::ActiveSceneName() == Scenes::Hub;
 }
 
 CombatUnit* CombatUnit::Player() const
@@ -236,7 +238,7 @@ float CombatUnit::DamageFactor(int L)
 
 void CombatUnit::StartStats()
 {
-    const int L = GameManager::lvlGeneral;
+    const int L = GameState::lvlGeneral;
     if (L > 6) {
         damage = static_cast<float>(Random::Range(3, 6));
         StartHealth = static_cast<float>(Random::Range(25, 32));
@@ -265,8 +267,8 @@ void CombatUnit::StartStats()
             damage *= 4;
             StartHealth *= 3;
         }
-        idSpellBoss = PanelSelectDiff::idBoss;
-        valueBoss = static_cast<float>(PanelSelectDiff::valueBoss);
+        idSpellBoss = GameState::idBoss;
+        valueBoss = static_cast<float>(GameState::valueBoss);
     }
     maxDistance = 11;
     targetDistance = 0.5f;
@@ -300,7 +302,7 @@ std::string CombatUnit::GetDamage(int lvl)
 float CombatUnit::Reduced(float value) const
 {
     const float k = isPlayer && curClass == Archer ? 96.f : 88.f;
-    const int levelArmor = 50 * GameManager::lvlGeneral;
+    const int levelArmor = 50 * GameState::lvlGeneral;
     const float denominator = armor + static_cast<float>(levelArmor);
     // No armour removes nothing; a zero denominator would otherwise give NaN on stage level 0.
     if (armor == 0 || denominator == 0)
@@ -480,7 +482,7 @@ void CombatUnit::PlayerStep(float dt)
     } else {
         isCombat = false;
     }
-    if (!GameManager::arena) {
+    if (!GameState::arena) {
         if (healthTimer <= 0 && curHealth != StartHealth) {
             const float added = StartHealth * (curClass == Warrior ? 0.05f : 0.08f);
             curHealth += added;
@@ -719,15 +721,15 @@ void CombatUnit::Death()
         chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
     }
     ChestScript::finalChestCoord = transform().position();
-    if (!GameManager::arena) {
-        ProbabilityArmor::AddItemInList(GameManager::lvlGeneral, false);
+    if (!GameState::arena) {
+        ProbabilityArmor::AddItemInList(GameState::lvlGeneral, false);
         if (!ProbabilityArmor::equipName.empty()) {
             Hits::AddHit(
                 transform().position(), ProbabilityArmor::equipName, White, 2, ProbabilityArmor::typeFotHits);
             ProbabilityArmor::equipName.clear();
         }
         if (Random::Range(1, 101) <= 17) {
-            const int gold = Random::Range(2, 6) + GameManager::lvlGeneral / 2;
+            const int gold = Random::Range(2, 6) + GameState::lvlGeneral / 2;
             Hits::AddHit(transform().position(), "+" + std::to_string(gold), GoldYellow, 2, "coin");
             ItemList::goldList += static_cast<float>(gold);
             SoundManager::_PlaySound(5);
@@ -756,7 +758,7 @@ Routine CombatUnit::SetHealth()
 {
     while (StartHealth <= 100)
         co_await NextFrame {};
-    if (!GameManager::arena) {
+    if (!GameState::arena) {
         curHealth = StartHealth;
     } else if (afterResp) {
         curHealth = StartHealth;

@@ -2,9 +2,9 @@
 
 #include "content/Content.h"
 #include "core/Currency.h"
-#include "core/GameGPSLoader.h"
 #include "core/SoundManager.h"
 #include "core/TimeManager.h"
+#include "flow/GameGPSLoader.h"
 #include "flow/GameManager.h"
 #include "flow/LoadManager.h"
 

@@ -1,8 +1,8 @@
 #include "core/UIScript.h"
 
 #include "core/Currency.h"
+#include "core/GameState.h"
 #include "core/VT.h"
-#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/ProcessState.h"
@@ -47,7 +47,7 @@ void UIScript::Start()
     if (SceneManager::ActiveSceneName() == "Hub")
         for (Image* picture : btnArena)
             if (picture)
-                picture->color = GameManager::lvlMax < ArenaLevel ? LockedArenaTint : Color::White();
+                picture->color = GameState::lvlMax < ArenaLevel ? LockedArenaTint : Color::White();
     if (textAllert) {
         clear = textAllert->color;
         // A notice raised while the scene was being put together is still shown, not lost.

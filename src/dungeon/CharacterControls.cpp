@@ -1,13 +1,15 @@
 #include "dungeon/CharacterControls.h"
 
 #include "combat/CombatUnit.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "dungeon/DungeonEvents.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
-#include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
@@ -70,15 +72,15 @@ void CharacterControls::Start()
     if (player && player->AnimationManager)
         player->AnimationManager->SetState(CombatUnit::StateIdle);
     if (textLvl)
-        textLvl->text = GameManager::arena ? "Arena Level " + std::to_string(GameManager::curLvlArena)
-                                           : "Level " + std::to_string(GameManager::lvlGeneral);
+        textLvl->text = GameState::arena ? "Arena Level " + std::to_string(GameState::curLvlArena)
+                                           : "Level " + std::to_string(GameState::lvlGeneral);
     if (InitDirection && player)
         player->SetDirection({ 0, -1 });
     for (GameObject* p : { PanelLose, PanelWin, PanelNextStage, exitPanel, PanelItemsRec, buttonExit })
         Show(p, false);
-    Show(healthPotionButton, !GameManager::arena);
-    Show(btnExitNormal, !GameManager::arena);
-    Show(btnExitArena, GameManager::arena);
+    Show(healthPotionButton, !GameState::arena);
+    Show(btnExitNormal, !GameState::arena);
+    Show(btnExitArena, GameState::arena);
 }
 
 Vector2 CharacterControls::FlagSum(const std::array<bool, 8>& f)
@@ -162,14 +164,14 @@ void CharacterControls::Final()
 {
     ++finalCount;
     StagePopulator* populator = StagePopulator::instance;
-    if (GameManager::arena) {
+    if (GameState::arena) {
         if (populator)
             populator->SetPortal();
-        if (GameManager::curLvlArena > GameManager::recordLvlArena)
-            GameManager::recordLvlArena = GameManager::curLvlArena;
-        GameGPS::SetInt("recordLvlArena", GameManager::recordLvlArena);
-        ProbabilityArmor::AddItemInList(GameManager::lvlGeneral + 2, true);
-        const int reward = 2 * GameManager::curLvlArena + 5;
+        if (GameState::curLvlArena > GameState::recordLvlArena)
+            GameState::recordLvlArena = GameState::curLvlArena;
+        GameGPS::SetInt("recordLvlArena", GameState::recordLvlArena);
+        ProbabilityArmor::AddItemInList(GameState::lvlGeneral + 2, true);
+        const int reward = 2 * GameState::curLvlArena + 5;
         ItemList::goldList += static_cast<float>(reward);
         ItemList::runeUpgradeList += reward;
         Alert("Level clear!");
@@ -183,10 +185,10 @@ void CharacterControls::Final()
         }
         Alert("Level clear!");
         Show(buttonExit, true);
-        if (GameManager::lvlGeneral == GameManager::lvlMax) {
-            GameManager::lvlMax += 1;
-            GameGPS::SetInt("lvlGeneral", GameManager::lvlGeneral);
-            GameGPS::SetInt("lvlMax", GameManager::lvlMax);
+        if (GameState::lvlGeneral == GameState::lvlMax) {
+            GameState::lvlMax += 1;
+            GameGPS::SetInt("lvlGeneral", GameState::lvlGeneral);
+            GameGPS::SetInt("lvlMax", GameState::lvlMax);
         }
     }
     GameGPS::Save();
@@ -195,7 +197,7 @@ void CharacterControls::Final()
 void CharacterControls::OpenPanelWin()
 {
     if (PortalScript::isInPortal) {
-        Show(GameManager::arena ? PanelNextStage : PanelWin, true);
+        Show(GameState::arena ? PanelNextStage : PanelWin, true);
         return;
     }
     CombatUnit* player = Player();
@@ -216,8 +218,8 @@ void CharacterControls::GetPanelLose(bool show)
         return;
     }
     Show(PanelLose, true);
-    const int allowed = GameManager::arena ? 1 : 3;
-    const int left = allowed - GameManager::respawnCount;
+    const int allowed = GameState::arena ? 1 : 3;
+    const int left = allowed - GameState::respawnCount;
     if (textRespawnLeft)
         textRespawnLeft->text = "Respawns left: " + std::to_string(left);
     if (btnRespawn)
@@ -249,7 +251,7 @@ void CharacterControls::PanelItemsReceived()
     if (ItemList::itemRarity.empty())
         text = "No Items Received\n";
     else
-        text = GameManager::arena ? "If you exit now you will get:\n"
+        text = GameState::arena ? "If you exit now you will get:\n"
                                   : "When you complete a level you will receive:\n";
     const size_t n
         = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
@@ -272,11 +274,11 @@ void CharacterControls::PanelItemsReceived()
 
 void CharacterControls::NextStageArena()
 {
-    GameManager::lvlGeneral += 3;
-    GameManager::curLvlArena += 1;
+    GameState::lvlGeneral += 3;
+    GameState::curLvlArena += 1;
     if (CombatUnit* p = Player())
         GameGPS::SetFloat("curHealthArena", p->curHealth);
-    GameManager::StartBattle(true);
+    Events::Publish(NextArenaStageAsked {});
 }
 
 void CharacterControls::TurnLeft()

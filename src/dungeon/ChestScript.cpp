@@ -1,9 +1,9 @@
 #include "dungeon/ChestScript.h"
 
 #include "core/Currency.h"
+#include "core/GameState.h"
 #include "core/Hits.h"
 #include "core/SoundManager.h"
-#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
@@ -108,11 +108,11 @@ void ChestScript::OpenOrdinary()
 void ChestScript::OpenFinal()
 {
     isOpen = true;
-    if (GameManager::isActiveRune[2]) {
+    if (GameState::isActiveRune[2]) {
         static const char* const types[5] = { "Helmet", "Armor", "Shield", "Sword", "Bow" };
         ProbabilityArmor::ArmorAsReward(types[Random::Range(0, 5)], "Legendary", false);
     } else {
-        GameManager::ArmorFinal();
+        ProbabilityArmor::FinalReward(GameState::lvlGeneral);
     }
     if (chanceRune <= 23) {
         int id = 0;

@@ -1,12 +1,12 @@
 #include "dungeon/StagePopulator.h"
 
+#include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/WallScript.h"
-#include "flow/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
@@ -107,8 +107,8 @@ void StagePopulator::dungeonStarter()
     else
         Log::Error("StagePopulator: no GoblinChoose, the stage has no boss");
 
-    const bool arena = GameManager::arena;
-    const int level = GameManager::lvlGeneral;
+    const bool arena = GameState::arena;
+    const int level = GameState::lvlGeneral;
     const int c = StageFactor(arena, level);
     stageFactor = c;
     builder.maximumRoomCount = c;

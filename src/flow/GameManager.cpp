@@ -4,6 +4,7 @@
 #include "combat/CombatUnit.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "dungeon/CharacterControls.h"
@@ -23,19 +24,6 @@
 
 #include <memory>
 
-GameManager* GameManager::instance { nullptr };
-int GameManager::lvlGeneral { 1 };
-int GameManager::lvlMax { 1 };
-int GameManager::respawnCount { 0 };
-bool GameManager::testMode { false };
-bool GameManager::isFirstEnter { true };
-std::array<bool, 3> GameManager::isActiveRune { false, false, false };
-bool GameManager::arena { false };
-int GameManager::lvlArmor { 0 };
-int GameManager::recordLvlArena { 1 };
-int GameManager::curLvlArena { 0 };
-bool GameManager::AutoLogin { false };
-
 namespace {
 // The periodic save lives on an object of its own that survives scene changes: the save must
 // go on after the first manager's scene is gone, for the whole process.
@@ -47,42 +35,29 @@ public:
     }
 };
 
-// Set from a return to the hub until the next game manager starts: a second press of the
-// collect button while the cloud upload runs must not credit the ledger twice.
-bool hubReturnPending = false;
+// The flow's own process-wide state, put back by a restart with the game manager's fields.
+struct FlowState {
+    // Set from a return to the hub until the next game manager starts: a second press of the
+    // collect button while the cloud upload runs must not credit the ledger twice.
+    bool hubReturnPending { false };
+    Ref<PeriodicSave> saveTimer;
+};
 
-Ref<PeriodicSave>& SaveTimer()
+FlowState& Flow()
 {
-    static Ref<PeriodicSave> timer;
-    return timer;
+    static FlowState state;
+    return state;
 }
-
-const bool registered = ProcessState::Register("GameManager", [] {
-    GameManager::instance = nullptr;
-    GameManager::lvlGeneral = 1;
-    GameManager::lvlMax = 1;
-    GameManager::respawnCount = 0;
-    GameManager::testMode = false;
-    GameManager::isFirstEnter = true;
-    GameManager::isActiveRune = { false, false, false };
-    GameManager::arena = false;
-    GameManager::lvlArmor = 0;
-    GameManager::recordLvlArena = 1;
-    GameManager::curLvlArena = 0;
-    GameManager::AutoLogin = false;
-    SaveTimer() = nullptr;
-    hubReturnPending = false;
-});
 
 void StartPeriodicSave()
 {
-    if (SaveTimer())
+    if (Flow().saveTimer)
         return;
     GameObject* holder = GameObject::Create("PeriodicSave");
     DontDestroyOnLoad(holder);
     auto* timer = holder->AddComponent<PeriodicSave>();
     timer->Begin();
-    SaveTimer() = timer;
+    Flow().saveTimer = timer;
 }
 
 const char* const CloudSaveFailedText = "Cloud save failed. Your rewards are saved on this device.";
@@ -94,20 +69,26 @@ void PlayHubMusic()
 }
 }
 
+GameManager::Statics GameManager::statics;
+const bool GameManager::resetRegistered = ProcessState::Register("GameManager", [] {
+    statics = {};
+    Flow() = {};
+});
+
 void GameManager::Awake()
 {
-    hubReturnPending = false;
+    Flow().hubReturnPending = false;
     // The first manager is destroyed with its scene; the scene's own manager stands in for it.
     if (!instance)
         instance = this;
-    if (isFirstEnter) {
+    if (GameState::isFirstEnter) {
         Time::SetTargetFrameRate(60);
         instance = this;
-        lvlGeneral = GameGPS::GetInt("lvlGeneral", lvlGeneral);
-        lvlMax = GameGPS::GetInt("lvlMax", lvlMax);
-        recordLvlArena = GameGPS::GetInt("recordLvlArena", recordLvlArena);
+        GameState::lvlGeneral = GameGPS::GetInt("lvlGeneral", GameState::lvlGeneral);
+        GameState::lvlMax = GameGPS::GetInt("lvlMax", GameState::lvlMax);
+        GameState::recordLvlArena = GameGPS::GetInt("recordLvlArena", GameState::recordLvlArena);
         StartPeriodicSave();
-        isFirstEnter = false;
+        GameState::isFirstEnter = false;
         PlayHubMusic();
     }
     if (!AutoLogin) {
@@ -130,7 +111,7 @@ void GameManager::SaveGame()
 void GameManager::Respawn()
 {
     // One respawn per arena run, three per normal stage.
-    if (arena ? respawnCount > 0 : respawnCount > 2)
+    if (GameState::arena ? GameState::respawnCount > 0 : GameState::respawnCount > 2)
         return;
     playerPrefab.Instantiate(CombatUnit::deathCoord, 0);
     CombatUnit::notBattleTimer = 2;
@@ -139,14 +120,14 @@ void GameManager::Respawn()
     if (CharacterControls::instance)
         CharacterControls::instance->GetPanelLose(false);
     ActiveSpellManager::isInAction = false;
-    ++respawnCount;
-    if (arena)
+    ++GameState::respawnCount;
+    if (GameState::arena)
         CombatUnit::afterResp = true;
 }
 
 void GameManager::StartBattle(bool isArena)
 {
-    arena = isArena;
+    GameState::arena = isArena;
     if (!isArena) {
         ProbabilityArmor::lvlFinal = 0;
         ItemList::Clear();
@@ -157,7 +138,7 @@ void GameManager::StartBattle(bool isArena)
     }
     CombatUnit::notBattleTimer = 2;
     PortalScript::isInPortal = false;
-    respawnCount = 0;
+    GameState::respawnCount = 0;
     if (isArena) {
         if (InventoryShop::_internal)
             InventoryShop::_internal->StartEquip();
@@ -171,7 +152,7 @@ void GameManager::StartBattle(bool isArena)
 
 void GameManager::ExitBattle()
 {
-    if (arena)
+    if (GameState::arena)
         CollectEndExitArena();
     else
         LoadSceneHub(false);
@@ -181,7 +162,7 @@ void GameManager::CreditLedger(bool arenaLevels)
 {
     for (size_t i = 0; i < ItemList::itemType.size() && i < ItemList::itemRarity.size(); ++i) {
         if (arenaLevels && i < ItemList::itemLvl.size())
-            lvlArmor = ItemList::itemLvl[i];
+            GameState::lvlArmor = ItemList::itemLvl[i];
         ProbabilityArmor::ArmorAsReward(ItemList::itemType[i], ItemList::itemRarity[i], false);
     }
     if (!ItemList::itemLvl.empty())
@@ -190,22 +171,22 @@ void GameManager::CreditLedger(bool arenaLevels)
 
 void GameManager::LoadSceneHub(bool complete)
 {
-    if (hubReturnPending) {
+    if (Flow().hubReturnPending) {
         Log::Warn("GameManager: the return to the hub is already under way");
         return;
     }
-    hubReturnPending = true;
-    isActiveRune = { false, false, false };
+    Flow().hubReturnPending = true;
+    GameState::isActiveRune = { false, false, false };
     if (complete) {
         CreditLedger(false);
         Currency::PlusGold(ItemList::goldList);
         Currency::PlusSpare(ItemList::sparePartsList);
         Currency::PlusRuneUpgrade(ItemList::runeUpgradeList);
-        if (lvlMax == lvlGeneral)
-            ++lvlMax;
+        if (GameState::lvlMax == GameState::lvlGeneral)
+            ++GameState::lvlMax;
     }
-    GameGPS::SetInt("lvlGeneral", lvlGeneral);
-    GameGPS::SetInt("lvlMax", lvlMax);
+    GameGPS::SetInt("lvlGeneral", GameState::lvlGeneral);
+    GameGPS::SetInt("lvlMax", GameState::lvlMax);
     LoadManager::NameScene = "Hub";
     PlayHubMusic();
     if (!complete) {
@@ -243,36 +224,17 @@ void GameManager::LoadSceneHub(bool complete)
 
 void GameManager::CollectEndExitArena()
 {
-    if (hubReturnPending) {
+    if (Flow().hubReturnPending) {
         Log::Warn("GameManager: the return to the hub is already under way");
         return;
     }
-    hubReturnPending = true;
+    Flow().hubReturnPending = true;
     CreditLedger(true);
     Currency::PlusGold(ItemList::goldList);
     Currency::PlusRuneUpgrade(ItemList::runeUpgradeList);
-    arena = false;
+    GameState::arena = false;
     ItemList::Clear();
     GameGPS::SetFloat("curHealthArena", 0);
     LoadManager::NameScene = "Hub";
     SceneManager::LoadScene("Loading");
-}
-
-void GameManager::ArmorFinal()
-{
-    ProbabilityArmor::FinalReward(lvlGeneral);
-}
-
-int GameManager::GetMinLength(int lvl)
-{
-    if (lvl < 10)
-        return 3;
-    if (lvl < 100)
-        return 4;
-    return 5;
-}
-
-std::string GameManager::GetNameScene()
-{
-    return SceneManager::ActiveSceneName();
 }

@@ -3,33 +3,23 @@
 #include "platform/Component.h"
 #include "platform/Prefabs.h"
 
-#include <array>
-#include <string>
-
-// Present in the hub and the battle scenes on the object named "Manager". Holds the game-wide
-// state that several parts share, saves the store periodically, starts battles and returns to
-// the hub, crediting the stage loot ledger.
+// The scene flow, present in the hub and the battle scenes on the object named "Manager": it
+// saves the store periodically, starts battles and returns to the hub, crediting the stage loot
+// ledger. It drives the subsystems below it; the numbers of the run it sets live in GameState.
 class GameManager : public Component {
+    // Every process-wide field with its value at process start; a restart puts the whole record
+    // back. Code uses the names below.
+    struct Statics {
+        GameManager* instance { nullptr };
+        bool AutoLogin { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static GameManager* instance;
-    // The current or last selected stage level; stored as "lvlGeneral".
-    static int lvlGeneral;
-    // The highest unlocked stage level; stored as "lvlMax".
-    static int lvlMax;
-    static int respawnCount;
-    static bool testMode;
-    // The next game manager to be created performs the first-entry set-up.
-    static bool isFirstEnter;
-    // Rune switches chosen for the next normal stage: 0 rare, 1 epic, 2 legendary.
-    static std::array<bool, 3> isActiveRune;
-    static bool arena;
-    // Item level used when arena loot is credited.
-    static int lvlArmor;
-    // Best arena level; stored as "recordLvlArena".
-    static int recordLvlArena;
-    static int curLvlArena;
+    static inline GameManager*& instance = statics.instance;
     // The automatic account sign-in has been tried in this process.
-    static bool AutoLogin;
+    static inline bool& AutoLogin = statics.AutoLogin;
 
     // Seconds the return to the hub waits for the cloud upload of a completed stage.
     static constexpr float CloudUploadTimeout = 15;
@@ -50,12 +40,6 @@ public:
     static void ExitBattle();
     static void LoadSceneHub(bool complete);
     static void CollectEndExitArena();
-
-    // The fixed end-of-stage reward of the current stage level.
-    static void ArmorFinal();
-    // Length of the level suffix "[n]" of item names.
-    static int GetMinLength(int lvl);
-    static std::string GetNameScene();
 
 private:
     static void CreditLedger(bool arenaLevels);

@@ -6,7 +6,6 @@
 #include "core/UIScript.h"
 #include "core/VT.h"
 #include "dungeon/StagePopulator.h"
-#include "flow/GameManager.h"
 #include "items/EquipIcon.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"

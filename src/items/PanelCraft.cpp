@@ -2,9 +2,9 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
-#include "flow/GameManager.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
 #include "items/ProbabilityArmor.h"
@@ -154,7 +154,7 @@ void PanelCraft::Update()
 
 void PanelCraft::Summary()
 {
-    int m = GameManager::lvlMax;
+    int m = GameState::lvlMax;
     minLvl = MinLevel(m);
     maxLvl = MaxLevel(m);
     armorType = KindName(idArmor);

@@ -1,7 +1,7 @@
 #include "items/PanelModifiers.h"
 
 #include "core/Currency.h"
-#include "flow/GameManager.h"
+#include "core/GameState.h"
 #include "progression/ProgressionLinks.h"
 
 #include "platform/GameObject.h"
@@ -70,7 +70,7 @@ void PanelModifiers::SelectRune(int m)
     }
     auto idx = static_cast<size_t>(m);
     if (m == idAppoint) {
-        GameManager::isActiveRune[idx] = false;
+        GameState::isActiveRune[idx] = false;
         Currency::PlusRune(m, 1, false);
         idAppoint = None;
     } else {
@@ -81,10 +81,10 @@ void PanelModifiers::SelectRune(int m)
         }
         if (IsRune(idAppoint)) {
             Currency::PlusRune(idAppoint, 1, false);
-            GameManager::isActiveRune[static_cast<size_t>(idAppoint)] = false;
+            GameState::isActiveRune[static_cast<size_t>(idAppoint)] = false;
         }
         idAppoint = m;
-        GameManager::isActiveRune[idx] = true;
+        GameState::isActiveRune[idx] = true;
         Currency::MinusRune(m, 1, false);
     }
     if (Panel)

@@ -1,7 +1,7 @@
 #include "items/ProbabilityArmor.h"
 
+#include "core/GameState.h"
 #include "core/UIScript.h"
-#include "flow/GameManager.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
 #include "items/ItemList.h"
@@ -46,14 +46,14 @@ int PercentRoll() { return Random::Range(1, 101); }
 
 bool AnyRune()
 {
-    for (bool on : GameManager::isActiveRune) {
+    for (bool on : GameState::isActiveRune) {
         if (on)
             return true;
     }
     return false;
 }
 
-bool EpicRune() { return GameManager::isActiveRune[1]; }
+bool EpicRune() { return GameState::isActiveRune[1]; }
 
 bool IsWeapon(const std::string& type) { return type == "Sword" || type == "Bow"; }
 
@@ -92,7 +92,7 @@ std::string ProbabilityArmor::RarityOf(int r, int common, int rare, int epic)
 std::string ProbabilityArmor::RarityA(int roll)
 {
     // Table A: the upper row starts at stage level 10.
-    if (GameManager::lvlGeneral < 10)
+    if (GameState::lvlGeneral < 10)
         return EpicRune() ? RarityOf(roll, 40, 70, 85) : RarityOf(roll, 60, 80, 93);
     return EpicRune() ? RarityOf(roll, 40, 70, 91) : RarityOf(roll, 65, 81, 95);
 }
@@ -100,7 +100,7 @@ std::string ProbabilityArmor::RarityA(int roll)
 std::string ProbabilityArmor::RarityB(int roll)
 {
     // Table B: the upper row starts above stage level 10.
-    if (GameManager::lvlGeneral <= 10)
+    if (GameState::lvlGeneral <= 10)
         return EpicRune() ? RarityOf(roll, 40, 70, 85) : RarityOf(roll, 50, 75, 90);
     return EpicRune() ? RarityOf(roll, 35, 65, 85) : RarityOf(roll, 60, 80, 94);
 }
@@ -108,7 +108,7 @@ std::string ProbabilityArmor::RarityB(int roll)
 void ProbabilityArmor::AddItemInList(int lvl, bool g)
 {
     chance = g ? 1 : PercentRoll();
-    const bool upper = GameManager::lvlGeneral >= 10;
+    const bool upper = GameState::lvlGeneral >= 10;
     const int threshold = upper ? (AnyRune() ? 15 : 8) : (AnyRune() ? 22 : 15);
     equipName.clear();
     if (chance > threshold)
@@ -130,7 +130,7 @@ void ProbabilityArmor::GetArmor()
     const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(rarity), ItemCatalogue::TypeCode(type),
         weapon ? ClassOf(subtype) : 0);
     if (!id.empty())
-        Grant(id, GameManager::lvlGeneral, type, subtype);
+        Grant(id, GameState::lvlGeneral, type, subtype);
     equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
     typeFotHits = type;
     NoticeInventory();
@@ -145,7 +145,7 @@ void ProbabilityArmor::GetArmorChest(const std::string& needRar)
     const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(needRar), ItemCatalogue::TypeCode(type),
         weapon ? ClassOf(subtype) : 0);
     if (!id.empty())
-        Grant(id, GameManager::lvlMax + 1, type, subtype);
+        Grant(id, GameState::lvlMax + 1, type, subtype);
     equipName = RarityColor(needRar) + needRar + " " + type + "</color>";
     NoticeInventory();
 }
@@ -161,10 +161,10 @@ void ProbabilityArmor::ArmorAsReward(const std::string& type, const std::string&
         weapon ? ClassOf(type) : 0);
     if (isCraft) {
         // Crafting during an arena run grants nothing.
-        if (!GameManager::arena && !id.empty())
+        if (!GameState::arena && !id.empty())
             Grant(id, craftLvl, itemType, subtype);
     } else {
-        const int level = GameManager::arena ? GameManager::lvlArmor : GameManager::lvlGeneral;
+        const int level = GameState::arena ? GameState::lvlArmor : GameState::lvlGeneral;
         lvlFinal = level;
         if (!id.empty())
             Grant(id, level, itemType, subtype);

@@ -49,7 +49,7 @@ public:
     static void GetArmorChest(const std::string& needRar);
     // Grants an item of a type ("Helmet", "Armor", "Shield", "Sword", "Bow") and a rarity.
     static void ArmorAsReward(const std::string& type, const std::string& rarity, bool isCraft);
-    // The fixed end-of-stage reward of a stage level (GameManager.ArmorFinal's table).
+    // The end-of-stage chest's item at a stage level: a fixed one up to level 11, then a roll.
     static void FinalReward(int lvl);
 
     // The rarity a percent roll gives under table A (drops) and table B (the end-of-stage roll)

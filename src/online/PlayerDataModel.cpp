@@ -2,8 +2,8 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/UIScript.h"
-#include "flow/GameManager.h"
 #include "online/HttpDataManager.h"
 
 #include "platform/Log.h"
@@ -200,7 +200,7 @@ void PlayerDataModel::AutoLogin()
         [] {
             Log::Warn("---> auto login success!");
             GetInstance().GetShopInfo([](int, int) {
-                GameManager::isFirstEnter = true;
+                GameState::isFirstEnter = true;
                 SceneManager::LoadScene("Hub");
             });
         },

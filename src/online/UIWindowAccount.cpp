@@ -1,7 +1,7 @@
 #include "online/UIWindowAccount.h"
 
+#include "core/GameState.h"
 #include "core/UIScript.h"
-#include "flow/GameManager.h"
 #include "online/PlayerDataModel.h"
 
 #include "platform/GameObject.h"
@@ -145,6 +145,6 @@ void UIWindowAccount::LogAccountSuccess()
 {
     if (panel)
         panel->SetActive(false);
-    GameManager::isFirstEnter = true;
+    GameState::isFirstEnter = true;
     SceneManager::LoadScene("Loading");
 }

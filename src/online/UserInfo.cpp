@@ -1,6 +1,6 @@
 #include "online/UserInfo.h"
 
-#include "flow/GameManager.h"
+#include "core/GameState.h"
 
 #include "platform/UI.h"
 
@@ -9,5 +9,5 @@
 void UserInfo::Update()
 {
     if (txtLevel)
-        txtLevel->text = std::to_string(GameManager::lvlMax);
+        txtLevel->text = std::to_string(GameState::lvlMax);
 }

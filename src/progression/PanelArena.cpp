@@ -2,6 +2,7 @@
 
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/TimeManager.h"
 #include "flow/GameManager.h"
 #include "items/ItemList.h"
@@ -30,19 +31,19 @@ void PanelArena::Start()
 {
     if (Panel)
         Panel->SetActive(false);
-    startLvl = StartLevel(GameManager::recordLvlArena);
+    startLvl = StartLevel(GameState::recordLvlArena);
 }
 
 void PanelArena::OpenPanel()
 {
-    if (GameManager::lvlMax < UnlockLevel) {
+    if (GameState::lvlMax < UnlockLevel) {
         ProgressionLinks::Alert("Unlocked at level 6");
         return;
     }
     // The record can have moved since the panel started (a run that ended in this hub).
-    startLvl = StartLevel(GameManager::recordLvlArena);
+    startLvl = StartLevel(GameState::recordLvlArena);
     if (txtLvl)
-        txtLvl->text = "Record passing: Level " + std::to_string(GameManager::recordLvlArena)
+        txtLvl->text = "Record passing: Level " + std::to_string(GameState::recordLvlArena)
             + "\nStarting from Level " + std::to_string(startLvl);
     if (Panel)
         Panel->SetActive(true);
@@ -54,8 +55,8 @@ void PanelArena::Fight()
     TimeManager::timeInBattle = 0;
     if (Panel)
         Panel->SetActive(false);
-    GameManager::lvlGeneral = StageLevel(startLvl);
-    GameManager::curLvlArena = startLvl;
+    GameState::lvlGeneral = StageLevel(startLvl);
+    GameState::curLvlArena = startLvl;
     CombatUnit::afterResp = false;
     ProbabilityArmor::lvlFinal = 0;
     ItemList::Clear();

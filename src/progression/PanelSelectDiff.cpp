@@ -1,6 +1,7 @@
 #include "progression/PanelSelectDiff.h"
 
 #include "core/Currency.h"
+#include "core/GameState.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
 #include "flow/GameManager.h"
@@ -17,14 +18,10 @@
 #include <algorithm>
 
 PanelSelectDiff* PanelSelectDiff::instance { nullptr };
-int PanelSelectDiff::idBoss { BossTypeItem::NoAbility };
-int PanelSelectDiff::valueBoss { 0 };
 
 namespace {
 const bool registered = ProcessState::Register("PanelSelectDiff", [] {
     PanelSelectDiff::instance = nullptr;
-    PanelSelectDiff::idBoss = BossTypeItem::NoAbility;
-    PanelSelectDiff::valueBoss = 0;
 });
 
 void SetActive(GameObject* o, bool on)
@@ -72,8 +69,8 @@ void PanelSelectDiff::PublishBoss()
     if (Bosses().Levels() == 0)
         Log::Warn("PanelSelectDiff: the boss table is empty; level {} has no boss ability", selectCurLvl);
     BossTypeItem boss = Bosses().At(selectCurLvl);
-    idBoss = boss.id;
-    valueBoss = boss.value;
+    GameState::idBoss = boss.id;
+    GameState::valueBoss = boss.value;
 }
 
 void PanelSelectDiff::ShowLabels()
@@ -98,9 +95,9 @@ void PanelSelectDiff::OpenPanel()
             ProgressionLinks::OpenAccountWindow();
         return;
     }
-    pageLvl = GameManager::lvlMax;
-    pageNum = std::max(PageOf(GameManager::lvlMax), 0);
-    selectLvl = std::clamp(GameManager::lvlMax - 1 - PerPage * pageNum, 0, PerPage - 1);
+    pageLvl = GameState::lvlMax;
+    pageNum = std::max(PageOf(GameState::lvlMax), 0);
+    selectLvl = std::clamp(GameState::lvlMax - 1 - PerPage * pageNum, 0, PerPage - 1);
     ShowLabels();
     selectCurLvl = selectLvl + PerPage * pageNum + 1;
     PublishBoss();
@@ -124,7 +121,7 @@ void PanelSelectDiff::SelectLvl(int m)
 void PanelSelectDiff::NextorPrev(bool next)
 {
     // The arrows are unusable past either end; a direct call there changes nothing either.
-    if (next ? PerPage * pageNum + PerPage >= GameManager::lvlMax : pageNum == 0)
+    if (next ? PerPage * pageNum + PerPage >= GameState::lvlMax : pageNum == 0)
         return;
     pageLvl += next ? PerPage : -PerPage;
     pageNum = PageOf(pageLvl);
@@ -150,7 +147,7 @@ void PanelSelectDiff::Update()
                 = SpriteCollector::At(SpriteCollector::instance->spriteRune, armed, "spriteRune");
     }
     if (buttonArrow[1])
-        buttonArrow[1]->interactable = PerPage * pageNum + PerPage < GameManager::lvlMax;
+        buttonArrow[1]->interactable = PerPage * pageNum + PerPage < GameState::lvlMax;
     if (buttonArrow[0])
         buttonArrow[0]->interactable = pageNum != 0;
     for (int i = 0; i < PerPage; ++i) {
@@ -159,12 +156,12 @@ void PanelSelectDiff::Update()
         if (Image* bg = selectBG[idx])
             bg->color.a = i == selectLvl ? 1.f : OtherAlpha;
         if (buttonLevel[idx])
-            buttonLevel[idx]->interactable = level <= GameManager::lvlMax;
+            buttonLevel[idx]->interactable = level <= GameState::lvlMax;
         if (Image* mark = closeImage[idx]) {
-            bool shown = level != GameManager::lvlMax;
+            bool shown = level != GameState::lvlMax;
             SetActive(mark->gameObject(), shown);
             if (shown)
-                mark->sprite = spriteFinish[level < GameManager::lvlMax ? 1 : 0];
+                mark->sprite = spriteFinish[level < GameState::lvlMax ? 1 : 0];
         }
     }
 }
@@ -173,6 +170,6 @@ void PanelSelectDiff::Fight()
 {
     TimeManager::timeInBattle = 0;
     SetActive(Panel, false);
-    GameManager::lvlGeneral = selectLvl + PerPage * pageNum + 1;
+    GameState::lvlGeneral = selectLvl + PerPage * pageNum + 1;
     GameManager::StartBattle(false);
 }

@@ -2,9 +2,9 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
+#include "core/GameState.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
-#include "flow/GameManager.h"
 #include "items/ProgressionData.h"
 #include "progression/ProgressionLinks.h"
 
@@ -157,8 +157,8 @@ bool Quests::AnyClaimable()
 
 void Quests::SetReward()
 {
-    curProgress[0] = GameManager::lvlMax - 1;
-    curProgress[2] = GameManager::recordLvlArena;
+    curProgress[0] = GameState::lvlMax - 1;
+    curProgress[2] = GameState::recordLvlArena;
 }
 
 void Quests::SetDescr()

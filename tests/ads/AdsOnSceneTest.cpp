@@ -1,12 +1,12 @@
 // The four timed ad offers: their draws, and how their timers run in and out of the battle.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "ads/AdsOnScene.h"
 #include "content/Content.h"
 #include "core/GameGPS.h"
 #include "core/Scenes.h"
 #include "core/Tutorial.h"
-#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Random.h"
@@ -162,7 +162,7 @@ TEST_F(AdsOnSceneTest, WhichTimersRunInWhichScene)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.arena ? " arena" : ""));
         Restart();
-        GameManager::arena = c.arena;
+        GameState::arena = c.arena;
         AdsOnScene& offers = Enter(c.scene);
         offers.timerRunes = offers.timerGold = offers.timerGems = offers.timerPotion = 10;
         for (GameObject* b : { offers.ButtonRunes, offers.ButtonGold, offers.ButtonGems, offers.ButtonPotion })

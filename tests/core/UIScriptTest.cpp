@@ -1,11 +1,11 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "content/Content.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
-#include "flow/GameManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -97,7 +97,7 @@ TEST_F(UIScriptTest, ArenaEntryIsGreyedUntilLevelSix)
     for (const Case c : { Case { 1, { 0.76f, 0.76f, 0.76f, 0.85f } }, Case { 5, { 0.76f, 0.76f, 0.76f, 0.85f } },
              Case { 6, Color::White() }, Case { 40, Color::White() } }) {
         SetUp();
-        GameManager::lvlMax = c.lvlMax;
+        GameState::lvlMax = c.lvlMax;
         GameGPS::SetInt("lvlMax", c.lvlMax);
         UIScript* ui = EnterScene();
         ASSERT_FALSE(ui->btnArena.empty());

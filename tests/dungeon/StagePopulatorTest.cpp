@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"
@@ -8,7 +9,6 @@
 #include "dungeon/DungeonLinks.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
-#include "flow/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Prefabs.h"
@@ -31,8 +31,8 @@ protected:
     DungeonLinks::Snapshot saved;
     StagePopulator* populator { nullptr };
     DungeonBuilder* builder { nullptr };
-    bool& arena { GameManager::arena };
-    int& level { GameManager::lvlGeneral };
+    bool& arena { GameState::arena };
+    int& level { GameState::lvlGeneral };
     std::vector<GameObject*> bosses;
     std::vector<GameObject*> spawned;
     std::vector<GameObject*> finalChests;

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
@@ -44,13 +45,6 @@ protected:
 };
 }
 
-TEST_F(GameManagerTest, GetMinLengthIsTheLengthOfTheLevelSuffix)
-{
-    const std::pair<int, int> cases[] = { { 1, 3 }, { 9, 3 }, { 10, 4 }, { 99, 4 }, { 100, 5 }, { 1000, 5 } };
-    for (auto [lvl, length] : cases)
-        EXPECT_EQ(GameManager::GetMinLength(lvl), length) << lvl;
-}
-
 TEST_F(GameManagerTest, ClearingTheHighestStageUnlocksTheNext)
 {
     struct Case {
@@ -61,10 +55,10 @@ TEST_F(GameManagerTest, ClearingTheHighestStageUnlocksTheNext)
     const Case cases[] = { { 5, 5, 6 }, { 3, 6, 6 }, { 1, 1, 2 } };
     for (const auto& c : cases) {
         SetUp();
-        GameManager::lvlGeneral = c.general;
-        GameManager::lvlMax = c.max;
+        GameState::lvlGeneral = c.general;
+        GameState::lvlMax = c.max;
         GameManager::LoadSceneHub(true);
-        EXPECT_EQ(GameManager::lvlMax, c.maxAfter) << c.general << "/" << c.max;
+        EXPECT_EQ(GameState::lvlMax, c.maxAfter) << c.general << "/" << c.max;
         EXPECT_EQ(GameGPS::GetInt("lvlMax"), c.maxAfter);
         EXPECT_EQ(GameGPS::GetInt("lvlGeneral"), c.general);
         EXPECT_EQ(LoadManager::NameScene, "Hub");
@@ -80,7 +74,7 @@ TEST_F(GameManagerTest, ASecondCollectWhileReturningCreditsNothing)
     GameManager::ExitBattle();
     EXPECT_EQ(Currency::gold, 40.0f);
     EXPECT_EQ(Currency::spareParts, 2);
-    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_EQ(GameState::lvlMax, 2);
     EXPECT_TRUE(Log::Contains("GameManager: the return to the hub is already under way"));
 
     // The hub's game manager ends the return; the next stage can be collected again.
@@ -91,9 +85,9 @@ TEST_F(GameManagerTest, ASecondCollectWhileReturningCreditsNothing)
 
 TEST_F(GameManagerTest, ReturningToTheHubClearsTheRuneSwitches)
 {
-    GameManager::isActiveRune = { true, false, true };
+    GameState::isActiveRune = { true, false, true };
     GameManager::LoadSceneHub(false);
-    EXPECT_EQ(GameManager::isActiveRune, (std::array<bool, 3> { false, false, false }));
+    EXPECT_EQ(GameState::isActiveRune, (std::array<bool, 3> { false, false, false }));
 }
 
 TEST_F(GameManagerTest, NormalBattleStartEmptiesTheLedgerAndCommitsRunes)
@@ -107,10 +101,10 @@ TEST_F(GameManagerTest, NormalBattleStartEmptiesTheLedgerAndCommitsRunes)
     ProbabilityArmor::lvlFinal = 7;
     CombatUnit::notBattleTimer = 0;
     PortalScript::isInPortal = true;
-    GameManager::respawnCount = 2;
+    GameState::respawnCount = 2;
 
     GameManager::StartBattle(false);
-    EXPECT_FALSE(GameManager::arena);
+    EXPECT_FALSE(GameState::arena);
     EXPECT_TRUE(ItemList::itemType.empty() && ItemList::itemRarity.empty() && ItemList::itemLvl.empty());
     EXPECT_EQ(ItemList::goldList, 0.0f);
     EXPECT_EQ(ItemList::sparePartsList, 0);
@@ -119,7 +113,7 @@ TEST_F(GameManagerTest, NormalBattleStartEmptiesTheLedgerAndCommitsRunes)
     EXPECT_EQ(GameGPS::GetString("Rune0"), "2");
     EXPECT_EQ(CombatUnit::notBattleTimer, 2.0f);
     EXPECT_FALSE(PortalScript::isInPortal);
-    EXPECT_EQ(GameManager::respawnCount, 0);
+    EXPECT_EQ(GameState::respawnCount, 0);
     EXPECT_EQ(LoadManager::NameScene, "SampleScene");
 }
 
@@ -130,7 +124,7 @@ TEST_F(GameManagerTest, ArenaStageStartKeepsTheLedgerOfTheRun)
     ProbabilityArmor::lvlFinal = 10;
     ActiveSpellManager::isInAction = true;
     GameManager::StartBattle(true);
-    EXPECT_TRUE(GameManager::arena);
+    EXPECT_TRUE(GameState::arena);
     EXPECT_EQ(ItemList::itemLvl, std::vector<int> { 10 });
     EXPECT_EQ(ItemList::goldList, 25.0f);
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 10);
@@ -157,8 +151,8 @@ TEST_F(GameManagerTest, RespawnsWithinTheLimitsOfTheStage)
         SetUp();
         auto* manager = CreateManager();
         manager->playerPrefab.name = "TestPlayer";
-        GameManager::arena = c.arena;
-        GameManager::respawnCount = c.used;
+        GameState::arena = c.arena;
+        GameState::respawnCount = c.used;
         CombatUnit::deathCoord = { 4, -2, 0 };
         CombatUnit::notBattleTimer = 0;
         ActiveSpellManager::isInAction = true;
@@ -166,7 +160,7 @@ TEST_F(GameManagerTest, RespawnsWithinTheLimitsOfTheStage)
         manager->Respawn();
         auto players = GameObject::FindGameObjectsWithTag("Player");
         EXPECT_EQ(players.size(), c.allowed ? 1u : 0u) << c.arena << " " << c.used;
-        EXPECT_EQ(GameManager::respawnCount, c.used + (c.allowed ? 1 : 0));
+        EXPECT_EQ(GameState::respawnCount, c.used + (c.allowed ? 1 : 0));
         if (!c.allowed)
             continue;
         EXPECT_EQ(players[0]->transform().position().x, 4.0f);
@@ -181,13 +175,13 @@ TEST_F(GameManagerTest, FirstEntryReadsTheLevelsWithTheCurrentValuesAsDefaults)
 {
     GameGPS::SetInt("lvlMax", 4);
     GameGPS::SetInt("lvlGeneral", 3);
-    GameManager::recordLvlArena = 7;
+    GameState::recordLvlArena = 7;
     auto* manager = CreateManager();
     EXPECT_EQ(GameManager::instance, manager);
-    EXPECT_EQ(GameManager::lvlMax, 4);
-    EXPECT_EQ(GameManager::lvlGeneral, 3);
-    EXPECT_EQ(GameManager::recordLvlArena, 7);
-    EXPECT_FALSE(GameManager::isFirstEnter);
+    EXPECT_EQ(GameState::lvlMax, 4);
+    EXPECT_EQ(GameState::lvlGeneral, 3);
+    EXPECT_EQ(GameState::recordLvlArena, 7);
+    EXPECT_FALSE(GameState::isFirstEnter);
     EXPECT_EQ(Time::targetFrameRate(), 60);
 }
 
@@ -197,16 +191,16 @@ TEST_F(GameManagerTest, LaterManagersDoNotStartAnotherSave)
     GameGPS::SetInt("lvlMax", 9);
     auto* second = CreateManager();
     EXPECT_EQ(GameManager::instance, first);
-    EXPECT_EQ(GameManager::lvlMax, 1) << "only the first entry reads the levels";
+    EXPECT_EQ(GameState::lvlMax, 1) << "only the first entry reads the levels";
     EXPECT_EQ(SaveTimers(), 1u);
     EXPECT_TRUE(GameManager::AutoLogin);
 
     // A sign-in sets isFirstEnter again so that the reloaded hub reads the replaced store; the
     // process-wide save timer already runs and is not doubled.
-    GameManager::isFirstEnter = true;
+    GameState::isFirstEnter = true;
     auto* third = CreateManager();
     EXPECT_EQ(GameManager::instance, third);
-    EXPECT_EQ(GameManager::lvlMax, 9);
+    EXPECT_EQ(GameState::lvlMax, 9);
     EXPECT_EQ(SaveTimers(), 1u);
     (void)second;
     EXPECT_TRUE(GameManager::AutoLogin);

@@ -1,5 +1,6 @@
 // Chests, barrels, coins and the potion button: what each gives, into the ledger or the bag.
 #include "ItemsFixture.h"
+#include "core/GameState.h"
 
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
@@ -125,7 +126,7 @@ TEST_F(Pickups, TheFinalChestOpensOnlyAfterItLands)
     Tick(1);
     chest->chanceRune = 23;
     chest->curRuneChance = 66;
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     chest->OnTriggerEnter2D(Touch());
     EXPECT_FALSE(chest->isOpen);
     // 10 units at 14 units/s: about 0.72 s.
@@ -173,7 +174,7 @@ TEST_F(Pickups, TheFinalChestRuneDependsOnItsRoll)
 
 TEST_F(Pickups, TheLegendaryRuneMakesTheFinalChestLegendary)
 {
-    GameManager::isActiveRune = { false, false, true };
+    GameState::isActiveRune = { false, false, true };
     GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 {});
     DungeonLinks::MakeFinalChest(*o);
     Tick(1);

@@ -1,5 +1,6 @@
 #include "OnlineTestSupport.h"
 
+#include "core/GameState.h"
 #include "platform/HttpClient.h"
 
 #include <fcntl.h>
@@ -240,7 +241,6 @@ std::string ReadFile(const std::string& path)
 
 }
 
-#include "flow/GameManager.h"
 #include "platform/SceneManager.h"
 
 namespace OnlineTest {
@@ -256,7 +256,7 @@ void WatchHubLoads()
     // The flag is read at the end of each frame, before a requested scene switch: a game manager
     // of the new hub (when the scene content is installed) clears it again as it wakes.
     World::Get().AddEndOfFrameHook([] {
-        if (GameManager::isFirstEnter)
+        if (GameState::isFirstEnter)
             hubLoadedWithFirstEnter = true;
     });
     if (registered)

@@ -1,9 +1,9 @@
 #include "ProgressionFixture.h"
+#include "core/GameState.h"
 
 #include "combat/ActiveSpellManager.h"
 #include "content/progression/ProgressionContent.h"
 #include "core/UIScript.h"
-#include "flow/GameManager.h"
 #include "progression/SkillButtonChooseHelper.h"
 #include "progression/SkillIdSet.h"
 #include "progression/SkillsPanel.h"
@@ -241,7 +241,7 @@ protected:
 
 TEST_F(SkillsPanelOnSkillManagerTest, StageOneOpensStunWithItsMarker)
 {
-    GameManager::lvlMax = 2;
+    GameState::lvlMax = 2;
     GameObject::Create("SpellManager")->AddComponent<ActiveSpellManager>();
     GameObject* holder = GameObject::Create("Skills");
     holder->SetActive(false);

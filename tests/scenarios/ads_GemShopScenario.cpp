@@ -3,6 +3,7 @@
 // and the item registry as the purchases left them; the free chest's countdown across a
 // restart with the game closed.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "ads/AdsManager.h"
 #include "ads/Shop.h"
@@ -242,7 +243,7 @@ TEST_F(GemShopScenario, CreditedGemsBuyEveryChestAndRuneAndThePurchasesSurviveAR
     for (const auto& v : variants) {
         const StoreItem* item = InventoryShop::_internal->currentStore->Find(v);
         ASSERT_NE(item, nullptr) << v << " is not in the registry after the restart";
-        EXPECT_EQ(item->lvl, GameManager::lvlMax + 1);
+        EXPECT_EQ(item->lvl, GameState::lvlMax + 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // A won stage's ledger becomes bag items and registry slots on the return to the hub, and a
 // restart on the same preferences brings back the same bag, equipment and main stats.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "content/Content.h"
 #include "content/hud/HubHud.h"
@@ -93,8 +94,8 @@ TEST_F(ItemsLedgerScenario, AWonStageBecomesBagItemsAndSurvivesARestart)
     Inventory::_internal->Hide();
     EXPECT_FALSE(Inventory::_internal->bagScreen->activeSelf());
 
-    GameManager::lvlGeneral = 3;
-    GameManager::lvlMax = 3;
+    GameState::lvlGeneral = 3;
+    GameState::lvlMax = 3;
     GameManager::StartBattle(false);
     WaitFor("SampleScene");
     ItemList::Note("Epic", "Sword", 3);

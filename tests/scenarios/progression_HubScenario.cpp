@@ -3,6 +3,7 @@
 // disassembles another, claims the quests that became claimable and arms a rune that the next
 // battle start spends; a restart on the same device brings all of it back.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
 #include "content/Content.h"
@@ -126,11 +127,11 @@ TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
     account->SetActive(false);
     PlayerDataModel::GetInstance().userID = "42";
 
-    while (GameManager::lvlMax < 7) {
-        int before = GameManager::lvlMax;
+    while (GameState::lvlMax < 7) {
+        int before = GameState::lvlMax;
         ClearNextStage();
-        ASSERT_EQ(GameManager::lvlMax, before + 1) << "clearing the highest level opens the next";
-        ASSERT_EQ(GameManager::lvlGeneral, before);
+        ASSERT_EQ(GameState::lvlMax, before + 1) << "clearing the highest level opens the next";
+        ASSERT_EQ(GameState::lvlGeneral, before);
     }
     EXPECT_GE(Quests::curProgress[Quests::Kills], 6) << "every stage had enemies to kill";
 
@@ -218,18 +219,18 @@ TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
     EXPECT_EQ(Currency::Rune[1], epicRunes - 1);
     EXPECT_EQ(GameGPS::GetInt("Rune1"), epicRunes) << "armed in memory only";
     Press("Progression/Stages/Panel/Fight");
-    EXPECT_TRUE(GameManager::isActiveRune[1]);
+    EXPECT_TRUE(GameState::isActiveRune[1]);
     EXPECT_EQ(GameGPS::GetInt("Rune1"), epicRunes - 1) << "the battle start spends it";
     WaitFor("SampleScene");
     GameManager::ExitBattle();
     WaitFor("Hub");
-    EXPECT_FALSE(GameManager::isActiveRune[1]);
+    EXPECT_FALSE(GameState::isActiveRune[1]);
     const std::map<std::string, int> bag = Bag();
     Tick(7 * 60, Frame);
 
     Restart();
     BootToHub();
-    EXPECT_EQ(GameManager::lvlMax, 7);
+    EXPECT_EQ(GameState::lvlMax, 7);
     EXPECT_EQ(Bag(), bag);
     EXPECT_EQ(Currency::Rune[1], epicRunes - 1);
     EXPECT_EQ(Quests::statQuest, targets);

@@ -5,7 +5,7 @@
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "flow/GameManager.h"
+#include "core/GameState.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
@@ -406,8 +406,8 @@ bool HubHands::CraftStep()
         if (phase > 0)
             return false;
         // Worth opening only when the cheapest craft is paid for.
-        if (Currency::gold < static_cast<float>(PanelCraft::PriceGold(0, GameManager::lvlMax))
-            || Currency::spareParts < PanelCraft::PriceParts(0, GameManager::lvlMax))
+        if (Currency::gold < static_cast<float>(PanelCraft::PriceGold(0, GameState::lvlMax))
+            || Currency::spareParts < PanelCraft::PriceParts(0, GameState::lvlMax))
             return false;
         phase = 1;
         rarityTried = PanelCraft::LegendaryIndex - 1;

@@ -1,6 +1,7 @@
 // runedeep-dungeon: a generated dungeon for level design, as a text map, JSON or a picture.
 // The same seed and parameters always give the same output.
 
+#include "core/GameState.h"
 #include "tools/dungeon/DungeonPreview.h"
 
 #include "content/Content.h"
@@ -8,7 +9,6 @@
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/StagePopulator.h"
-#include "flow/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -51,8 +51,8 @@ StageResult RunStage(int level, bool arena, bool beforeTutorial)
     Platform::UseMemoryServices();
     ProcessState::Restart();
     Content::Install();
-    GameManager::lvlGeneral = level;
-    GameManager::arena = arena;
+    GameState::lvlGeneral = level;
+    GameState::arena = arena;
     Tutorial::isOverTutBattle = !beforeTutorial;
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     populator->dungeonStarter();

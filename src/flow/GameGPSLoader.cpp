@@ -1,4 +1,4 @@
-#include "core/GameGPSLoader.h"
+#include "flow/GameGPSLoader.h"
 
 #include "core/TimeManager.h"
 #include "flow/LoadManager.h"

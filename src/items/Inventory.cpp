@@ -1,6 +1,8 @@
 #include "items/Inventory.h"
 
+#include "core/CoreEvents.h"
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
@@ -61,6 +63,8 @@ bool TradeActive() { return InventoryShop::_internal && InventoryShop::_internal
 void Inventory::Awake()
 {
     _internal = this;
+    // The bag's record goes into the store after every save of the profile.
+    Events::Subscribe<ProfileSaved>(*this, [](const ProfileSaved&) { SaveInternal(); });
     if (InventoryShop::_internal)
         InventoryShop::_internal->LoadItems();
     pIcon.clear();

@@ -1,5 +1,6 @@
 #include "online/PlayerDataModel.h"
 
+#include "core/CloudUploader.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
@@ -48,9 +49,31 @@ HttpDataManager* Client(const char* what)
 PlayerDataModel& PlayerDataModel::GetInstance()
 {
     auto& instance = Instance();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<PlayerDataModel>();
+        // Without a model no account is signed in, so the save store needs the uploader only
+        // from now on.
+        GameGPS::SetCloudUploader(&Uploader());
+    }
     return *instance;
+}
+
+namespace {
+class ModelUploader final : public CloudUploader {
+public:
+    bool CanUpload() const override { return PlayerDataModel::GetInstance().IsLogin(); }
+    void Upload(const std::string& blob, std::function<void()> accepted) override
+    {
+        auto& model = PlayerDataModel::GetInstance();
+        model.SetData(model.userID, model.userToken, blob, std::move(accepted));
+    }
+};
+}
+
+CloudUploader& PlayerDataModel::Uploader()
+{
+    static ModelUploader uploader;
+    return uploader;
 }
 
 void PlayerDataModel::Reset()

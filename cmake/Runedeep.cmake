@@ -1,9 +1,15 @@
-# runedeep_test(NAME <name> SOURCES ... [LIBS ...] [TIMEOUT s])
-# One GoogleTest binary per source folder, registered with CTest under its own name.
+# runedeep_test(NAME <name> SOURCES ... [LIBS ...] [TIMEOUT s] [GAME_MAIN])
+# One GoogleTest binary per source folder, registered with CTest under its own name. GAME_MAIN
+# gives it the game tests' main, which connects the folders as the game does first.
 function(runedeep_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  cmake_parse_arguments(T "GAME_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(T_GAME_MAIN)
+    add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/GameTestMain.cpp)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   if(NOT T_TIMEOUT)
@@ -19,7 +25,7 @@ function(runedeep_game_tests folder)
   if(NOT sources)
     return()
   endif()
-  runedeep_test(NAME test_${folder} SOURCES ${sources} LIBS runedeep_game_whole runedeep_testsupport ${ARGN})
+  runedeep_test(NAME test_${folder} GAME_MAIN SOURCES ${sources} LIBS runedeep_game_whole runedeep_testsupport ${ARGN})
 endfunction()
 
 # runedeep_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program in build/bin.

@@ -2,6 +2,7 @@
 
 #include "combat/ArrowScript.h"
 #include "combat/AttackButtons.h"
+#include "combat/BattleStage.h"
 #include "combat/CombatUnit.h"
 #include "combat/PassiveSpell.h"
 #include "combat/SpellEffects.h"
@@ -13,7 +14,6 @@
 #include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/VT.h"
-#include "dungeon/CharacterControls.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
@@ -247,8 +247,8 @@ void ActiveSpellManager::Update()
     if (sprintTimer > 0)
         sprintTimer -= dt;
     if (sprintTimer <= 0) {
-        if (CharacterControls::instance)
-            CharacterControls::instance->MovementSpeed -= static_cast<int>(diffSpeed);
+        if (BattleStage::current)
+            BattleStage::current->PlayerSpeed() -= static_cast<int>(diffSpeed);
         diffSpeed = 0;
     }
     if (xDamageTimer > 0) {
@@ -459,10 +459,10 @@ void ActiveSpellManager::UseSpell(int id)
         break;
     }
     case 6:
-        if (CharacterControls* controls = CharacterControls::instance) {
-            oldSpeed = static_cast<float>(controls->MovementSpeed);
-            controls->MovementSpeed += 3;
-            newSpeed = static_cast<float>(controls->MovementSpeed);
+        if (BattleStage* stage = BattleStage::current) {
+            oldSpeed = static_cast<float>(stage->PlayerSpeed());
+            stage->PlayerSpeed() += 3;
+            newSpeed = static_cast<float>(stage->PlayerSpeed());
             diffSpeed = newSpeed - oldSpeed;
         }
         sprintTimer = P;

@@ -1,6 +1,9 @@
 #include "combat/CombatUnit.h"
 
 #include "combat/ActiveSpellManager.h"
+#include "combat/BattleStage.h"
+#include "combat/CombatEvents.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
 #include "core/Hits.h"
@@ -8,13 +11,7 @@
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "core/VT.h"
-#include "dungeon/CameraFollow2D.h"
-#include "dungeon/CharacterControls.h"
-#include "dungeon/ChestScript.h"
-#include "items/ItemList.h"
-#include "items/ProbabilityArmor.h"
 #include "progression/PanelSelectDiff.h"
-#include "progression/Quests.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
@@ -51,7 +48,6 @@ const bool registered = ProcessState::Register("CombatUnit", [] {
 constexpr Color Red { 1, 0, 0, 1 };
 constexpr Color Green { 0, 1, 0, 1 };
 constexpr Color White { 1, 1, 1, 1 };
-constexpr Color GoldYellow { 1, 0.92156863f, 0.015686275f, 1 };
 
 constexpr Vector2 Left { -1, 0 };
 constexpr Vector2 Right { 1, 0 };
@@ -85,9 +81,9 @@ bool CombatUnit::InHub() const
 
 CombatUnit* CombatUnit::Player() const
 {
-    auto* controls = CharacterControls::instance;
-    if (controls && controls->Character)
-        return controls->Character;
+    if (BattleStage* stage = BattleStage::current)
+        if (CombatUnit* player = stage->PlayerUnit())
+            return player;
     GameObject* p = GameObject::FindWithTag("Player");
     return p ? p->GetComponent<CombatUnit>() : nullptr;
 }
@@ -165,8 +161,8 @@ void CombatUnit::Start()
     }
     startPos = transform().position();
     if (!isPlayer) {
-        if (!isSpawn && CharacterControls::instance)
-            CharacterControls::instance->Chars.push_back(this);
+        if (!isSpawn && BattleStage::current)
+            BattleStage::current->EnemyAppeared(*this);
         speed = Random::Range(1.5f, 1.97f);
     }
     if (AnimationManager && AnimationManager->HasStateHandler("Death")) {
@@ -181,12 +177,8 @@ void CombatUnit::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
-    if (CharacterControls::instance) {
-        auto& chars = CharacterControls::instance->Chars;
-        chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
-        if (CharacterControls::instance->Character == this)
-            CharacterControls::instance->Character = nullptr;
-    }
+    if (BattleStage::current)
+        BattleStage::current->UnitGone(*this);
     if (ActiveSpellManager::instance && ActiveSpellManager::instance->Character == this)
         ActiveSpellManager::instance->Character = nullptr;
     // The physics layer reports the leave of a destroyed enemy while its colliders still look
@@ -382,7 +374,7 @@ void CombatUnit::BarMode()
     if (!newHpBar)
         return;
     Image* bar = newHpBar->GetComponent<Image>();
-    if (CameraFollow2D::isLargeSize) {
+    if (BattleStage::current && BattleStage::current->MapView()) {
         if (bar)
             bar->color = { 1, 1, 1, 0 };
         if (NormalBar)
@@ -514,7 +506,7 @@ void CombatUnit::EnemyFrame()
     needFindPlayer = targetDistance <= distXY && distXY <= maxDistance;
     if (curClass == Archer) {
         if (!needFindPlayer) {
-            CombatUnit* p = CharacterControls::instance ? CharacterControls::instance->Character : nullptr;
+            CombatUnit* p = BattleStage::current ? BattleStage::current->PlayerUnit() : nullptr;
             Enemy = p;
         }
         if (distXY >= 10)
@@ -702,7 +694,7 @@ void CombatUnit::PreDeath()
     if (isDeathInAction)
         return;
     isDeathInAction = true;
-    Quests::CountEvent(Quests::Kills);
+    Events::Publish(UnitDying { *this });
 }
 
 void CombatUnit::Death()
@@ -712,29 +704,13 @@ void CombatUnit::Death()
         // The body stays on the stage; untagged, it is no longer taken for the player that a
         // respawn creates, nor attacked.
         gameObject()->tag = "Untagged";
-        if (CharacterControls::instance)
-            CharacterControls::instance->GetPanelLose(true);
+        if (BattleStage::current)
+            BattleStage::current->PlayerDied();
         return;
     }
-    if (!isSpawn && CharacterControls::instance) {
-        auto& chars = CharacterControls::instance->Chars;
-        chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
-    }
-    ChestScript::finalChestCoord = transform().position();
-    if (!GameState::arena) {
-        ProbabilityArmor::AddItemInList(GameState::lvlGeneral, false);
-        if (!ProbabilityArmor::equipName.empty()) {
-            Hits::AddHit(
-                transform().position(), ProbabilityArmor::equipName, White, 2, ProbabilityArmor::typeFotHits);
-            ProbabilityArmor::equipName.clear();
-        }
-        if (Random::Range(1, 101) <= 17) {
-            const int gold = Random::Range(2, 6) + GameState::lvlGeneral / 2;
-            Hits::AddHit(transform().position(), "+" + std::to_string(gold), GoldYellow, 2, "coin");
-            ItemList::goldList += static_cast<float>(gold);
-            SoundManager::_PlaySound(5);
-        }
-    }
+    if (BattleStage::current)
+        BattleStage::current->EnemyDied(*this, transform().position());
+    Events::Publish(EnemyDied { *this, transform().position() });
     if (newHpBar)
         Destroy(newHpBar);
     newHpBar = nullptr;

@@ -1,12 +1,23 @@
 #include "content/Connections.h"
 
+#include "combat/CombatEvents.h"
 #include "content/Content.h"
 #include "core/Events.h"
 #include "dungeon/DungeonEvents.h"
 #include "flow/GameManager.h"
+#include "items/ProbabilityArmor.h"
+#include "progression/Quests.h"
 
 void Connections::Install()
 {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // A dying unit is a kill for the quests; a dead enemy leaves its loot.
+    Events::SubscribeStanding<UnitDying>([](const UnitDying&) { Quests::CountEvent(Quests::Kills); });
+    Events::SubscribeStanding<EnemyDied>([](const EnemyDied& e) { ProbabilityArmor::KillLoot(e.at); });
+    // The next-stage panel of the arena.
     Events::SubscribeStanding<NextArenaStageAsked>([](const NextArenaStageAsked&) { GameManager::StartBattle(true); });
 }
 

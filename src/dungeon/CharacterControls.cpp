@@ -6,6 +6,8 @@
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "dungeon/CameraFollow2D.h"
+#include "dungeon/ChestScript.h"
 #include "dungeon/DungeonEvents.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
@@ -47,6 +49,7 @@ void Alert(const std::string& text)
 void CharacterControls::Awake()
 {
     instance = this;
+    BattleStage::current = this;
     Time::SetTargetFrameRate(60);
 }
 
@@ -54,6 +57,32 @@ void CharacterControls::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    if (BattleStage::current == this)
+        BattleStage::current = nullptr;
+}
+
+void CharacterControls::EnemyAppeared(CombatUnit& enemy)
+{
+    Chars.push_back(&enemy);
+}
+
+void CharacterControls::EnemyDied(CombatUnit& enemy, Vector3 at)
+{
+    if (!enemy.isSpawn)
+        std::erase(Chars, &enemy);
+    ChestScript::finalChestCoord = at;
+}
+
+void CharacterControls::UnitGone(CombatUnit& unit)
+{
+    std::erase(Chars, &unit);
+    if (Character == &unit)
+        Character = nullptr;
+}
+
+bool CharacterControls::MapView() const
+{
+    return CameraFollow2D::isLargeSize;
 }
 
 CombatUnit* CharacterControls::Player()

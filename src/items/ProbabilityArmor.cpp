@@ -1,6 +1,8 @@
 #include "items/ProbabilityArmor.h"
 
 #include "core/GameState.h"
+#include "core/Hits.h"
+#include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
@@ -118,6 +120,23 @@ void ProbabilityArmor::AddItemInList(int lvl, bool g)
     ItemList::Note(rarity, type, lvl);
     equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
     typeFotHits = IsWeapon(type) ? "Weapon" : type;
+}
+
+void ProbabilityArmor::KillLoot(Vector3 at)
+{
+    if (GameState::arena)
+        return;
+    AddItemInList(GameState::lvlGeneral, false);
+    if (!equipName.empty()) {
+        Hits::AddHit(at, equipName, Color { 1, 1, 1, 1 }, 2, typeFotHits);
+        equipName.clear();
+    }
+    if (Random::Range(1, 101) <= 17) {
+        const int gold = Random::Range(2, 6) + GameState::lvlGeneral / 2;
+        Hits::AddHit(at, "+" + std::to_string(gold), Color { 1, 0.92156863f, 0.015686275f, 1 }, 2, "coin");
+        ItemList::goldList += static_cast<float>(gold);
+        SoundManager::_PlaySound(5);
+    }
 }
 
 void ProbabilityArmor::GetArmor()

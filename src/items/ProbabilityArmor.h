@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Math.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // A kill's drop roll at item level `lvl`; `g` makes it a sure drop (a cleared arena stage).
     // A drop is only noted in the ledger.
     static void AddItemInList(int lvl, bool g);
+    // The loot of an enemy that died at `at`, outside the arena: the drop roll at the stage
+    // level, its name floating where the enemy fell, and gold at 17 %.
+    static void KillLoot(Vector3 at);
     // The end-of-stage roll: grants an item of the stage level at once.
     static void GetArmor();
     // A bought chest: an item of that rarity and a random type at level lvlMax + 1.

@@ -12,7 +12,6 @@
 #include "items/InventoryDrop.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
-#include "items/ItemLinks.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"

@@ -1,5 +1,7 @@
 #include "items/InventoryShop.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
@@ -13,11 +15,11 @@
 #include "items/InventoryComponent.h"
 #include "items/InventoryIcon.h"
 #include "items/ItemCatalogue.h"
-#include "items/ItemLinks.h"
 #include "items/ItemRarity.h"
 #include "items/PanelDisassemble.h"
 #include "progression/Quests.h"
 
+#include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
@@ -49,8 +51,106 @@ const bool registered = ProcessState::Register("InventoryShop", [] {
     InventoryShop::spriteItem = {};
 });
 
-constexpr int Warrior = 0;
-constexpr int Archer = 2;
+// How the equipment shows on the unit that wears it: its pictures on the unit's rig and the
+// class its weapon gives.
+enum class RigSlot { Helmet, Armor, Shield, MeleeWeapon1H, Bow };
+
+// The rig finds item pictures in its collections; every catalogue entry's picture is added to
+// the family it belongs to, once per rig.
+void FillCollections(CharacterRig& rig)
+{
+    auto add = [&](CharacterRig::Family family, const std::string& name) {
+        auto& list = rig.spriteCollections[static_cast<size_t>(family)];
+        if (std::find(list.begin(), list.end(), name) == list.end())
+            list.push_back(name);
+    };
+    for (const CatalogueEntry& e : ItemCatalogue::Main().items) {
+        switch (e.type) {
+        case ItemCatalogue::TypeHelmet:
+        case ItemCatalogue::TypeArmor:
+            add(CharacterRig::ArmorFamily, ItemCatalogue::RigSprite(e.id));
+            break;
+        case ItemCatalogue::TypeShield:
+            add(CharacterRig::ShieldFamily, ItemCatalogue::RigSprite(e.spriteId));
+            break;
+        default:
+            add(e.itemClass == ItemCatalogue::ClassBow ? CharacterRig::BowFamily : CharacterRig::Melee1HFamily,
+                ItemCatalogue::RigSprite(e.spriteId));
+            break;
+        }
+    }
+}
+
+int SlotCode(RigSlot slot)
+{
+    switch (slot) {
+    case RigSlot::Helmet:
+        return CharacterRig::HelmetSlot;
+    case RigSlot::Armor:
+        return CharacterRig::ArmorSlot;
+    case RigSlot::Shield:
+        return CharacterRig::ShieldSlot;
+    case RigSlot::Bow:
+        return CharacterRig::BowSlot;
+    default:
+        return CharacterRig::MeleeWeapon1HSlot;
+    }
+}
+
+// Puts an item (by its rig identifier) on a slot of the unit's rig; an empty identifier
+// removes what the slot holds.
+void DressRig(GameObject* unit, RigSlot slot, const std::string& id)
+{
+    auto* cu = unit ? unit->GetComponent<CombatUnit>() : nullptr;
+    // A unit that does not fight (the hub's hero) has not taken its rig; it is dressed on the
+    // rig itself.
+    CharacterRig* rig = cu && cu->AnimationManager ? cu->AnimationManager
+        : unit                                     ? unit->GetComponent<CharacterRig>()
+                                                   : nullptr;
+    if (!rig)
+        return;
+    if (id.empty()) {
+        rig->Equip(SlotCode(slot), "");
+        return;
+    }
+    FillCollections(*rig);
+    const std::string picture = ItemCatalogue::RigSprite(id);
+    if (!cu || !cu->AnimationManager) {
+        rig->Equip(SlotCode(slot), picture);
+        return;
+    }
+    switch (slot) {
+    case RigSlot::Helmet:
+        cu->EquipHelmet(picture);
+        break;
+    case RigSlot::Armor:
+        cu->EquipArmor(picture);
+        break;
+    case RigSlot::Shield:
+        cu->EquipShield(picture);
+        break;
+    case RigSlot::Bow:
+        cu->EquipBow(picture);
+        break;
+    case RigSlot::MeleeWeapon1H:
+        cu->EquipMeleeWeapon1H(picture);
+        break;
+    }
+}
+
+void SetClass(GameObject* unit, ClassChar classChar)
+{
+    if (auto* cu = unit ? unit->GetComponent<CombatUnit>() : nullptr)
+        cu->curClass = classChar;
+}
+
+void ResetMainStats()
+{
+    ActiveSpellManager::mainDamage = 0;
+    ActiveSpellManager::mainDef = 0;
+    ActiveSpellManager::mainAgility = 0;
+    ActiveSpellManager::mainIntellect = 0;
+}
 
 std::string Key(const char* family, int i) { return family + std::to_string(i); }
 
@@ -178,7 +278,8 @@ void InventoryShop::Start()
 void InventoryShop::Update()
 {
     GameObject* unit = Player();
-    if (unit && ItemLinks::CurHealth(unit) <= 0)
+    auto* fighter = unit ? unit->GetComponent<CombatUnit>() : nullptr;
+    if (fighter && fighter->curHealth <= 0)
         Hide();
     if (!Inventory::Active && itemPanel && itemPanel->activeSelf())
         CloseItemPanel();
@@ -290,23 +391,22 @@ void InventoryShop::EquipRig(Slot slot, const StoreItem& item, const std::string
     GameObject* unit = Player();
     switch (slot) {
     case Helmet:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Helmet, catalogueId);
+        DressRig(unit, RigSlot::Helmet, catalogueId);
         break;
     case Armor:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Armor, catalogueId);
+        DressRig(unit, RigSlot::Armor, catalogueId);
         break;
     case Shield:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Shield, spriteId);
-        ItemLinks::SetClass(unit, Warrior);
+        DressRig(unit, RigSlot::Shield, spriteId);
+        SetClass(unit, Warrior);
         break;
     case Weapon:
         if (item.subtype == "Bow") {
-            ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Bow, spriteId);
-            ItemLinks::SetArrow(unit, spriteId);
-            ItemLinks::SetClass(unit, Archer);
+            DressRig(unit, RigSlot::Bow, spriteId);
+            SetClass(unit, Archer);
         } else {
-            ItemLinks::EquipRig(unit, ItemLinks::RigSlot::MeleeWeapon1H, spriteId);
-            ItemLinks::SetClass(unit, Warrior);
+            DressRig(unit, RigSlot::MeleeWeapon1H, spriteId);
+            SetClass(unit, Warrior);
         }
         break;
     }
@@ -317,16 +417,16 @@ void InventoryShop::RemoveRig(Slot slot, const std::string& subtype)
     GameObject* unit = Player();
     switch (slot) {
     case Helmet:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Helmet, "");
+        DressRig(unit, RigSlot::Helmet, "");
         break;
     case Armor:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Armor, "");
+        DressRig(unit, RigSlot::Armor, "");
         break;
     case Shield:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Shield, "");
+        DressRig(unit, RigSlot::Shield, "");
         break;
     case Weapon:
-        ItemLinks::EquipRig(unit, subtype == "Bow" ? ItemLinks::RigSlot::Bow : ItemLinks::RigSlot::MeleeWeapon1H, "");
+        DressRig(unit, subtype == "Bow" ? RigSlot::Bow : RigSlot::MeleeWeapon1H, "");
         break;
     }
 }
@@ -378,8 +478,8 @@ void InventoryShop::FirstEquip()
         GameGPS::SetInt(k.indexKey, indexes[n]);
         GameGPS::SetBool(k.flagKey, true);
     }
-    ItemLinks::SetClass(Player(), weaponSubtype == "Bow" ? Archer : Warrior);
-    ItemLinks::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
+    SetClass(Player(), weaponSubtype == "Bow" ? Archer : Warrior);
+    ActiveSpellManager::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
     GameGPS::Save();
 }
 
@@ -398,7 +498,7 @@ StoreItem* InventoryShop::EquippedSlot(const std::string& variant, int index)
 void InventoryShop::StartEquip()
 {
     Player();
-    ItemLinks::ResetMainStats();
+    ResetMainStats();
     float sums[4] {};
     for (int n = 0; n < 4; ++n) {
         const Slot slot = static_cast<Slot>(n);
@@ -433,7 +533,7 @@ void InventoryShop::StartEquip()
         if (slot == Weapon)
             state->subtype = found->subtype;
     }
-    ItemLinks::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
+    ActiveSpellManager::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
     GameGPS::Save();
 }
 
@@ -524,7 +624,7 @@ void InventoryShop::Equip()
     GameGPS::SetInt(k.indexKey, e);
     GameGPS::SetBool(k.flagKey, true);
     SoundManager::_PlaySound(0);
-    ItemLinks::SetLoadStats(delta[0], delta[1], delta[2], delta[3]);
+    ActiveSpellManager::SetLoadStats(delta[0], delta[1], delta[2], delta[3]);
     CloseItemPanel();
 }
 
@@ -543,7 +643,7 @@ void InventoryShop::EquipOff()
     RemoveRig(slot, subtype);
     GameGPS::SetBool(slotKeys[static_cast<size_t>(slot)].flagKey, false);
     GetEquip(StoreData::BaseId(storeItem.name, storeItem.lvl), storeItem.lvl, storeItem.type, storeItem.subtype);
-    ItemLinks::SetLoadStats(-storeItem.damage, -storeItem.def, -storeItem.agility, -storeItem.intellect);
+    ActiveSpellManager::SetLoadStats(-storeItem.damage, -storeItem.def, -storeItem.agility, -storeItem.intellect);
     CloseItemPanel();
 }
 

@@ -237,6 +237,8 @@ TEST_F(Pickups, ACoinOfTwoPointSixShowsThreeAndAddsItAll)
 
 TEST_F(Pickups, ThePotionButtonHealsThenCoolsDown)
 {
+    player->AddComponent<CharacterRig>();
+    auto* hero = player->AddComponent<CombatUnit>();
     GameObject* o = UIBuild::Rect(UIBuild::SceneCanvas(), "Potion", UIBuild::Layout::At(0, 0, 100, 100));
     auto* button = o->AddComponent<Button>();
     auto* supply = o->AddComponent<SupplyObj>();
@@ -252,9 +254,9 @@ TEST_F(Pickups, ThePotionButtonHealsThenCoolsDown)
     Tick(1);
     EXPECT_EQ(supply->HpCountText->text, "2");
     EXPECT_TRUE(button->interactable);
-    const float before = ItemLinks::CurHealth(player);
+    const float before = hero->curHealth;
     supply->SupplyHP();
-    EXPECT_FLOAT_EQ(ItemLinks::CurHealth(player) - before, 0.33f * ItemLinks::StartHealth(player));
+    EXPECT_FLOAT_EQ(hero->curHealth - before, 0.33f * hero->StartHealth);
     EXPECT_EQ(Inventory::CountItem("HealthPotion"), 1);
     Tick(1);
     EXPECT_FALSE(button->interactable);

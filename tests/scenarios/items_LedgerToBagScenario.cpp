@@ -1,6 +1,8 @@
 // A won stage's ledger becomes bag items and registry slots on the return to the hub, and a
 // restart on the same preferences brings back the same bag, equipment and main stats.
 #include "EngineTest.h"
+
+#include "combat/ActiveSpellManager.h"
 #include "core/GameState.h"
 
 #include "content/Content.h"
@@ -15,7 +17,6 @@
 #include "items/InventoryCells.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
-#include "items/ItemLinks.h"
 #include "items/ItemList.h"
 #include "items/StoreData.h"
 
@@ -49,7 +50,8 @@ Snapshot Take()
         EquipIcon* e = InventoryShop::_internal->SlotState(static_cast<InventoryShop::Slot>(k));
         s.slots.emplace_back(e->nameIcon, e->lvl, e->isEquip);
     }
-    s.stats = ItemLinks::MainStats();
+    s.stats = { ActiveSpellManager::mainDamage, ActiveSpellManager::mainDef, ActiveSpellManager::mainAgility,
+        ActiveSpellManager::mainIntellect };
     return s;
 }
 

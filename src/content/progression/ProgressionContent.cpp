@@ -13,7 +13,6 @@
 #include "items/Inventory.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
-#include "items/ItemLinks.h"
 #include "items/ItemRarity.h"
 #include "items/PanelCraft.h"
 #include "items/PanelDisassemble.h"
@@ -544,7 +543,7 @@ void Wire()
     };
     ProgressionLinks::classOf = [](GameObject& unit) {
         auto* u = unit.GetComponent<CombatUnit>();
-        return u ? static_cast<int>(u->curClass) : ItemLinks::ClassOf(&unit);
+        return u ? static_cast<int>(u->curClass) : 0;
     };
     ProgressionLinks::equipSlotSprites = [] {
         std::array<Sprite, 4> out {};

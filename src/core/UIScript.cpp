@@ -5,6 +5,7 @@
 #include "core/VT.h"
 
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/ProcessState.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
@@ -104,4 +105,12 @@ void UIScript::TextAllert(const std::string& _text)
         raisedBeforeStart = true;
     textAllert->gameObject()->SetActive(true);
     textAllert->text = _text;
+}
+
+void UIScript::Alert(const std::string& text)
+{
+    if (instance)
+        instance->TextAllert(text);
+    else
+        Log::Info("UIScript: no alert line in this scene for \"{}\"", text);
 }

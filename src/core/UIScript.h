@@ -47,6 +47,9 @@ public:
 
     // Shows the alert line with a text; an alert still running keeps its time.
     void TextAllert(const std::string& _text);
+    // The alert line of the scene's bar, for every part that has a short notice; a scene
+    // without a bar logs the notice instead.
+    static void Alert(const std::string& text);
 
 private:
     void ShowBalances();

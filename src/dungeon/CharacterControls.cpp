@@ -39,11 +39,6 @@ void Show(GameObject* o, bool on)
         o->SetActive(on);
 }
 
-void Alert(const std::string& text)
-{
-    if (UIScript::instance)
-        UIScript::instance->TextAllert(text);
-}
 }
 
 void CharacterControls::Awake()
@@ -203,7 +198,7 @@ void CharacterControls::Final()
         const int reward = 2 * GameState::curLvlArena + 5;
         ItemList::goldList += static_cast<float>(reward);
         ItemList::runeUpgradeList += reward;
-        Alert("Level clear!");
+        UIScript::Alert("Level clear!");
         Show(buttonExit, true);
     } else {
         if (populator) {
@@ -212,7 +207,7 @@ void CharacterControls::Final()
         } else {
             Log::Error("CharacterControls: no stage population; the stage clears without chest and portal");
         }
-        Alert("Level clear!");
+        UIScript::Alert("Level clear!");
         Show(buttonExit, true);
         if (GameState::lvlGeneral == GameState::lvlMax) {
             GameState::lvlMax += 1;

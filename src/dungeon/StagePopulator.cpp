@@ -1,5 +1,6 @@
 #include "dungeon/StagePopulator.h"
 
+#include "core/Events.h"
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
@@ -7,6 +8,7 @@
 #include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/WallScript.h"
+#include "items/ItemEvents.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
@@ -28,6 +30,8 @@ SpawnOption AnyRoom(const PrefabRef& prefab, int minCount, int maxCount)
 void StagePopulator::Awake()
 {
     instance = this;
+    // The equipment store of the stage scene dresses the player first; then the stage is built.
+    Events::Subscribe<StageEquipped>(*this, [this](const StageEquipped&) { dungeonStarter(); });
 }
 
 void StagePopulator::OnDestroy()

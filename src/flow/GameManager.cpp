@@ -210,8 +210,7 @@ void GameManager::LoadSceneHub(bool complete)
         World::Get().RemoveFrameHook(*watchdog);
         Log::Warn("GameManager: the cloud save got no answer within {} s; returning to the hub",
             CloudUploadTimeout);
-        if (UIScript::instance)
-            UIScript::instance->TextAllert(CloudSaveFailedText);
+        UIScript::Alert(CloudSaveFailedText);
         SceneManager::LoadScene("Loading");
     });
     PlayerDataModel::GetInstance().SaveData([settled] {

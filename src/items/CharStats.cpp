@@ -1,7 +1,9 @@
 #include "items/CharStats.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 #include "core/VT.h"
-#include "progression/ProgressionLinks.h"
+#include "items/InventoryShop.h"
 
 #include "platform/GameObject.h"
 #include "platform/UI.h"
@@ -57,16 +59,24 @@ void CharStats::OpenPanel()
 {
     if (!Character)
         Character = GameObject::FindWithTag("Player");
-    auto stats = ProgressionLinks::MainStats();
-    armor = Armor(ProgressionLinks::ClassOf(Character), stats[1], ProgressionLinks::DiffDef());
+    using ASM = ActiveSpellManager;
+    const std::array<float, 4> stats { ASM::mainDamage, ASM::mainDef, ASM::mainAgility, ASM::mainIntellect };
+    auto* unit = Character ? Character->GetComponent<CombatUnit>() : nullptr;
+    armor = Armor(unit ? static_cast<int>(unit->curClass) : Warrior, stats[1], ASM::diffDef);
     dodge = Dodge(stats[2]);
-    auto sprites = ProgressionLinks::EquipSlotSprites();
-    Image* icons[] = { helmetIcon, armorIcon, shieldIcon, weaponIcon };
-    for (size_t i = 0; i < 4; ++i)
-        if (icons[i])
-            icons[i]->sprite = sprites[i];
-    SetText(textHealth, "Health: <color=green>" + N(ProgressionLinks::StartHealth(Character)));
-    SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(ProgressionLinks::SkillDamage(0)));
+    // The equipment screen's slot pictures: helmet, armour, shield, weapon.
+    if (InventoryShop* shop = InventoryShop::_internal) {
+        Image* equipped[] = { shop->helmetIcon, shop->armorIcon, shop->shieldIcon, shop->weaponIcon };
+        Image* icons[] = { helmetIcon, armorIcon, shieldIcon, weaponIcon };
+        for (size_t i = 0; i < 4; ++i)
+            if (icons[i])
+                icons[i]->sprite = equipped[i] ? equipped[i]->sprite : Sprite {};
+    }
+    // Without a unit in the scene, the health the skill manager would give one.
+    const float health = unit ? unit->StartHealth : ASM::instance ? ASM::instance->plusHealthEquip + 100.f : 0.f;
+    const float basicDamage = ASM::instance ? ASM::instance->damageSpell[0] : ASM::Powers()[0];
+    SetText(textHealth, "Health: <color=green>" + N(health));
+    SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(basicDamage));
     SetText(textStrength, "Strength: <color=#FF3E88>" + N(stats[0]));
     SetText(textDefense, "Defense: <color=#4BB0FD>" + N(stats[1]));
     SetText(textAgility, "Agility: <color=#00FF3D>" + N(stats[2]));

@@ -3,11 +3,12 @@
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
-#include "dungeon/StagePopulator.h"
 #include "items/EquipIcon.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
@@ -15,9 +16,9 @@
 #include "items/InventoryComponent.h"
 #include "items/InventoryIcon.h"
 #include "items/ItemCatalogue.h"
+#include "items/ItemEvents.h"
 #include "items/ItemRarity.h"
 #include "items/PanelDisassemble.h"
-#include "progression/Quests.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
@@ -200,8 +201,8 @@ void InventoryShop::Awake()
     if (itemPanel)
         itemPanel->SetActive(false);
     const std::string scene = SceneManager::ActiveSceneName();
-    if (scene != "Hub" && scene != "Init" && StagePopulator::instance)
-        StagePopulator::instance->dungeonStarter();
+    if (scene != Scenes::Hub && scene != Scenes::Init)
+        Events::Publish(StageEquipped {});
     isInit = true;
 }
 
@@ -832,14 +833,8 @@ void InventoryShop::Disassemble()
     sparePartsNum = 0;
     if (PanelAskDisassemble)
         PanelAskDisassemble->SetActive(false);
-    // The disassembly quest counter; read from the store first when the quests have not yet.
-    int& counter = Quests::curProgress[static_cast<size_t>(Quests::Disassemblies)];
-    if (Quests::isFirstEnter)
-        counter = GameGPS::GetInt("DessItemsCount", counter);
-    counter += 1;
-    GameGPS::SetInt("DessItemsCount", counter);
+    Events::Publish(ItemDisassembled {});
     GameGPS::Save();
-    Quests::RefreshNotif();
     SoundManager::_PlaySound(13);
 }
 
@@ -1019,8 +1014,7 @@ void InventoryShop::ShopApply()
         AddTrade(item, n);
     } else {
         if (Inventory::Money < buy) {
-            if (UIScript::instance)
-                UIScript::instance->TextAllert("Not enough money");
+            UIScript::Alert("Not enough money");
             return;
         }
         Inventory::AddItem(item, n);

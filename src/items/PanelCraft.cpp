@@ -1,16 +1,19 @@
 #include "items/PanelCraft.h"
 
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "items/InventoryShop.h"
+#include "items/ItemEvents.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
 #include "items/ProbabilityArmor.h"
 #include "items/ProgressionData.h"
-#include "progression/ProgressionLinks.h"
-#include "progression/Quests.h"
+#include "online/PlayerDataModel.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -97,7 +100,7 @@ void PanelCraft::OpenPanel()
     ShowOnly(rarityFrames, -1);
     if (Panel)
         Panel->SetActive(true);
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
 }
 
 void PanelCraft::ChooseArmor(int m)
@@ -206,14 +209,14 @@ void PanelCraft::Craft()
     ProbabilityArmor::ArmorAsReward(armorType, rarityName, true);
     if (idRarity == LegendaryIndex)
         Currency::MinusEssence(priceEssence);
-    PanelNewItem::Show("<color=#3BFFE4>" + ProgressionLinks::WonItemName() + "</color>\n" + armorRarity + " "
+    PanelNewItem::Show("<color=#3BFFE4>" + InventoryShop::nameItem + "</color>\n" + armorRarity + " "
             + armorType + "\nLevel " + std::to_string(curLvl),
-        ProgressionLinks::WonItemSprite());
+        InventoryShop::spriteItem);
     if (Panel)
         Panel->SetActive(false);
     UIScript::isNotifInventory = true;
-    Quests::CountEvent(Quests::Crafts);
+    Events::Publish(ItemCrafted {});
     GameGPS::Save();
-    ProgressionLinks::PlaySound(7);
-    ProgressionLinks::CloudSave();
+    SoundManager::_PlaySound(7);
+    PlayerDataModel::GetInstance().SaveData({});
 }

@@ -2,7 +2,7 @@
 
 #include "core/Currency.h"
 #include "core/GameState.h"
-#include "progression/ProgressionLinks.h"
+#include "core/SoundManager.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -57,7 +57,7 @@ void PanelModifiers::Refresh()
 void PanelModifiers::OpenPanel()
 {
     Refresh();
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
     if (Panel)
         Panel->SetActive(true);
 }

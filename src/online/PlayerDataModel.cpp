@@ -228,8 +228,7 @@ void PlayerDataModel::AutoLogin()
             });
         },
         [](const std::string& msg) {
-            if (UIScript::instance)
-                UIScript::instance->TextAllert(msg);
+            UIScript::Alert(msg);
         });
 }
 

@@ -139,8 +139,7 @@ void SettingsScript::ReflushUI()
 void SettingsScript::BtnUpCloudOnClick()
 {
     PlayerDataModel::GetInstance().SaveData([] {
-        if (UIScript::instance)
-            UIScript::instance->TextAllert(CloudSaved);
+        UIScript::Alert(CloudSaved);
     });
 }
 

@@ -71,8 +71,7 @@ void UIShopPay::JumpToPayOnClick(const std::string& paymentid)
     const std::string address = PaymentAddress(paymentid);
     if (address.empty())
         return;
-    if (UIScript::instance)
-        UIScript::instance->TextAllert(PaymentNotice);
+    UIScript::Alert(PaymentNotice);
     Platform::Browse().OpenURL(address);
 }
 

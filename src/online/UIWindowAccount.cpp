@@ -16,11 +16,6 @@
 const std::string UIWindowAccount::emailPattern = R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)";
 
 namespace {
-void Alert(const std::string& text)
-{
-    if (UIScript::instance)
-        UIScript::instance->TextAllert(text);
-}
 }
 
 void UIWindowAccount::OnEnable()
@@ -83,11 +78,11 @@ bool UIWindowAccount::ReadForm(const char* invalidEmailText, std::string& email,
     email = InputEmail ? InputEmail->text() : std::string();
     passwd = InputPasswd ? InputPasswd->text() : std::string();
     if (!CheckUserData(email)) {
-        Alert(invalidEmailText);
+        UIScript::Alert(invalidEmailText);
         return false;
     }
     if (!ToggleAgree || !ToggleAgree->isOn) {
-        Alert(ConsentMissing);
+        UIScript::Alert(ConsentMissing);
         return false;
     }
     return true;
@@ -107,7 +102,7 @@ void UIWindowAccount::SignUpByServiceOnclick()
             if (PlayerDataModel::HasWebStore())
                 PlayerDataModel::GetInstance().GetShopList({});
         },
-        [](const std::string& msg) { Alert(msg); });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 void UIWindowAccount::LoginByServiceOnclick()
@@ -126,7 +121,7 @@ void UIWindowAccount::LoginByServiceOnclick()
             if (PlayerDataModel::HasWebStore())
                 PlayerDataModel::GetInstance().GetShopList({});
         },
-        [](const std::string& msg) { Alert(msg); });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 std::string UIWindowAccount::SiteAddress()

@@ -3,11 +3,12 @@
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/TimeManager.h"
+#include "core/UIScript.h"
 #include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
-#include "progression/ProgressionLinks.h"
 
 #include "platform/GameObject.h"
 #include "platform/ProcessState.h"
@@ -37,7 +38,7 @@ void PanelArena::Start()
 void PanelArena::OpenPanel()
 {
     if (GameState::lvlMax < UnlockLevel) {
-        ProgressionLinks::Alert("Unlocked at level 6");
+        UIScript::Alert("Unlocked at level 6");
         return;
     }
     // The record can have moved since the panel started (a run that ended in this hub).
@@ -47,7 +48,7 @@ void PanelArena::OpenPanel()
             + "\nStarting from Level " + std::to_string(startLvl);
     if (Panel)
         Panel->SetActive(true);
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
 }
 
 void PanelArena::Fight()

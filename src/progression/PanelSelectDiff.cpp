@@ -1,14 +1,15 @@
 #include "progression/PanelSelectDiff.h"
 
+#include "combat/CombatUnit.h"
 #include "core/Currency.h"
 #include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
 #include "flow/GameManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"
-#include "progression/ProgressionLinks.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -83,7 +84,7 @@ void PanelSelectDiff::ShowLabels()
 void PanelSelectDiff::ShowInfo()
 {
     if (textInfo)
-        textInfo->text = ProgressionLinks::LevelInfo(selectCurLvl);
+        textInfo->text = CombatUnit::GetDamage(selectCurLvl);
 }
 
 void PanelSelectDiff::OpenPanel()
@@ -92,7 +93,7 @@ void PanelSelectDiff::OpenPanel()
         if (uiWindowAccount)
             uiWindowAccount->OpenPanel();
         else
-            ProgressionLinks::OpenAccountWindow();
+            Log::Warn("PanelSelectDiff: no account window to sign in with");
         return;
     }
     pageLvl = GameState::lvlMax;
@@ -102,7 +103,7 @@ void PanelSelectDiff::OpenPanel()
     selectCurLvl = selectLvl + PerPage * pageNum + 1;
     PublishBoss();
     ShowInfo();
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
     SetActive(Panel, true);
 }
 

@@ -3,10 +3,11 @@
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
 #include "items/ProgressionData.h"
-#include "progression/ProgressionLinks.h"
+#include "online/PlayerDataModel.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -217,7 +218,7 @@ void Quests::OpenPanel()
         ShowQuest(i);
     if (Panel)
         Panel->SetActive(true);
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
 }
 
 void Quests::Claim(int m)
@@ -254,7 +255,7 @@ void Quests::Claim(int m)
         break;
     }
     statQuest[idx] = rule.factor != 0 ? statQuest[idx] * rule.factor : statQuest[idx] + rule.step;
-    ProgressionLinks::PlaySound(5);
+    SoundManager::_PlaySound(5);
     lvlQuest[idx] += 1;
     GameGPS::SetInt("lvlQuest" + std::to_string(m), lvlQuest[idx]);
     GameGPS::SetFloat("statQuest" + std::to_string(m), statQuest[idx]);
@@ -268,5 +269,5 @@ void Quests::ClosePanel()
     UIScript::isNotifQuest = AnyClaimable();
     if (Panel)
         Panel->SetActive(false);
-    ProgressionLinks::CloudSave();
+    PlayerDataModel::GetInstance().SaveData({});
 }

@@ -1,9 +1,11 @@
 #include "progression/SkillsPanel.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/AttackButtons.h"
 #include "core/GameGPS.h"
+#include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/UIScript.h"
-#include "progression/ProgressionLinks.h"
 #include "progression/SkillIdSet.h"
 
 #include "platform/GameObject.h"
@@ -46,6 +48,32 @@ void SetAlpha(Graphic* g, float a)
     if (g)
         g->color.a = a;
 }
+
+// The skill manager's tables, read with their bounds: an id or slot outside them reads as
+// nothing.
+using ASM = ActiveSpellManager;
+
+bool ValidSkill(int id) { return id >= 0 && id < ASM::SkillCount; }
+
+template <class Table>
+auto At(const Table& table, int i, typename Table::value_type none) -> typename Table::value_type
+{
+    return i >= 0 && static_cast<size_t>(i) < table.size() ? table[static_cast<size_t>(i)] : none;
+}
+
+// The attack bar's slot buttons: their icons follow the slots; a pulse (1) shows where a skill
+// can go, 0 stops it.
+void RefreshSlotIcons()
+{
+    if (AttackButtons::instance)
+        AttackButtons::instance->GetIcon();
+}
+
+void PulseSlots(int id)
+{
+    if (AttackButtons::instance)
+        AttackButtons::instance->LerpBG(id);
+}
 }
 
 void SkillsPanel::Awake()
@@ -59,7 +87,7 @@ void SkillsPanel::Awake()
 
 void SkillsPanel::Start()
 {
-    ProgressionLinks::RefreshSlotIcons();
+    RefreshSlotIcons();
     OpenSkillPanel();
     SetActive(Panel, false);
 }
@@ -77,17 +105,20 @@ bool SkillsPanel::IsOpened(int position) const
 
 bool SkillsPanel::InAnySlot(int id) const
 {
-    for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
-        if (ProgressionLinks::SkillSlot(k) == id)
+    for (int slot : ASM::skillId)
+        if (slot == id)
             return true;
     return false;
 }
 
 void SkillsPanel::OpenSkillPanel()
 {
-    ProgressionLinks::PulseSlots(0);
+    PulseSlots(0);
     isAppointExecute = false;
-    ProgressionLinks::GetInfoSkill();
+    if (ASM::instance)
+        ASM::instance->GetInfoSkill();
+    // The unlock schedule follows the highest level, even before the skill manager has started.
+    ASM::OpenSpell();
     for (GameObject* mark : checkMark)
         SetActive(mark, false);
     opened.fill(false);
@@ -106,13 +137,13 @@ void SkillsPanel::OpenSkillPanel()
             SetAlpha(iconSkill[p], open ? 1.f : LockedAlpha);
         }
         if (nameSkill[p]) {
-            nameSkill[p]->text = ProgressionLinks::SkillName(id);
+            nameSkill[p]->text = At(ASM::nameSkill, id, "");
             nameSkill[p]->color = open ? OpenedName : Color { 1, 1, 1, LockedAlpha };
         }
         if (textLvl[p])
             textLvl[p]->text = open
-                ? "Level: " + std::to_string(ProgressionLinks::SkillLevel(id))
-                : "Unlocked upon passing level " + std::to_string(ProgressionLinks::SkillNeedLvl(id) - 1);
+                ? "Level: " + std::to_string(At(ASM::lvlSpell, id, 1))
+                : "Unlocked upon passing level " + std::to_string(At(ASM::needLvlForSpell, id, 0) - 1);
         SetActive(checkMark[p], open && (id == 0 || InAnySlot(id)));
     };
     auto take = [&](int id) {
@@ -123,7 +154,7 @@ void SkillsPanel::OpenSkillPanel()
     take(0);
     int position = 1;
     for (int j = 1; j < Entries; ++j) {
-        int id = ProgressionLinks::SkillOpen(j);
+        int id = At(ASM::skillOpen, j, 0);
         if (id == 0)
             continue;
         take(id);
@@ -162,7 +193,7 @@ void SkillsPanel::AppointSkill()
         return;
     }
     isAppointExecute = true;
-    ProgressionLinks::PulseSlots(1);
+    PulseSlots(1);
 }
 
 void SkillsPanel::AppointSkillFinish(int slot)
@@ -170,18 +201,18 @@ void SkillsPanel::AppointSkillFinish(int slot)
     if (!isAppointExecute)
         return;
     // Slot 0 is the basic-attack button: a special skill there would take the basic attack away.
-    if (slot < 1 || slot >= ProgressionLinks::SlotCount || chooseIdSkill == None) {
+    if (slot < 1 || slot >= ASM::SlotCount || !ValidSkill(chooseIdSkill)) {
         Log::Warn("SkillsPanel: skill {} cannot go into slot {}", chooseIdSkill, slot);
         return;
     }
-    ProgressionLinks::SetSkillSlot(slot, chooseIdSkill);
+    ASM::skillId[static_cast<size_t>(slot)] = chooseIdSkill;
     isAppointExecute = false;
-    ProgressionLinks::PulseSlots(0);
-    for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
-        GameGPS::SetInt("skillId" + std::to_string(k), ProgressionLinks::SkillSlot(k));
+    PulseSlots(0);
+    for (int k = 0; k < ASM::SlotCount; ++k)
+        GameGPS::SetInt("skillId" + std::to_string(k), ASM::skillId[static_cast<size_t>(k)]);
     GameGPS::Save();
     OpenSkillPanel();
-    ProgressionLinks::PlaySound(7);
+    SoundManager::_PlaySound(7);
 }
 
 void SkillsPanel::ShowStats(int id)
@@ -257,10 +288,10 @@ void SkillsPanel::Update()
         return;
     }
     if (titleSkill)
-        titleSkill->text = ProgressionLinks::SkillName(chooseIdSkill);
+        titleSkill->text = At(ASM::nameSkill, chooseIdSkill, "");
     if (descrSkill)
         descrSkill->text
-            = isAppointExecute ? "Choose a skill to replace" : ProgressionLinks::SkillDescr(chooseIdSkill);
+            = isAppointExecute ? "Choose a skill to replace" : At(ASM::descrSkill, chooseIdSkill, "");
     ShowStats(chooseIdSkill);
     for (int p = 0; p < Entries; ++p)
         if (Image* bg = selectBG[static_cast<size_t>(p)])

@@ -1,10 +1,12 @@
 #include "ProgressionFixture.h"
 #include "core/GameState.h"
 
+#include "combat/CombatUnit.h"
 #include "core/Currency.h"
 #include "flow/LoadManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
+#include "online/UIWindowAccount.h"
 #include "progression/PanelSelectDiff.h"
 
 #include "platform/GameObject.h"
@@ -23,8 +25,6 @@ protected:
         bosses.item.push_back({});
         for (int level = 1; level <= 20; ++level)
             bosses.item.push_back({ level % 4, level });
-        ProgressionLinks::levelInfo = [](int lvl) { return "preview " + std::to_string(lvl); };
-        ProgressionLinks::openAccountWindow = [this] { ++accountWindows; };
     }
 
     PanelSelectDiff* MakePanel()
@@ -49,6 +49,10 @@ protected:
         s->spriteFinish = { Sprite { "locked" }, Sprite { "passed" } };
         s->Notif = GameObject::Create("Notif", s->Panel);
         s->selectedRune = GameObject::Create("Rune", s->Panel)->AddComponent<Image>();
+        GameObject* window = GameObject::Create("Account");
+        s->uiWindowAccount = window->AddComponent<UIWindowAccount>();
+        s->uiWindowAccount->panel = GameObject::Create("AccountPanel", window);
+        s->uiWindowAccount->panel->SetActive(false);
         holder->SetActive(true);
         return s;
     }
@@ -73,7 +77,6 @@ protected:
     }
 
     BossTypeData bosses;
-    int accountWindows { 0 };
 };
 
 TEST_F(PanelSelectDiffTest, OpensOnThePageOfTheHighestUnlockedLevel)
@@ -100,7 +103,7 @@ TEST_F(PanelSelectDiffTest, OpensOnThePageOfTheHighestUnlockedLevel)
         EXPECT_EQ(s->pageNum, c.page);
         EXPECT_EQ(s->selectLvl, c.selected);
         EXPECT_EQ(s->selectCurLvl, c.level);
-        EXPECT_EQ(s->textInfo->text, "preview " + std::to_string(c.level));
+        EXPECT_EQ(s->textInfo->text, CombatUnit::GetDamage(c.level));
         EXPECT_EQ(GameState::idBoss, c.level % 4);
         EXPECT_EQ(GameState::valueBoss, c.level);
         EXPECT_EQ(s->buttonArrow[0]->interactable, c.prev);
@@ -158,7 +161,7 @@ TEST_F(PanelSelectDiffTest, SelectingALevelPublishesItsBoss)
     EXPECT_EQ(s->selectCurLvl, 8);
     EXPECT_EQ(GameState::idBoss, 0);
     EXPECT_EQ(GameState::valueBoss, 8);
-    EXPECT_EQ(s->textInfo->text, "preview 8");
+    EXPECT_EQ(s->textInfo->text, CombatUnit::GetDamage(8));
     s->SelectLvl(7);
     EXPECT_EQ(s->selectCurLvl, 8);
 }
@@ -168,7 +171,7 @@ TEST_F(PanelSelectDiffTest, WithoutAnAccountTheAccountWindowOpensInstead)
     PanelSelectDiff* s = MakePanel();
     PlayerDataModel::GetInstance().userID.clear();
     s->OpenPanel();
-    EXPECT_EQ(accountWindows, 1);
+    EXPECT_TRUE(s->uiWindowAccount->panel->activeSelf());
     EXPECT_FALSE(s->Panel->activeSelf());
 }
 

@@ -22,7 +22,6 @@
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
 #include "flow/GameManager.h"
-#include "progression/ProgressionLinks.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
@@ -36,7 +35,6 @@
 namespace {
 const bool templates = Content::Add(155, "battle.templates", [] {
     BattleContent::RegisterTemplates();
-    BattleContent::WireLinks();
 });
 // Before the dungeon's objects (300) so that the stage controller is there when the enemies the
 // dungeon places start, and before the equipment store (400) that equips the player.
@@ -549,18 +547,4 @@ void BattleContent::BuildBattle()
     switcher->AddComponent<JoystickActive>()->joystick = joystick;
     BuildAttackBar(canvas);
     controlsObject->SetActive(true);
-}
-
-void BattleContent::WireLinks()
-{
-    // The skill tables and the preview text are wired by the progression content; the attack
-    // bar's two hooks are the HUD's own.
-    ProgressionLinks::refreshSlotIcons = [] {
-        if (AttackButtons::instance)
-            AttackButtons::instance->GetIcon();
-    };
-    ProgressionLinks::pulseSlots = [](int id) {
-        if (AttackButtons::instance)
-            AttackButtons::instance->LerpBG(id);
-    };
 }

@@ -24,7 +24,6 @@
 #include "progression/PanelAboutBoss.h"
 #include "progression/PanelArena.h"
 #include "progression/PanelSelectDiff.h"
-#include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 #include "progression/SkillButtonChooseHelper.h"
 #include "progression/SkillIdSet.h"
@@ -45,6 +44,12 @@ using UIBuild::Layout;
 namespace {
 const Color Frame { 0.96f, 0.63f, 0.05f, 1 };
 const Color Mark { 0.3f, 0.9f, 0.35f, 1 };
+
+// The skill in a slot of the attack bar, 0 outside the slots.
+int SlotSkill(int slot)
+{
+    return slot >= 0 && slot < ActiveSpellManager::SlotCount ? ActiveSpellManager::skillId[static_cast<size_t>(slot)] : 0;
+}
 
 // The holder of a panel's component, created inactive so that the scene's values are in place
 // before the component wakes; Activate() finishes it.
@@ -125,7 +130,7 @@ public:
     {
         if (icon && SpriteCollector::instance)
             icon->sprite = SpriteCollector::At(
-                SpriteCollector::instance->skillSprite, ProgressionLinks::SkillSlot(slot), "skillSprite");
+                SpriteCollector::instance->skillSprite, SlotSkill(slot), "skillSprite");
         if (background) {
             bool waiting = SkillsPanel::instance && SkillsPanel::instance->isAppointExecute;
             float pulse = 0.75f + 0.25f * std::sin(Time::unscaledTime() * 6.f);
@@ -192,7 +197,8 @@ GearUpgrade* BuildUpgrade(GameObject* root)
     u->Panel = p;
     UIBuild::Label(p, "Title", Layout::At(0, 350, 600, 60), "Upgrade", 44);
     CloseButton(p, [] {
-        ProgressionLinks::HideBag();
+        if (Inventory* bag = Inventory::_internal)
+            bag->Hide();
         if (GearUpgrade::instance)
             GearUpgrade::instance->Close();
     });
@@ -467,97 +473,10 @@ PanelDisassemble* BuildDisassemble(GameObject* root)
     return d;
 }
 
-void Wire()
-{
-    ProgressionLinks::getEquip = [](const std::string& name, int lvl, const std::string& type,
-                                     const std::string& subtype) {
-        if (InventoryShop::_internal)
-            InventoryShop::_internal->GetEquip(name, lvl, type, subtype);
-        else
-            Log::Warn("ProgressionLinks: no equipment store in the scene to grant {} level {}", name, lvl);
-    };
-    ProgressionLinks::wonItemName = [] { return InventoryShop::nameItem; };
-    ProgressionLinks::wonItemSprite = [] { return InventoryShop::spriteItem; };
-    ProgressionLinks::showBag = [](bool isUpgrade) {
-        if (Inventory::_internal)
-            Inventory::_internal->Show(isUpgrade);
-    };
-    ProgressionLinks::hideBag = [] {
-        if (Inventory::_internal)
-            Inventory::_internal->Hide();
-    };
-    ProgressionLinks::useItem = [](const std::string& item, int count) { Inventory::UseItem(item, count); };
-    ProgressionLinks::disassemble = [] {
-        if (!InventoryShop::_internal) {
-            Log::Warn("ProgressionLinks: no equipment store in the scene to disassemble with");
-            return;
-        }
-        InventoryShop::_internal->Disassemble();
-        // The store counts the disassembly in the save store; the quest reads it from there.
-        Quests::LoadCounters();
-        Quests::curProgress[Quests::Disassemblies] = GameGPS::GetInt(
-            Quests::CounterKey(Quests::Disassemblies), Quests::curProgress[Quests::Disassemblies]);
-        Quests::RefreshNotif();
-    };
-    ProgressionLinks::openAccountWindow = [] {
-        if (auto* window = GameObject::FindObjectOfType<UIWindowAccount>(true))
-            window->OpenPanel();
-        else
-            Log::Warn("ProgressionLinks: the scene has no account window to open");
-    };
-    ProgressionLinks::levelInfo = [](int lvl) { return CombatUnit::GetDamage(lvl); };
-
-    using ASM = ActiveSpellManager;
-    auto at = [](auto& table, int i) -> auto&
-    {
-        return table[static_cast<size_t>(i)];
-    };
-    ProgressionLinks::skillSlot = [at](int k) { return at(ASM::skillId, k); };
-    ProgressionLinks::setSkillSlot = [at](int k, int id) { at(ASM::skillId, k) = id; };
-    ProgressionLinks::skillOpen = [at](int j) { return at(ASM::skillOpen, j); };
-    ProgressionLinks::skillLevel = [at](int id) { return at(ASM::lvlSpell, id); };
-    ProgressionLinks::skillName = [at](int id) { return at(ASM::nameSkill, id); };
-    ProgressionLinks::skillDescr = [at](int id) { return at(ASM::descrSkill, id); };
-    ProgressionLinks::skillNeedLvl = [at](int id) { return at(ASM::needLvlForSpell, id); };
-    ProgressionLinks::skillDamage = [at](int id) {
-        if (ASM::instance)
-            return at(ASM::instance->damageSpell, id);
-        auto powers = ASM::Powers();
-        return at(powers, id);
-    };
-    ProgressionLinks::getInfoSkill = [] {
-        if (ASM::instance)
-            ASM::instance->GetInfoSkill();
-        // The unlock schedule follows the highest level, even before the manager has started.
-        ASM::OpenSpell();
-    };
-    ProgressionLinks::mainStats = [] {
-        return std::array<float, 4> { ASM::mainDamage, ASM::mainDef, ASM::mainAgility, ASM::mainIntellect };
-    };
-    ProgressionLinks::diffDef = [] { return ASM::diffDef; };
-    ProgressionLinks::startHealth = [](GameObject* unit) {
-        if (auto* u = unit ? unit->GetComponent<CombatUnit>() : nullptr)
-            return u->StartHealth;
-        // Without a unit, the health the skill manager would give one.
-        return ASM::instance ? ASM::instance->plusHealthEquip + 100.f : 0.f;
-    };
-    ProgressionLinks::classOf = [](GameObject& unit) {
-        auto* u = unit.GetComponent<CombatUnit>();
-        return u ? static_cast<int>(u->curClass) : 0;
-    };
-    ProgressionLinks::equipSlotSprites = [] {
-        std::array<Sprite, 4> out {};
-        if (InventoryShop* shop = InventoryShop::_internal) {
-            Image* icons[] = { shop->helmetIcon, shop->armorIcon, shop->shieldIcon, shop->weaponIcon };
-            for (size_t i = 0; i < 4; ++i)
-                if (icons[i])
-                    out[i] = icons[i]->sprite;
-        }
-        return out;
-    };
-}
-
 const bool dataAdded = Content::Add(125, "progression.data", [] { ProgressionContent::InstallData(); });
+// After the account window (760).
+const bool accountAdded = Content::Add(
+    770, "progression.account", [] { SceneManager::AddBuilderStep(Scenes::Hub, ProgressionContent::ConnectAccountWindow); });
 // After the equipment store (400), whose confirmation panel this replaces.
 const bool panelsAdded = Content::Add(450, "progression.panels",
     [] { SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); }); });
@@ -576,7 +495,18 @@ void ProgressionContent::InstallData()
         ProgressionData::SetMain(numbers);
     else
         Log::Error("ProgressionContent: data/progression.json does not read: {}", error);
-    Wire();
+}
+
+void ProgressionContent::ConnectAccountWindow()
+{
+    PanelSelectDiff* stages = PanelSelectDiff::instance;
+    if (!stages) {
+        Log::Error("ProgressionContent: the hub has no stage panel to give the account window");
+        return;
+    }
+    stages->uiWindowAccount = GameObject::FindObjectOfType<UIWindowAccount>(true);
+    if (!stages->uiWindowAccount)
+        Log::Error("ProgressionContent: the hub has no account window; the stage panel cannot ask to sign in");
 }
 
 ProgressionContent::Built ProgressionContent::Build()
@@ -597,8 +527,6 @@ ProgressionContent::Built ProgressionContent::Build()
     b.arena = BuildArena(root);
     b.newItem = BuildNewItem(root);
     b.disassemble = BuildDisassemble(root);
-
-    b.stages->uiWindowAccount = GameObject::FindObjectOfType<UIWindowAccount>(true);
 
     // The equipment store opens this confirmation for its disassembly buttons.
     if (InventoryShop* shop = InventoryShop::_internal) {

@@ -677,6 +677,18 @@ void CombatUnit::UseSpellGeneral()
         UseSpellEnemy(curIdEnemySpell);
 }
 
+void CombatUnit::MarkBoss(GameObject& unit)
+{
+    if (auto* combat = unit.GetComponent<CombatUnit>())
+        combat->isBoss = true;
+}
+
+void CombatUnit::MarkSpawn(GameObject& unit)
+{
+    if (auto* combat = unit.GetComponent<CombatUnit>())
+        combat->isSpawn = true;
+}
+
 void CombatUnit::UseSpell(int id)
 {
     if (ActiveSpellManager::instance)

@@ -126,6 +126,10 @@ public:
     void StartStats();
     void UseSpellGeneral();
     void UseSpell(int id);
+    // The stage's marks on a placed unit: the boss of the goal room, a barrel enemy that does
+    // not count for the clear. An object without a combat unit is left as it is.
+    static void MarkBoss(GameObject& unit);
+    static void MarkSpawn(GameObject& unit);
     void UseSpellEnemy(int id);
     void PreDeath();
     void Death();

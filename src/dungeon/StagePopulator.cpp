@@ -1,11 +1,12 @@
 #include "dungeon/StagePopulator.h"
 
+#include "combat/CombatUnit.h"
 #include "core/Events.h"
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
+#include "dungeon/ChestScript.h"
 #include "dungeon/DungeonBuilder.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/WallScript.h"
 #include "items/ItemEvents.h"
@@ -151,7 +152,7 @@ GameObject* StagePopulator::SpawnGoblin(Vector3 position)
     const PrefabRef kind = choose->ChooseCurGoblin();
     GameObject* unit = kind.empty() ? nullptr : kind.Instantiate(position, 0);
     if (unit)
-        DungeonLinks::MarkSpawn(*unit);
+        CombatUnit::MarkSpawn(*unit);
     return unit;
 }
 
@@ -163,11 +164,13 @@ GameObject* StagePopulator::SetPortal()
 
 GameObject* StagePopulator::SpawnChest()
 {
-    const Vector3 where = DungeonLinks::FinalChestCoord();
+    const Vector3 where = ChestScript::finalChestCoord;
     GameObject* made
         = chest.empty() ? nullptr : chest.Instantiate({ where.x, where.y + kFinalChestDrop, where.z }, 0);
-    if (made)
-        DungeonLinks::MakeFinalChest(*made);
+    if (auto* script = made ? made->GetComponent<ChestScript>() : nullptr)
+        script->finalChest = true;
+    else if (made)
+        Log::Error("StagePopulator: the chest template \"{}\" has no ChestScript", chest.name);
     SoundManager::_PlaySound(kWonBattleSound);
     return made;
 }

@@ -4,7 +4,6 @@
 #include "content/Content.h"
 #include "content/dungeon/DungeonContent.h"
 #include "dungeon/AnimEnv.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/EnvScript.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/GoblinSpawn.h"
@@ -95,16 +94,16 @@ TEST_F(DungeonContentTest, BossAndBarrelEnemiesAreMarkedOnTheirCombatUnit)
     GameObject* spawn = GameObject::Create("spawn");
     spawn->SetActive(false);
     auto* spawnUnit = spawn->AddComponent<CombatUnit>();
-    DungeonLinks::MarkBoss(*boss);
-    DungeonLinks::MarkSpawn(*spawn);
+    CombatUnit::MarkBoss(*boss);
+    CombatUnit::MarkSpawn(*spawn);
     EXPECT_TRUE(bossUnit->isBoss);
     EXPECT_FALSE(bossUnit->isSpawn);
     EXPECT_TRUE(spawnUnit->isSpawn);
     EXPECT_FALSE(spawnUnit->isBoss);
 
-    // A unit without a combat unit (the placeholder enemy) is left alone.
+    // An object without a combat unit is left alone.
     GameObject* plain = GameObject::Create("plain");
-    DungeonLinks::MarkBoss(*plain);
+    CombatUnit::MarkBoss(*plain);
 }
 
 TEST_F(DungeonContentTest, DecorationsPickAPictureAndADepth)

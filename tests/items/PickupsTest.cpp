@@ -10,7 +10,6 @@
 #include "dungeon/BarrelScript.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/CoinScript.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/SupplyObj.h"
@@ -120,9 +119,8 @@ TEST_F(Pickups, TheFinalChestOpensOnlyAfterItLands)
 {
     ChestScript::finalChestCoord = { 3, 4, 0 };
     GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 { 3, 14, 0 });
-    DungeonLinks::MakeFinalChest(*o);
     auto* chest = o->GetComponent<ChestScript>();
-    ASSERT_TRUE(chest->finalChest);
+    chest->finalChest = true;
     Tick(1);
     chest->chanceRune = 23;
     chest->curRuneChance = 66;
@@ -160,8 +158,8 @@ TEST_F(Pickups, TheFinalChestRuneDependsOnItsRoll)
         Currency::Rune = { 0, 0, 0 };
         ChestScript::finalChestCoord = { 0, 0, 0 };
         GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 { 0, 0, 0 });
-        DungeonLinks::MakeFinalChest(*o);
         auto* chest = o->GetComponent<ChestScript>();
+        chest->finalChest = true;
         Tick(1);
         chest->chanceRune = c.chanceRune;
         chest->curRuneChance = c.curRuneChance;
@@ -176,7 +174,7 @@ TEST_F(Pickups, TheLegendaryRuneMakesTheFinalChestLegendary)
 {
     GameState::isActiveRune = { false, false, true };
     GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 {});
-    DungeonLinks::MakeFinalChest(*o);
+    o->GetComponent<ChestScript>()->finalChest = true;
     Tick(1);
     o->GetComponent<ChestScript>()->ChestOpen();
     EXPECT_EQ(ProbabilityArmor::rarityFinal, "Legendary");

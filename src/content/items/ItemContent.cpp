@@ -7,7 +7,6 @@
 #include "dungeon/BarrelScript.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/CoinScript.h"
-#include "dungeon/DungeonLinks.h"
 
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -19,11 +18,6 @@ const bool pickupsAdded = Content::Add(160, "items.pickups", [] {
     DungeonContent::Extend(DungeonContent::kChest, [](GameObject& root) { root.AddComponent<ChestScript>(); });
     DungeonContent::Extend(DungeonContent::kBarrel, [](GameObject& root) { root.AddComponent<BarrelScript>(); });
     DungeonContent::Extend(DungeonContent::kCoin, [](GameObject& root) { root.AddComponent<CoinScript>(); });
-    DungeonLinks::finalChestCoord = [] { return ChestScript::finalChestCoord; };
-    DungeonLinks::makeFinalChest = [](GameObject& chest) {
-        if (auto* script = chest.GetComponent<ChestScript>())
-            script->finalChest = true;
-    };
 });
 
 // After the dungeon's stage objects (300): the equipment store starts the stage population.

@@ -4,7 +4,7 @@
 #include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/GameGPS.h"
@@ -44,7 +44,7 @@ void OneFrameEightRoomsFortyEightChasing(benchmark::State& state)
     constexpr double budgetSeconds = 0.5e-3;
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     Random::InitState(48);
     Tutorial::isOverTutBattle = true;
     GameState::lvlGeneral = 12;
@@ -107,7 +107,7 @@ void FullStageAtSixtyFps(benchmark::State& state)
         state.PauseTiming();
         Platform::UseMemoryServices();
         ProcessState::Restart();
-        Content::Install();
+        InstallContent();
         Random::InitState(20261223 + static_cast<uint64_t>(cleared));
         Tutorial::isOverTut = true;
         Tutorial::isOverTutBattle = true;

@@ -3,7 +3,7 @@
 // the 99th percentile are reported as ratios to a 60 fps frame (16.7 ms). Without a display the
 // program starts itself again inside xvfb-run.
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "core/Tutorial.h"
 #include "platform/GameObject.h"
@@ -52,7 +52,7 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
     Platform::UseMemoryServices();
     Platform::SetPreferences(std::make_shared<MemoryPreferences>());
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     SdlBackend backend;
     SdlBackend::Options options;
     options.vsync = false;

@@ -11,7 +11,6 @@
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "core/VT.h"
-#include "progression/PanelSelectDiff.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"

@@ -1,7 +1,6 @@
 #include "content/Connections.h"
 
 #include "combat/CombatEvents.h"
-#include "content/Content.h"
 #include "core/Events.h"
 #include "dungeon/DungeonEvents.h"
 #include "flow/GameManager.h"
@@ -25,8 +24,4 @@ void Connections::Install()
         [](const ItemDisassembled&) { Quests::CountEvent(Quests::Disassemblies); });
     // The next-stage panel of the arena.
     Events::SubscribeStanding<NextArenaStageAsked>([](const NextArenaStageAsked&) { GameManager::StartBattle(true); });
-}
-
-namespace {
-const bool added = Content::Add(1, "connections", [] { Connections::Install(); });
 }

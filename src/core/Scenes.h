@@ -2,16 +2,13 @@
 
 #include <string>
 
-// The game's scenes and the objects that the scene flow needs in them. Each scene is registered
-// here with its base objects; other content adds its own objects afterwards with
-// SceneManager::AddBuilderStep(Scenes::Hub, ...) from a Content installer of order 200 or more,
-// so that the base objects (the game manager above all) already exist when it runs.
+// The names of the game's scenes (the content builds them, content/InstallContent.cpp):
 //
-//   "Boot"         first scene of the build: TimeManager and the GameGPSLoader wired to it
-//   "Loading"      the interstitial every scene change passes through: a LoadManager
-//   "Hub"          object "Manager" with the GameManager, a Currency object, the SoundManager
-//   "SampleScene"  every battle stage: the same three
-//   "Init"         a scene in which the equipment store does not start a dungeon; empty here
+//   "Boot"         first scene of the build: loads the profile and goes to the hub
+//   "Loading"      the interstitial every scene change passes through
+//   "Hub"          the hub with its panels
+//   "SampleScene"  every battle stage
+//   "Init"         a scene in which the equipment store does not start a dungeon
 class Scenes {
 public:
     static constexpr const char* Boot = "Boot";
@@ -22,7 +19,4 @@ public:
 
     // The template of the player unit that the game manager respawns.
     static constexpr const char* PlayerPrefab = "Player";
-
-    // Registers the five scenes (once per process; Content::Install calls it).
-    static void Register();
 };

@@ -3,7 +3,7 @@
 #include "core/GameState.h"
 
 #include "ads/AdsOnScene.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/GameGPS.h"
 #include "core/Scenes.h"
 #include "core/Tutorial.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
 
     // A scene of the game as its content builds it; the offers live on its "Manager".

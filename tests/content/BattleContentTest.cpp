@@ -4,7 +4,7 @@
 #include "combat/CombatUnit.h"
 #include "combat/SelfDestruct.h"
 #include "combat/SpellHelper.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "dungeon/PortalScript.h"
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
 };
 

@@ -1,7 +1,7 @@
 #include "EngineTest.h"
 
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "dungeon/AnimEnv.h"
 #include "dungeon/EnvScript.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
 };
 

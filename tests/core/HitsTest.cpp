@@ -1,6 +1,6 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/HitsPoolContent.h"
 #include "core/Hits.h"
 #include "core/HitsComponent.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         GameObject* cam = GameObject::Create("Main Camera");
         cam->tag = "MainCamera";
         cam->transform().SetPosition(Vector3 { 0, 0, -10 });

@@ -1,6 +1,6 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/GameGPS.h"
 #include "core/TimeManager.h"
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
         SetNow(1500);
     }

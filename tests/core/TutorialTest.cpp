@@ -1,6 +1,6 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 

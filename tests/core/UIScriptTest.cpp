@@ -1,7 +1,7 @@
 #include "EngineTest.h"
 #include "core/GameState.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/UIScript.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
 
     UIScript* EnterScene(const char* scene = "Hub")

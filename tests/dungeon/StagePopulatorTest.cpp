@@ -2,7 +2,7 @@
 #include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/Tutorial.h"
 #include "dungeon/ChestScript.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         if (!Prefabs::Has(DungeonContent::kPortal))
             Prefabs::Register(DungeonContent::kPortal, [](GameObject&) {});
         // Where the last enemy died.

@@ -2,7 +2,7 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/VT.h"
 #include "items/CharStats.h"
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         player = GameObject::Create("Hero");
         player->tag = "Player";
         GameObject* holder = GameObject::Create("Character");

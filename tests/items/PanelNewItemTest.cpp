@@ -1,6 +1,6 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/progression/ProgressionContent.h"
 #include "items/PanelNewItem.h"
 
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         panel = ProgressionContent::Build().newItem;
         Tick();
     }

@@ -3,7 +3,7 @@
 #include "EngineTest.h"
 #include "core/GameState.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
@@ -52,7 +52,7 @@ protected:
         EngineTest::SetUp();
         device = std::make_shared<RecordingPreferences>();
         Platform::SetPreferences(device);
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 

@@ -7,7 +7,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/Shop.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
@@ -92,7 +92,7 @@ protected:
             return start + closed
                 + std::chrono::milliseconds(std::llround((played + Time::realtimeSinceStartup()) * 1000.0));
         });
-        Content::Install();
+        InstallContent();
     }
     void TearDown() override
     {

@@ -9,7 +9,7 @@
 #include "combat/AttackButtons.h"
 #include "combat/CombatUnit.h"
 #include "combat/PassiveSpell.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/JoystickWidget.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Random::InitState(20261223);
         Tutorial::isOverTut = true;
         Tutorial::isOverTutBattle = true;

@@ -5,7 +5,7 @@
 #include "combat/ActiveSpellManager.h"
 #include "core/GameState.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/HubHud.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 

@@ -6,7 +6,7 @@
 #include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Random::InitState(11);
         Log::ClearLines();
     }

@@ -1,6 +1,6 @@
 #include "app/autoplay/AutoplaySession.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
@@ -80,7 +80,7 @@ void AutoplaySession::BootToHub(unsigned long long seed, int level, float dt)
     Platform::SetAds(std::make_shared<MemoryAdsService>());
     ProcessState::Restart();
     Settings::Current().serverUrl = "http://127.0.0.1:9";
-    Content::Install();
+    InstallContent();
 
     // The store is not written before the hub tour is over.
     Tutorial::isOverTut = true;

@@ -4,7 +4,6 @@
 #include "ads/AdsOnScene.h"
 #include "ads/AskForAds.h"
 #include "ads/Shop.h"
-#include "content/Content.h"
 #include "content/UIBuild.h"
 #include "core/Scenes.h"
 #include "core/SoundManager.h"
@@ -193,16 +192,6 @@ void BuildStorePage(Shop* shop, GameObject* page, const char* what, const char* 
     shop->goList.push_back(open->gameObject());
 }
 
-const bool artAdded = Content::Add(150, "art.ads", [] { SpriteLibrary::RegisterPainter("ads/", PaintAds); });
-const bool managerAdded = Content::Add(220, "ads.manager", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildManager);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, AdsContent::BuildManager);
-});
-const bool panelsAdded = Content::Add(600, "ads.panels", [] {
-    // The confirmation's button first, so that the shop's panel covers it while open.
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildAskForAds);
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildShop);
-});
 }
 
 void AdsContent::BuildManager()
@@ -288,4 +277,9 @@ void AdsContent::BuildAskForAds()
         SoundManager::_PlaySound(12);
     }, "ui/button", 28);
     holder->SetActive(true);
+}
+
+void AdsContent::RegisterArt()
+{
+    SpriteLibrary::RegisterPainter("ads/", PaintAds);
 }

@@ -1,9 +1,8 @@
 // The look of the panels: frames, buttons, inputs and the hub's backdrop, painted in code in
 // one palette (deep slate with warm gold trim) so every panel of the game matches.
-#include "content/Content.h"
+#include "content/art/UiArt.h"
+
 #include "content/UIBuild.h"
-#include "core/Scenes.h"
-#include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
 #include "platform/Time.h"
 
@@ -118,17 +117,23 @@ public:
     }
 };
 
-const bool added = Content::Add(150, "art.ui", [] {
+}
+
+void UiArt::RegisterPainters()
+{
     SpriteLibrary::RegisterPainter("ui/", PaintUi);
+}
 
-    SceneManager::AddBuilderStep(Scenes::Hub, [] {
-        GameObject* canvas = UIBuild::SceneCanvas();
-        auto* bg = UIBuild::Picture(canvas, "HubBackdrop", UIBuild::Layout::Fill(), "ui/backdrop");
-        bg->raycastTarget = false;
-        bg->gameObject()->SetAsFirstSibling();
-    });
+void UiArt::BuildHubBackdrop()
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    auto* bg = UIBuild::Picture(canvas, "HubBackdrop", UIBuild::Layout::Fill(), "ui/backdrop");
+    bg->raycastTarget = false;
+    bg->gameObject()->SetAsFirstSibling();
+}
 
-    SceneManager::AddBuilderStep(Scenes::Loading, [] {
+void UiArt::BuildLoadingScreen()
+{
         GameObject* canvas = UIBuild::SceneCanvas();
         auto* bg = UIBuild::Picture(canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
         bg->raycastTarget = false;
@@ -139,6 +144,4 @@ const bool added = Content::Add(150, "art.ui", [] {
         fill->type = ::Image::Type::Filled;
         fill->fillAmount = 0;
         canvas->AddComponent<LoadingLook>()->bar = fill;
-    });
-});
 }

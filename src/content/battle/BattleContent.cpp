@@ -8,7 +8,6 @@
 #include "combat/SelfDestruct.h"
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
-#include "content/Content.h"
 #include "content/UIBuild.h"
 #include "content/battle/BattleData.h"
 #include "content/battle/JoystickWidget.h"
@@ -25,6 +24,7 @@
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Prefabs.h"
 #include "platform/Rendering.h"
@@ -33,23 +33,6 @@
 #include "platform/UI.h"
 
 namespace {
-const bool templates = Content::Add(155, "battle.templates", [] {
-    BattleContent::RegisterTemplates();
-});
-// Before the dungeon's objects (300) so that the stage controller is there when the enemies the
-// dungeon places start, and before the equipment store (400) that equips the player.
-const bool scene = Content::Add(260, "battle.scene", [] {
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { BattleContent::BuildBattle(); });
-    SceneManager::AddBuilderStep(Scenes::Hub, [] { BattleContent::BuildHub(); });
-});
-// The potion button comes with the items' panels; the stage controller shows it on normal
-// stages only.
-const bool potion = Content::Add(460, "battle.potion", [] {
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] {
-        if (CharacterControls::instance)
-            CharacterControls::instance->healthPotionButton = GameObject::Find("BtnPotion");
-    });
-});
 
 using namespace UIBuild;
 
@@ -547,4 +530,15 @@ void BattleContent::BuildBattle()
     switcher->AddComponent<JoystickActive>()->joystick = joystick;
     BuildAttackBar(canvas);
     controlsObject->SetActive(true);
+}
+
+void BattleContent::ConnectPotionButton()
+{
+    CharacterControls* controls = CharacterControls::instance;
+    GameObject* button = GameObject::Find("BtnPotion");
+    if (!controls || !button) {
+        Log::Error("BattleContent: the stage has no {}; the potion button is not shown", controls ? "BtnPotion" : "stage controller");
+        return;
+    }
+    controls->healthPotionButton = button;
 }

@@ -27,4 +27,7 @@ public:
     static void BuildBattle();
     // The skill tables' owner in the hub, for the skill screen and the character sheet.
     static void BuildHub();
+    // Gives the stage controller the potion button that the items' panels built, for it to show
+    // on normal stages only.
+    static void ConnectPotionButton();
 };

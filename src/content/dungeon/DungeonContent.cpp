@@ -1,6 +1,5 @@
 #include "content/dungeon/DungeonContent.h"
 
-#include "content/Content.h"
 #include "dungeon/AnimEnv.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/EnvScript.h"
@@ -24,11 +23,6 @@
 #include <set>
 
 namespace {
-const bool added = Content::Add(150, "dungeon.templates", [] {
-    DungeonContent::RegisterTemplates();
-});
-const bool staged = Content::Add(300, "dungeon.stage",
-    [] { SceneManager::AddBuilderStep("SampleScene", [] { DungeonContent::BuildStageObjects(); }); });
 
 // The look of each theme: the art names carry it ("dungeon/<look>/<part>").
 struct Look {

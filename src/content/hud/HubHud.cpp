@@ -1,6 +1,5 @@
 #include "content/hud/HubHud.h"
 
-#include "content/Content.h"
 #include "content/UIBuild.h"
 #include "content/audio/GameAudio.h"
 #include "core/Scenes.h"
@@ -78,18 +77,6 @@ std::vector<AudioClip> Tracks(const std::vector<std::string>& names)
     return out;
 }
 
-void Step(void (*build)())
-{
-    SceneManager::AddBuilderStep(Scenes::Hub, build);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, build);
-}
-
-// Sound first, so the objects built after it can play; the top bar late, so that it is drawn
-// over the hub's panels.
-const bool soundAdded = Content::Add(200, "hud.sound", [] { Step(HubHud::BuildSound); });
-const bool spritesAdded = Content::Add(200, "hud.sprites", [] { Step(HubHud::BuildSprites); });
-const bool menuAdded = Content::Add(210, "hud.menu", [] { SceneManager::AddBuilderStep(Scenes::Hub, HubHud::BuildMenu); });
-const bool topBarAdded = Content::Add(850, "hud.topbar", [] { Step(HubHud::BuildTopBar); });
 }
 
 const std::vector<HubHud::MenuButton>& HubHud::MenuButtons() { return Buttons(); }

@@ -1,6 +1,5 @@
 #include "content/hud/TutorialOverlay.h"
 
-#include "content/Content.h"
 #include "content/UIBuild.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Scenes.h"
@@ -10,10 +9,6 @@
 #include "platform/SceneManager.h"
 
 namespace {
-const bool added = Content::Add(900, "hud.tutorial", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, [] { TutorialOverlay::Build(); });
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { TutorialOverlay::Build(); });
-});
 }
 
 Tutorial* TutorialOverlay::Build()

@@ -1,8 +1,12 @@
 #include "content/items/ItemPanels.h"
 
 #include "content/UIBuild.h"
+#include "content/dungeon/DungeonContent.h"
 #include "content/items/ItemArt.h"
 #include "content/items/ItemDataText.h"
+#include "dungeon/BarrelScript.h"
+#include "dungeon/ChestScript.h"
+#include "dungeon/CoinScript.h"
 #include "dungeon/SupplyObj.h"
 #include "items/Inventory.h"
 #include "items/InventoryComponent.h"
@@ -209,4 +213,11 @@ ItemPanels::Built ItemPanels::Build()
     built.shop = shop;
     built.bag = bag;
     return built;
+}
+
+void ItemPanels::ExtendPickups()
+{
+    DungeonContent::Extend(DungeonContent::kChest, [](GameObject& root) { root.AddComponent<ChestScript>(); });
+    DungeonContent::Extend(DungeonContent::kBarrel, [](GameObject& root) { root.AddComponent<BarrelScript>(); });
+    DungeonContent::Extend(DungeonContent::kCoin, [](GameObject& root) { root.AddComponent<CoinScript>(); });
 }

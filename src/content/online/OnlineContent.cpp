@@ -1,6 +1,5 @@
 #include "content/online/OnlineContent.h"
 
-#include "content/Content.h"
 #include "content/UIBuild.h"
 #include "core/Scenes.h"
 #include "core/SoundManager.h"
@@ -96,21 +95,6 @@ void CloseButton(GameObject* panel, std::function<void()> onClick)
 
 UIWindowAccount* AccountWindow() { return GameObject::FindObjectOfType<UIWindowAccount>(true); }
 
-const bool added = Content::Add(120, "online.templates", [] { OnlineContent::RegisterTemplates(); });
-const bool clientAdded = Content::Add(205, "online.client", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildClient);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, OnlineContent::BuildClient);
-});
-const bool buttonsAdded = Content::Add(700, "online.buttons", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildHubButtons);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, OnlineContent::BuildHubButtons);
-});
-const bool storeAdded = Content::Add(720, "online.store", [] { SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildWebStore); });
-const bool settingsAdded = Content::Add(740, "online.settings", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildSettings);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, OnlineContent::BuildSettings);
-});
-const bool accountAdded = Content::Add(760, "online.account", [] { SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildAccountWindow); });
 }
 
 void OnlineContent::RegisterTemplates()

@@ -2,7 +2,6 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
 #include "content/UIBuild.h"
 #include "content/progression/ProgressionDataText.h"
 #include "core/GameGPS.h"
@@ -473,13 +472,6 @@ PanelDisassemble* BuildDisassemble(GameObject* root)
     return d;
 }
 
-const bool dataAdded = Content::Add(125, "progression.data", [] { ProgressionContent::InstallData(); });
-// After the account window (760).
-const bool accountAdded = Content::Add(
-    770, "progression.account", [] { SceneManager::AddBuilderStep(Scenes::Hub, ProgressionContent::ConnectAccountWindow); });
-// After the equipment store (400), whose confirmation panel this replaces.
-const bool panelsAdded = Content::Add(450, "progression.panels",
-    [] { SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); }); });
 }
 
 void ProgressionContent::InstallData()

@@ -4,7 +4,7 @@
 #include "core/GameState.h"
 #include "tools/dungeon/DungeonPreview.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
@@ -50,7 +50,7 @@ StageResult RunStage(int level, bool arena, bool beforeTutorial)
 {
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     GameState::lvlGeneral = level;
     GameState::arena = arena;
     Tutorial::isOverTutBattle = !beforeTutorial;

@@ -4,7 +4,6 @@
 #include "tools/sim/BalanceReport.h"
 
 #include "app/autoplay/AutoplaySession.h"
-#include "content/Content.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
 

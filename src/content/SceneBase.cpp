@@ -1,7 +1,7 @@
-#include "core/Scenes.h"
+#include "content/SceneBase.h"
 
-#include "content/Content.h"
 #include "core/Currency.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/TimeManager.h"
 #include "flow/GameGPSLoader.h"
@@ -12,10 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 
-namespace {
-const bool added = Content::Add(0, "scenes", [] { Scenes::Register(); });
-
-void BuildBoot()
+void SceneBase::BuildBoot()
 {
     auto* timeManager = GameObject::Create("TimeManager")->AddComponent<TimeManager>();
     // Created inactive so that the event and the reference are wired before Awake loads the
@@ -28,13 +25,12 @@ void BuildBoot()
     boot->SetActive(true);
 }
 
-void BuildLoading()
+void SceneBase::BuildLoading()
 {
     GameObject::Create("LoadManager")->AddComponent<LoadManager>();
 }
 
-// The objects the hub and the battle share: the game manager, the balances and the sound.
-void BuildManagers()
+void SceneBase::BuildManagers()
 {
     GameObject* sound = GameObject::Create("SoundManager");
     auto* music = sound->AddComponent<AudioSource>();
@@ -45,19 +41,4 @@ void BuildManagers()
 
     auto* manager = GameObject::Create("Manager")->AddComponent<GameManager>();
     manager->playerPrefab.name = Scenes::PlayerPrefab;
-}
-}
-
-void Scenes::Register()
-{
-    // A second registration would put a second set of base objects into every scene.
-    static bool registeredOnce = false;
-    if (registeredOnce)
-        return;
-    registeredOnce = true;
-    SceneManager::Register(Boot, BuildBoot);
-    SceneManager::Register(Loading, BuildLoading);
-    SceneManager::Register(Hub, BuildManagers);
-    SceneManager::Register(SampleScene, BuildManagers);
-    SceneManager::Register(Init, [] {});
 }

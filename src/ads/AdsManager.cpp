@@ -16,15 +16,10 @@
 #include "platform/ProcessState.h"
 #include "platform/Settings.h"
 
-AdsManager* AdsManager::instance { nullptr };
-int AdsManager::idRew { 0 };
+AdsManager::Statics AdsManager::statics;
+const bool AdsManager::resetRegistered = ProcessState::Register("AdsManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AdsManager", [] {
-    AdsManager::instance = nullptr;
-    AdsManager::idRew = 0;
-});
-
 // The pickup pictures of the reward panel: [1] potion, [2] gold, [3] gems.
 Sprite Pickup(int index)
 {

@@ -17,9 +17,20 @@ public:
     // Reward kinds of idRew.
     enum Reward { RuneUpgrades = 0, Gems = 1, Gold = 2, Potions = 3, Respawn = 4, FreeChest = 5 };
 
-    static AdsManager* instance;
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        AdsManager* instance { nullptr };
+        int idRew { 0 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline AdsManager*& instance = statics.instance;
     // The reward kind the next completed video grants.
-    static int idRew;
+    static inline int& idRew = statics.idRew;
 
     // The service's game identifier and test flag; the settings give the defaults.
     std::string gameId;

@@ -11,23 +11,10 @@
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
 
-AdsOnScene* AdsOnScene::_internal { nullptr };
-float AdsOnScene::rewardGold { 0 };
-int AdsOnScene::rewardGems { 0 };
-int AdsOnScene::rewardRunes { 0 };
-int AdsOnScene::rewardPotion { 0 };
-bool AdsOnScene::isFirstEnter { true };
+AdsOnScene::Statics AdsOnScene::statics;
+const bool AdsOnScene::resetRegistered = ProcessState::Register("AdsOnScene", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AdsOnScene", [] {
-    AdsOnScene::_internal = nullptr;
-    AdsOnScene::rewardGold = 0;
-    AdsOnScene::rewardGems = 0;
-    AdsOnScene::rewardRunes = 0;
-    AdsOnScene::rewardPotion = 0;
-    AdsOnScene::isFirstEnter = true;
-});
-
 float DrawSeconds(int lo, int hi) { return static_cast<float>(Random::Range(lo, hi)); }
 
 void Hide(GameObject* button)

@@ -6,10 +6,10 @@
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
 
-AskForAds* AskForAds::instance { nullptr };
+AskForAds::Statics AskForAds::statics;
+const bool AskForAds::resetRegistered = ProcessState::Register("AskForAds", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AskForAds", [] { AskForAds::instance = nullptr; });
 }
 
 void AskForAds::Start()

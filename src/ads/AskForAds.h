@@ -12,8 +12,18 @@ class Text;
 
 // The panel that asks whether to watch a rewarded video; its button starts the video.
 class AskForAds : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        AskForAds* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static AskForAds* instance;
+    static inline AskForAds*& instance = statics.instance;
 
     GameObject* Panel { nullptr };
     AdsManager* AM { nullptr };

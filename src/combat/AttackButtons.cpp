@@ -15,19 +15,10 @@
 
 #include <cmath>
 
-AttackButtons* AttackButtons::instance { nullptr };
-std::array<float, 4> AttackButtons::fillButton {};
-bool AttackButtons::isLerpBG { false };
-std::array<int, 4> AttackButtons::lvlOpen { 0, 2, 4, 5 };
+AttackButtons::Statics AttackButtons::statics;
+const bool AttackButtons::resetRegistered = ProcessState::Register("AttackButtons", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AttackButtons", [] {
-    AttackButtons::instance = nullptr;
-    AttackButtons::fillButton = {};
-    AttackButtons::isLerpBG = false;
-    AttackButtons::lvlOpen = { 0, 2, 4, 5 };
-});
-
 Button* ButtonOf(Image* image)
 {
     return image ? image->gameObject()->GetComponent<Button>() : nullptr;

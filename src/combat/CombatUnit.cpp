@@ -27,23 +27,10 @@
 #include <cmath>
 #include <fmt/format.h>
 
-CombatUnit* CombatUnit::instance { nullptr };
-float CombatUnit::notBattleTimer { 2 };
-Vector3 CombatUnit::deathCoord {};
-bool CombatUnit::afterResp { false };
-int CombatUnit::idSpellBoss { 0 };
-float CombatUnit::valueBoss { 0 };
+CombatUnit::Statics CombatUnit::statics;
+const bool CombatUnit::resetRegistered = ProcessState::Register("CombatUnit", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("CombatUnit", [] {
-    CombatUnit::instance = nullptr;
-    CombatUnit::notBattleTimer = 2;
-    CombatUnit::deathCoord = {};
-    CombatUnit::afterResp = false;
-    CombatUnit::idSpellBoss = 0;
-    CombatUnit::valueBoss = 0;
-});
-
 constexpr Color Red { 1, 0, 0, 1 };
 constexpr Color Green { 0, 1, 0, 1 };
 constexpr Color White { 1, 1, 1, 1 };

@@ -7,10 +7,10 @@
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
 
-SpellEffects* SpellEffects::instance { nullptr };
+SpellEffects::Statics SpellEffects::statics;
+const bool SpellEffects::resetRegistered = ProcessState::Register("SpellEffects", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SpellEffects", [] { SpellEffects::instance = nullptr; });
 }
 
 void SpellEffects::OnDestroy()

@@ -13,7 +13,18 @@ class SpellEffects : public Component {
 public:
     // The Directed Anger impact.
     static constexpr int AngerEffect = 13;
-    static SpellEffects* instance;
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        SpellEffects* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline SpellEffects*& instance = statics.instance;
     std::vector<PrefabRef> Spell;
 
     void Awake() override { instance = this; }

@@ -8,10 +8,10 @@
 #include "platform/Rendering.h"
 #include "platform/UI.h"
 
-std::vector<HitsComponent*> Hits::sample;
+Hits::Statics Hits::statics;
+const bool Hits::resetRegistered = ProcessState::Register("Hits", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("Hits", [] { Hits::sample.clear(); });
 }
 
 bool Hits::IsBehind(Vector3 position)

@@ -24,5 +24,15 @@ public:
     // The end-of-frame step of every showing text.
     static void EndOfFrame(float dt);
 
-    static std::vector<HitsComponent*> sample;
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        std::vector<HitsComponent*> sample {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline std::vector<HitsComponent*>& sample = statics.sample;
 };

@@ -2,10 +2,10 @@
 
 #include "platform/ProcessState.h"
 
-Pointers* Pointers::instance { nullptr };
+Pointers::Statics Pointers::statics;
+const bool Pointers::resetRegistered = ProcessState::Register("Pointers", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("Pointers", [] { Pointers::instance = nullptr; });
 }
 
 void Pointers::OnDestroy()

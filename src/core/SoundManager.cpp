@@ -7,18 +7,10 @@
 #include "platform/Random.h"
 #include "platform/Time.h"
 
-SoundManager* SoundManager::_internal { nullptr };
-bool SoundManager::muteSound { false };
-bool SoundManager::muteMusic { false };
-float SoundManager::curLengthMusic { 0 };
+SoundManager::Statics SoundManager::statics;
+const bool SoundManager::resetRegistered = ProcessState::Register("SoundManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SoundManager", [] {
-    SoundManager::_internal = nullptr;
-    SoundManager::muteSound = false;
-    SoundManager::muteMusic = false;
-    SoundManager::curLengthMusic = 0;
-});
 }
 
 void SoundManager::Awake()

@@ -3,10 +3,10 @@
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
 
-SpriteCollector* SpriteCollector::instance { nullptr };
+SpriteCollector::Statics SpriteCollector::statics;
+const bool SpriteCollector::resetRegistered = ProcessState::Register("SpriteCollector", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SpriteCollector", [] { SpriteCollector::instance = nullptr; });
 }
 
 void SpriteCollector::OnDestroy()

@@ -8,8 +8,18 @@
 // The scene's catalogue of pictures that the logic picks by index: pickups, equipment slot
 // placeholders, skill icons and the rune pictures.
 class SpriteCollector : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        SpriteCollector* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static SpriteCollector* instance;
+    static inline SpriteCollector*& instance = statics.instance;
 
     // Pickup pictures: [0] coin, [1] health potion, [2] gold, [3] gems.
     std::vector<Sprite> spritesForHits;

@@ -14,29 +14,10 @@
 #include <cstdint>
 #include <limits>
 
-TimeManager* TimeManager::instance { nullptr };
-std::string TimeManager::time;
-int TimeManager::intTime { 0 };
-int TimeManager::saveTime { 0 };
-int TimeManager::newTime { 0 };
-int TimeManager::timePassed { 0 };
-float TimeManager::currentTime { 0 };
-float TimeManager::currentTimeMinute { 0 };
-float TimeManager::timeInBattle { 0 };
+TimeManager::Statics TimeManager::statics;
+const bool TimeManager::resetRegistered = ProcessState::Register("TimeManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("TimeManager", [] {
-    TimeManager::instance = nullptr;
-    TimeManager::time.clear();
-    TimeManager::intTime = 0;
-    TimeManager::saveTime = 0;
-    TimeManager::newTime = 0;
-    TimeManager::timePassed = 0;
-    TimeManager::currentTime = 0;
-    TimeManager::currentTimeMinute = 0;
-    TimeManager::timeInBattle = 0;
-});
-
 int ClampToInt(int64_t value)
 {
     return static_cast<int>(

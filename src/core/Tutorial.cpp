@@ -10,8 +10,8 @@
 
 // Defined here rather than inline so that every reader of the flags links this file and with it
 // the reset below.
-bool Tutorial::isOverTut { false };
-bool Tutorial::isOverTutBattle { false };
+Tutorial::Statics Tutorial::statics;
+const bool Tutorial::resetRegistered = ProcessState::Register("Tutorial", [] { statics = {}; });
 
 const std::array<const char*, Tutorial::HubSteps> Tutorial::HubTexts {
     "Welcome! I will tell you very briefly about the main points",
@@ -34,11 +34,6 @@ const std::array<const char*, Tutorial::BattleSteps> Tutorial::BattleTexts {
 };
 
 namespace {
-const bool registered = ProcessState::Register("Tutorial", [] {
-    Tutorial::isOverTut = false;
-    Tutorial::isOverTutBattle = false;
-});
-
 bool InHub() { return SceneManager::ActiveSceneName() == "Hub"; }
 
 void Show(GameObject* o, bool on)

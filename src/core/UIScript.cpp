@@ -13,19 +13,10 @@
 
 #include <string>
 
-UIScript* UIScript::instance { nullptr };
-bool UIScript::isNotifSkill { false };
-bool UIScript::isNotifQuest { false };
-bool UIScript::isNotifInventory { false };
+UIScript::Statics UIScript::statics;
+const bool UIScript::resetRegistered = ProcessState::Register("UIScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("UIScript", [] {
-    UIScript::instance = nullptr;
-    UIScript::isNotifSkill = false;
-    UIScript::isNotifQuest = false;
-    UIScript::isNotifInventory = false;
-});
-
 const Color LockedArenaTint { 0.76f, 0.76f, 0.76f, 0.85f };
 
 void ShowDot(GameObject* dot, bool on)

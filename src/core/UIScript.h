@@ -13,12 +13,25 @@ class Text;
 // The top bar of the hub and the battle: balances, the notification dots of the hub's buttons,
 // the arena entry's tint, and the alert line that every part uses for short notices.
 class UIScript : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        UIScript* instance { nullptr };
+        bool isNotifSkill { false };
+        bool isNotifQuest { false };
+        bool isNotifInventory { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static UIScript* instance;
+    static inline UIScript*& instance = statics.instance;
     // Notification dots: new skills to assign, a quest to claim, new items waiting in the bag.
-    static bool isNotifSkill;
-    static bool isNotifQuest;
-    static bool isNotifInventory;
+    static inline bool& isNotifSkill = statics.isNotifSkill;
+    static inline bool& isNotifQuest = statics.isNotifQuest;
+    static inline bool& isNotifInventory = statics.isNotifInventory;
 
     // Widgets set in the scene; any of them may be absent.
     Text* goldText { nullptr };

@@ -8,14 +8,10 @@
 
 #include <cmath>
 
-bool CameraFollow2D::isLargeSize { false };
-CameraFollow2D* CameraFollow2D::_internal { nullptr };
+CameraFollow2D::Statics CameraFollow2D::statics;
+const bool CameraFollow2D::resetRegistered = ProcessState::Register("CameraFollow2D", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("CameraFollow2D", [] {
-    CameraFollow2D::isLargeSize = false;
-    CameraFollow2D::_internal = nullptr;
-});
 }
 
 void CameraFollow2D::Awake()

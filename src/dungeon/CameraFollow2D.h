@@ -19,14 +19,26 @@ public:
     bool faceLeft { false };
     Transform* player { nullptr };
     int lastX { 0 };
-    static bool isLargeSize;
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        bool isLargeSize { false };
+        CameraFollow2D* _internal { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline bool& isLargeSize = statics.isLargeSize;
     float startSize { 5 };
     Camera* cam { nullptr };
     Vector2 startPos {};
     float targetPosX { 0 };
     float targetPosY { 0 };
     float speed { 5 };
-    static CameraFollow2D* _internal;
+    static inline CameraFollow2D*& _internal = statics._internal;
 
     void Awake() override;
     void Start() override;

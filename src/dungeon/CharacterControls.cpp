@@ -25,12 +25,11 @@
 #include <cmath>
 #include <fmt/format.h>
 
-CharacterControls* CharacterControls::instance { nullptr };
+CharacterControls::Statics CharacterControls::statics;
+const bool CharacterControls::resetRegistered
+    = ProcessState::Register("CharacterControls", [] { statics = {}; });
 
 namespace {
-const bool registered
-    = ProcessState::Register("CharacterControls", [] { CharacterControls::instance = nullptr; });
-
 constexpr int LostBattleSound = 9;
 
 void Show(GameObject* o, bool on)

@@ -19,8 +19,18 @@ class Text;
 // counts the enemies still alive, clears the stage once the last counted one is dead, and
 // drives the win, next-stage, loss, exit and loot-summary panels. It is the units' BattleStage.
 class CharacterControls : public Component, public BattleStage {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        CharacterControls* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static CharacterControls* instance;
+    static inline CharacterControls*& instance = statics.instance;
     // How long after the last counted kill the stage is cleared.
     static constexpr float FinalDelay = 0.2f;
 

@@ -14,11 +14,10 @@
 #include "platform/Random.h"
 #include "platform/Time.h"
 
-Vector3 ChestScript::finalChestCoord {};
+ChestScript::Statics ChestScript::statics;
+const bool ChestScript::resetRegistered = ProcessState::Register("ChestScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("ChestScript", [] { ChestScript::finalChestCoord = {}; });
-
 const Color kGold { 1, 0.92156863f, 0.015686275f, 1 };
 const Color kBlue { 0, 0, 1, 1 };
 const Color kGreen { 0, 1, 0, 1 };

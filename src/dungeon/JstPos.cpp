@@ -7,12 +7,12 @@
 #include "platform/ProcessState.h"
 #include "platform/UI.h"
 
-JstPos* JstPos::instance { nullptr };
+JstPos::Statics JstPos::statics;
+const bool JstPos::resetRegistered = ProcessState::Register("JstPos", [] { statics = {}; });
 const std::array<std::string, 8> JstPos::ZoneTags { "Left", "Right", "Up", "Down", "UpLeft", "DownLeft",
     "DownRight", "UpRight" };
 
 namespace {
-const bool registered = ProcessState::Register("JstPos", [] { JstPos::instance = nullptr; });
 }
 
 void JstPos::Start()

@@ -6,8 +6,19 @@
 class PortalScript : public Component {
 public:
     static constexpr float Depth = -5;
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        bool isInPortal { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // True while the player stands in the portal; cleared for every new stage.
-    static bool isInPortal;
+    static inline bool& isInPortal = statics.isInPortal;
 
     void Start() override;
     void OnTriggerEnter2D(Collider2D& other) override;

@@ -15,8 +15,10 @@
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
 
+StagePopulator::Statics StagePopulator::statics;
+const bool StagePopulator::resetRegistered = ProcessState::Register("StagePopulator", [] { statics = {}; });
+
 namespace {
-const bool registered = ProcessState::Register("StagePopulator", [] { StagePopulator::instance = nullptr; });
 
 SpawnOption AnyRoom(const PrefabRef& prefab, int minCount, int maxCount)
 {

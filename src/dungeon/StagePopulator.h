@@ -19,7 +19,17 @@ public:
     static constexpr float kPortalDepth = -3.f;
     static constexpr float kFinalChestDrop = 10.f;
 
-    static inline StagePopulator* instance { nullptr };
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        StagePopulator* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline StagePopulator*& instance = statics.instance;
 
     Ref<DungeonBuilder> dungeonBuilder;
     PrefabRef chest;

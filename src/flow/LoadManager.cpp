@@ -4,10 +4,10 @@
 #include "platform/ProcessState.h"
 #include "platform/SceneManager.h"
 
-std::string LoadManager::NameScene;
+LoadManager::Statics LoadManager::statics;
+const bool LoadManager::resetRegistered = ProcessState::Register("LoadManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("LoadManager", [] { LoadManager::NameScene.clear(); });
 }
 
 void LoadManager::Start()

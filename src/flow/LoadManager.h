@@ -8,8 +8,18 @@
 // The driver of the "Loading" scene, through which every scene change passes: it loads the scene
 // named in NameScene in the background and lets it replace "Loading" after 2 s of real time.
 class LoadManager : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        std::string NameScene {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static std::string NameScene;
+    static inline std::string& NameScene = statics.NameScene;
     // Real seconds a scene change takes at least.
     static constexpr float MinimumSeconds = 2;
 

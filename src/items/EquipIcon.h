@@ -6,9 +6,19 @@
 
 // The state of one equipment slot.
 class EquipIcon : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        EquipIcon* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
     // The last slot created.
-    static EquipIcon* instance;
+    static inline EquipIcon*& instance = statics.instance;
 
     // Variant name of the equipped item, "" when empty.
     std::string nameIcon;

@@ -22,23 +22,10 @@
 
 #include <algorithm>
 
-GearUpgrade* GearUpgrade::instance { nullptr };
-bool GearUpgrade::isOpen { false };
-bool GearUpgrade::isAppoint { false };
-StoreItem GearUpgrade::item {};
-Sprite GearUpgrade::imageArmor {};
-int GearUpgrade::rarity { 0 };
+GearUpgrade::Statics GearUpgrade::statics;
+const bool GearUpgrade::resetRegistered = ProcessState::Register("GearUpgrade", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("GearUpgrade", [] {
-    GearUpgrade::instance = nullptr;
-    GearUpgrade::isOpen = false;
-    GearUpgrade::isAppoint = false;
-    GearUpgrade::item = {};
-    GearUpgrade::imageArmor = {};
-    GearUpgrade::rarity = 0;
-});
-
 constexpr const char* Potion = "HealthPotion";
 
 const ProgressionData::UpgradePrice& PriceOf(int rarityIndex)

@@ -26,21 +26,10 @@
 
 #include <algorithm>
 
-Inventory* Inventory::_internal { nullptr };
-std::vector<InventoryIcon*> Inventory::pIcon;
-bool Inventory::Active { false };
-int Inventory::Money { 0 };
-int Inventory::MoneyLimit { 9999999 };
+Inventory::Statics Inventory::statics;
+const bool Inventory::resetRegistered = ProcessState::Register("Inventory", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("Inventory", [] {
-    Inventory::_internal = nullptr;
-    Inventory::pIcon.clear();
-    Inventory::Active = false;
-    Inventory::Money = 0;
-    Inventory::MoneyLimit = 9999999;
-});
-
 // Log lines begin with the bag object's text form: its name and class.
 std::string Who()
 {

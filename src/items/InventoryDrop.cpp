@@ -2,8 +2,8 @@
 
 #include "platform/ProcessState.h"
 
-InventoryDrop* InventoryDrop::_internal { nullptr };
+InventoryDrop::Statics InventoryDrop::statics;
+const bool InventoryDrop::resetRegistered = ProcessState::Register("InventoryDrop", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("InventoryDrop", [] { InventoryDrop::_internal = nullptr; });
 }

@@ -30,11 +30,8 @@
 #include <algorithm>
 #include <cmath>
 
-InventoryShop* InventoryShop::_internal { nullptr };
-bool InventoryShop::isFirstEnter { true };
-bool InventoryShop::isInit { false };
-std::string InventoryShop::nameItem;
-Sprite InventoryShop::spriteItem;
+InventoryShop::Statics InventoryShop::statics;
+const bool InventoryShop::resetRegistered = ProcessState::Register("InventoryShop", [] { statics = {}; });
 
 const std::array<InventoryShop::SlotKeys, 4> InventoryShop::slotKeys { {
     { "Helmet", "helmetName", "HelmetEquip", "isHelmetEquip" },
@@ -44,14 +41,6 @@ const std::array<InventoryShop::SlotKeys, 4> InventoryShop::slotKeys { {
 } };
 
 namespace {
-const bool registered = ProcessState::Register("InventoryShop", [] {
-    InventoryShop::_internal = nullptr;
-    InventoryShop::isFirstEnter = true;
-    InventoryShop::isInit = false;
-    InventoryShop::nameItem.clear();
-    InventoryShop::spriteItem = {};
-});
-
 // How the equipment shows on the unit that wears it: its pictures on the unit's rig and the
 // class its weapon gives.
 enum class RigSlot { Helmet, Armor, Shield, MeleeWeapon1H, Bow };

@@ -2,19 +2,10 @@
 
 #include "platform/ProcessState.h"
 
-std::vector<std::string> ItemList::itemRarity;
-std::vector<std::string> ItemList::itemType;
-std::vector<int> ItemList::itemLvl;
-float ItemList::goldList { 0 };
-int ItemList::runeUpgradeList { 0 };
-int ItemList::sparePartsList { 0 };
-ItemList* ItemList::instance { nullptr };
+ItemList::Statics ItemList::statics;
+const bool ItemList::resetRegistered = ProcessState::Register("ItemList", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("ItemList", [] {
-    ItemList::Clear();
-    ItemList::instance = nullptr;
-});
 }
 
 void ItemList::Clear()

@@ -23,17 +23,10 @@
 
 #include <algorithm>
 
-int PanelCraft::idArmor { PanelCraft::None };
-int PanelCraft::idRarity { PanelCraft::None };
-int PanelCraft::curLvl { 1 };
+PanelCraft::Statics PanelCraft::statics;
+const bool PanelCraft::resetRegistered = ProcessState::Register("PanelCraft", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelCraft", [] {
-    PanelCraft::idArmor = PanelCraft::None;
-    PanelCraft::idRarity = PanelCraft::None;
-    PanelCraft::curLvl = 1;
-});
-
 const std::array<const char*, PanelCraft::KindCount> Kinds { "Helmet", "Armor", "Sword", "Bow", "Shield" };
 
 bool ValidKind(int m)

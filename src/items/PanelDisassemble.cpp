@@ -6,11 +6,11 @@
 #include "platform/ProcessState.h"
 #include "platform/UI.h"
 
-PanelDisassemble* PanelDisassemble::instance { nullptr };
+PanelDisassemble::Statics PanelDisassemble::statics;
+const bool PanelDisassemble::resetRegistered
+    = ProcessState::Register("PanelDisassemble", [] { statics = {}; });
 
 namespace {
-const bool registered
-    = ProcessState::Register("PanelDisassemble", [] { PanelDisassemble::instance = nullptr; });
 }
 
 void PanelDisassemble::Awake()

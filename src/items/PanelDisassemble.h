@@ -14,7 +14,17 @@ public:
     static constexpr float HiddenScale = 0.01f;
     static constexpr float PopInStep = 0.06666666f;
 
-    static PanelDisassemble* instance;
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        PanelDisassemble* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline PanelDisassemble*& instance = statics.instance;
 
     GameObject* Panel { nullptr };
     Image* imageIcon { nullptr };

@@ -11,15 +11,10 @@
 
 #include <string>
 
-PanelModifiers* PanelModifiers::instance { nullptr };
-int PanelModifiers::idAppoint { PanelModifiers::None };
+PanelModifiers::Statics PanelModifiers::statics;
+const bool PanelModifiers::resetRegistered = ProcessState::Register("PanelModifiers", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelModifiers", [] {
-    PanelModifiers::instance = nullptr;
-    PanelModifiers::idAppoint = PanelModifiers::None;
-});
-
 bool IsRune(int id)
 {
     return id >= 0 && id < PanelModifiers::RuneCount;

@@ -13,37 +13,11 @@
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
 
-ProbabilityArmor* ProbabilityArmor::instance { nullptr };
-std::string ProbabilityArmor::equipName;
-std::string ProbabilityArmor::typeFotHits;
-std::string ProbabilityArmor::typeFinal;
-std::string ProbabilityArmor::rarityFinal;
-int ProbabilityArmor::lvlFinal { 0 };
-int ProbabilityArmor::craftLvl { 1 };
-std::vector<int> ProbabilityArmor::armorList;
-int ProbabilityArmor::chance { 0 };
-int ProbabilityArmor::c { 0 };
-int ProbabilityArmor::needRarity { 0 };
-int ProbabilityArmor::needType { 0 };
-int ProbabilityArmor::needClass { 0 };
+ProbabilityArmor::Statics ProbabilityArmor::statics;
+const bool ProbabilityArmor::resetRegistered
+    = ProcessState::Register("ProbabilityArmor", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("ProbabilityArmor", [] {
-    ProbabilityArmor::instance = nullptr;
-    ProbabilityArmor::equipName.clear();
-    ProbabilityArmor::typeFotHits.clear();
-    ProbabilityArmor::typeFinal.clear();
-    ProbabilityArmor::rarityFinal.clear();
-    ProbabilityArmor::lvlFinal = 0;
-    ProbabilityArmor::craftLvl = 1;
-    ProbabilityArmor::armorList.clear();
-    ProbabilityArmor::chance = 0;
-    ProbabilityArmor::c = 0;
-    ProbabilityArmor::needRarity = 0;
-    ProbabilityArmor::needType = 0;
-    ProbabilityArmor::needClass = 0;
-});
-
 int PercentRoll() { return Random::Range(1, 101); }
 
 bool AnyRune()

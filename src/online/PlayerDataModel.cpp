@@ -16,7 +16,8 @@
 #include <climits>
 #include <memory>
 
-std::vector<shopdetail> PlayerDataModel::shopList;
+PlayerDataModel::Statics PlayerDataModel::statics;
+const bool PlayerDataModel::resetRegistered = ProcessState::Register("PlayerDataModel", [] { Reset(); });
 
 namespace {
 std::unique_ptr<PlayerDataModel>& Instance()
@@ -24,8 +25,6 @@ std::unique_ptr<PlayerDataModel>& Instance()
     static std::unique_ptr<PlayerDataModel> instance;
     return instance;
 }
-
-const bool registered = ProcessState::Register("PlayerDataModel", [] { PlayerDataModel::Reset(); });
 
 // Gold as a whole number; a balance beyond the integer range is capped rather than undefined.
 int TruncatedGold()
@@ -79,7 +78,7 @@ CloudUploader& PlayerDataModel::Uploader()
 void PlayerDataModel::Reset()
 {
     Instance().reset();
-    shopList.clear();
+    statics = {};
 }
 
 bool PlayerDataModel::HasWebStore()

@@ -31,8 +31,18 @@ public:
     std::string email;
     std::string passwd;
 
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        std::vector<shopdetail> shopList {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The web-store goods of the last list the server sent.
-    static std::vector<shopdetail> shopList;
+    static inline std::vector<shopdetail>& shopList = statics.shopList;
 
     // Reads the stored account; without a stored user id only a warning is logged. A password
     // still found in the plain preferences is moved into the protected storage.

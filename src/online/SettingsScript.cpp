@@ -12,11 +12,10 @@
 #include "platform/SceneManager.h"
 #include "platform/UI.h"
 
-bool SettingsScript::isOpen { false };
+SettingsScript::Statics SettingsScript::statics;
+const bool SettingsScript::resetRegistered = ProcessState::Register("SettingsScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SettingsScript", [] { SettingsScript::isOpen = false; });
-
 SoundManager* Sound() { return SoundManager::_internal; }
 
 void Show(Button* button, bool visible)

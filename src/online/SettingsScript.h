@@ -15,8 +15,18 @@ class Text;
 // cloud upload on request and signing out. It writes the volume and mute keys that the sound
 // manager reads when a scene starts.
 class SettingsScript : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        bool isOpen { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static bool isOpen;
+    static inline bool& isOpen = statics.isOpen;
     // Music quieter than this is silence: the slider's low end would otherwise hum on.
     static constexpr float MusicFloor = 0.09f;
     static constexpr const char* CloudSaved = "Saveing Data to Cloud Success ";

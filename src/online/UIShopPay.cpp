@@ -13,14 +13,10 @@
 #include "platform/ProcessState.h"
 #include "platform/UI.h"
 
-UIShopPay* UIShopPay::uIShopPay { nullptr };
-shopdetail UIShopPay::shopDetail;
+UIShopPay::Statics UIShopPay::statics;
+const bool UIShopPay::resetRegistered = ProcessState::Register("UIShopPay", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("UIShopPay", [] {
-    UIShopPay::uIShopPay = nullptr;
-    UIShopPay::shopDetail = shopdetail {};
-});
 }
 
 void UIShopPay::Awake()

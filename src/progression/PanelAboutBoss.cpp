@@ -8,10 +8,10 @@
 #include "platform/ProcessState.h"
 #include "platform/UI.h"
 
-PanelAboutBoss* PanelAboutBoss::instance { nullptr };
+PanelAboutBoss::Statics PanelAboutBoss::statics;
+const bool PanelAboutBoss::resetRegistered = ProcessState::Register("PanelAboutBoss", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelAboutBoss", [] { PanelAboutBoss::instance = nullptr; });
 }
 
 void PanelAboutBoss::Awake()

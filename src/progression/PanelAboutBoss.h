@@ -9,8 +9,18 @@ class Text;
 
 // Explains the boss ability of the level selected in the stage panel.
 class PanelAboutBoss : public Component {
+
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        PanelAboutBoss* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static PanelAboutBoss* instance;
+    static inline PanelAboutBoss*& instance = statics.instance;
 
     GameObject* Panel { nullptr };
     Text* textInfo { nullptr };

@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <string>
 
-int PanelArena::startLvl { 1 };
+PanelArena::Statics PanelArena::statics;
+const bool PanelArena::resetRegistered = ProcessState::Register("PanelArena", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelArena", [] { PanelArena::startLvl = 1; });
 }
 
 int PanelArena::StartLevel(int record)

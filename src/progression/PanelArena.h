@@ -14,8 +14,18 @@ public:
     // The run starts this many arena levels below the record.
     static constexpr int StartBelowRecord = 3;
 
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        int startLvl { 1 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The arena level the next run starts at.
-    static int startLvl;
+    static inline int& startLvl = statics.startLvl;
 
     GameObject* Panel { nullptr };
     Text* txtLvl { nullptr };

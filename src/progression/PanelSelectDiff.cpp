@@ -18,13 +18,10 @@
 
 #include <algorithm>
 
-PanelSelectDiff* PanelSelectDiff::instance { nullptr };
+PanelSelectDiff::Statics PanelSelectDiff::statics;
+const bool PanelSelectDiff::resetRegistered = ProcessState::Register("PanelSelectDiff", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelSelectDiff", [] {
-    PanelSelectDiff::instance = nullptr;
-});
-
 void SetActive(GameObject* o, bool on)
 {
     if (o && o->activeSelf() != on)

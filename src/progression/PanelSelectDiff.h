@@ -21,7 +21,17 @@ public:
     static constexpr int PerPage = 5;
     static constexpr float OtherAlpha = 0.25f;
 
-    static PanelSelectDiff* instance;
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        PanelSelectDiff* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline PanelSelectDiff*& instance = statics.instance;
 
     // The boss table; the game's own unless the scene sets another.
     const BossTypeData* BossData { nullptr };

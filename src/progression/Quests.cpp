@@ -43,8 +43,9 @@ const ProgressionData::Quest& Numbers(size_t i)
 
 constexpr std::array<const char*, Quests::Count> CounterKeys { "", "DeathCountMobs", "", "CraftItemsCount",
     "UpgradeItemsCount", "DessItemsCount", "AdsViewCount" };
+}
 
-std::array<float, Quests::Count> FirstTargets()
+std::array<float, Quests::Count> Quests::FirstTargets()
 {
     std::array<float, Quests::Count> t {};
     for (size_t i = 0; i < t.size(); ++i)
@@ -52,7 +53,7 @@ std::array<float, Quests::Count> FirstTargets()
     return t;
 }
 
-std::array<float, Quests::Count> Rewards()
+std::array<float, Quests::Count> Quests::Rewards()
 {
     std::array<float, Quests::Count> r {};
     for (size_t i = 0; i < r.size(); ++i)
@@ -60,23 +61,11 @@ std::array<float, Quests::Count> Rewards()
     return r;
 }
 
+namespace {
 std::string Number(float v)
 {
     return VT::StringTransformation(v);
 }
-
-void ResetStatics()
-{
-    Quests::instance = nullptr;
-    Quests::descrQuest = {};
-    Quests::lvlQuest = {};
-    Quests::statQuest = FirstTargets();
-    Quests::reward = Rewards();
-    Quests::curProgress = {};
-    Quests::isFirstEnter = true;
-}
-
-const bool registered = ProcessState::Register("Quests", ResetStatics);
 
 bool ValidQuest(int i)
 {
@@ -84,13 +73,8 @@ bool ValidQuest(int i)
 }
 }
 
-Quests* Quests::instance { nullptr };
-std::array<std::string, Quests::Count> Quests::descrQuest {};
-std::array<int, Quests::Count> Quests::lvlQuest {};
-std::array<float, Quests::Count> Quests::statQuest = FirstTargets();
-std::array<float, Quests::Count> Quests::reward = Rewards();
-std::array<int, Quests::Count> Quests::curProgress {};
-bool Quests::isFirstEnter { true };
+Quests::Statics Quests::statics;
+const bool Quests::resetRegistered = ProcessState::Register("Quests", [] { statics = {}; });
 
 float Quests::FirstTarget(int i)
 {

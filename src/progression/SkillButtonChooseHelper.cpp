@@ -4,11 +4,11 @@
 
 #include "platform/ProcessState.h"
 
-SkillButtonChooseHelper* SkillButtonChooseHelper::instance { nullptr };
+SkillButtonChooseHelper::Statics SkillButtonChooseHelper::statics;
+const bool SkillButtonChooseHelper::resetRegistered
+    = ProcessState::Register("SkillButtonChooseHelper", [] { statics = {}; });
 
 namespace {
-const bool registered
-    = ProcessState::Register("SkillButtonChooseHelper", [] { SkillButtonChooseHelper::instance = nullptr; });
 }
 
 void SkillButtonChooseHelper::Awake()

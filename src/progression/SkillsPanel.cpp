@@ -15,11 +15,10 @@
 
 #include <algorithm>
 
-SkillsPanel* SkillsPanel::instance { nullptr };
+SkillsPanel::Statics SkillsPanel::statics;
+const bool SkillsPanel::resetRegistered = ProcessState::Register("SkillsPanel", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SkillsPanel", [] { SkillsPanel::instance = nullptr; });
-
 const Color OpenedName { 0.978f, 1, 0.654f, 1 };
 
 struct StatLabel {

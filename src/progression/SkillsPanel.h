@@ -22,7 +22,17 @@ public:
     static constexpr int Entries = 11;
     static constexpr float LockedAlpha = 0.25f;
 
-    static SkillsPanel* instance;
+private:
+    // Every process-wide field with its value at process start; a restart puts the whole
+    // record back, so a field added here is reset with the others. Code uses the names below.
+    struct Statics {
+        SkillsPanel* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline SkillsPanel*& instance = statics.instance;
 
     int chooseIdSkill { None };
     int chooseIdNumSkill { None };

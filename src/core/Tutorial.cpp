@@ -1,6 +1,7 @@
 #include "core/Tutorial.h"
 
 #include "core/GameGPS.h"
+#include "core/Widgets.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -36,17 +37,12 @@ const std::array<const char*, Tutorial::BattleSteps> Tutorial::BattleTexts {
 namespace {
 bool InHub() { return SceneManager::ActiveSceneName() == "Hub"; }
 
-void Show(GameObject* o, bool on)
-{
-    if (o)
-        o->SetActive(on);
-}
 }
 
 void Tutorial::Awake()
 {
-    Show(Panel, false);
-    Show(NonTouch, false);
+    Widgets::SetShown(Panel, false);
+    Widgets::SetShown(NonTouch, false);
     isOverTut = GameGPS::GetBool("isOverTut", isOverTut);
     isOverTutBattle = GameGPS::GetBool("isOverTutBattle", isOverTutBattle);
 }
@@ -67,10 +63,10 @@ void Tutorial::Start()
 
 Routine Tutorial::StartTutorial()
 {
-    Show(NonTouch, true);
+    Widgets::SetShown(NonTouch, true);
     co_await Seconds { 1 };
     OpenStage(0);
-    Show(NonTouch, false);
+    Widgets::SetShown(NonTouch, false);
 }
 
 void Tutorial::Update()
@@ -110,20 +106,20 @@ void Tutorial::OpenStage(int id)
     ShowFrame(id);
     if (textOnPanel)
         textOnPanel->text = id < HubSteps ? stageText[static_cast<size_t>(id)] : std::string();
-    Show(Panel, true);
+    Widgets::SetShown(Panel, true);
 }
 
 void Tutorial::ShowFrame(int id)
 {
     for (size_t i = 0; i < StageFrames.size(); ++i)
-        Show(StageFrames[i], static_cast<int>(i) == id);
+        Widgets::SetShown(StageFrames[i], static_cast<int>(i) == id);
 }
 
 void Tutorial::Finish(bool hub)
 {
-    Show(Panel, false);
+    Widgets::SetShown(Panel, false);
     for (GameObject* frame : StageFrames)
-        Show(frame, false);
+        Widgets::SetShown(frame, false);
     if (hub) {
         isOverTut = true;
         GameGPS::SetBool("isOverTut", true);

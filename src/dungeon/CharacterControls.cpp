@@ -6,6 +6,7 @@
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "core/Widgets.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/DungeonEvents.h"
@@ -31,12 +32,6 @@ const bool CharacterControls::resetRegistered
 
 namespace {
 constexpr int LostBattleSound = 9;
-
-void Show(GameObject* o, bool on)
-{
-    if (o)
-        o->SetActive(on);
-}
 
 }
 
@@ -100,10 +95,10 @@ void CharacterControls::Start()
     if (InitDirection && player)
         player->SetDirection({ 0, -1 });
     for (GameObject* p : { PanelLose, PanelWin, PanelNextStage, exitPanel, PanelItemsRec, buttonExit })
-        Show(p, false);
-    Show(healthPotionButton, !GameState::arena);
-    Show(btnExitNormal, !GameState::arena);
-    Show(btnExitArena, GameState::arena);
+        Widgets::SetShown(p, false);
+    Widgets::SetShown(healthPotionButton, !GameState::arena);
+    Widgets::SetShown(btnExitNormal, !GameState::arena);
+    Widgets::SetShown(btnExitArena, GameState::arena);
 }
 
 Vector2 CharacterControls::FlagSum(const std::array<bool, 8>& f)
@@ -198,7 +193,7 @@ void CharacterControls::Final()
         ItemList::goldList += static_cast<float>(reward);
         ItemList::runeUpgradeList += reward;
         UIScript::Alert("Level clear!");
-        Show(buttonExit, true);
+        Widgets::SetShown(buttonExit, true);
     } else {
         if (populator) {
             populator->SpawnChest();
@@ -207,7 +202,7 @@ void CharacterControls::Final()
             Log::Error("CharacterControls: no stage population; the stage clears without chest and portal");
         }
         UIScript::Alert("Level clear!");
-        Show(buttonExit, true);
+        Widgets::SetShown(buttonExit, true);
         if (GameState::lvlGeneral == GameState::lvlMax) {
             GameState::lvlMax += 1;
             GameGPS::SetInt("lvlGeneral", GameState::lvlGeneral);
@@ -220,7 +215,7 @@ void CharacterControls::Final()
 void CharacterControls::OpenPanelWin()
 {
     if (PortalScript::isInPortal) {
-        Show(GameState::arena ? PanelNextStage : PanelWin, true);
+        Widgets::SetShown(GameState::arena ? PanelNextStage : PanelWin, true);
         return;
     }
     CombatUnit* player = Player();
@@ -235,12 +230,12 @@ void CharacterControls::OpenPanelWin()
 void CharacterControls::GetPanelLose(bool show)
 {
     if (!show) {
-        Show(PanelLose, false);
+        Widgets::SetShown(PanelLose, false);
         // The respawned unit is a new object; look it up again.
         Character = nullptr;
         return;
     }
-    Show(PanelLose, true);
+    Widgets::SetShown(PanelLose, true);
     const int allowed = GameState::arena ? 1 : 3;
     const int left = allowed - GameState::respawnCount;
     if (textRespawnLeft)
@@ -252,7 +247,7 @@ void CharacterControls::GetPanelLose(bool show)
 
 void CharacterControls::OpenExitPanel()
 {
-    Show(exitPanel, true);
+    Widgets::SetShown(exitPanel, true);
 }
 
 std::string CharacterControls::RarityColor(const std::string& rarity)
@@ -292,7 +287,7 @@ void CharacterControls::PanelItemsReceived()
         TextRuneUpg->text = "X" + std::to_string(ItemList::runeUpgradeList);
     if (TextSpare)
         TextSpare->text = "X" + std::to_string(ItemList::sparePartsList);
-    Show(PanelItemsRec, true);
+    Widgets::SetShown(PanelItemsRec, true);
 }
 
 void CharacterControls::NextStageArena()

@@ -3,6 +3,7 @@
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
 #include "core/VT.h"
+#include "core/Widgets.h"
 #include "items/InventoryShop.h"
 
 #include "platform/GameObject.h"
@@ -21,11 +22,6 @@ std::string N(float v)
     return VT::StringTransformation(v);
 }
 
-void SetText(Text* t, const std::string& s)
-{
-    if (t)
-        t->text = s;
-}
 }
 
 float CharStats::Armor(int classChar, float mainDef, float diffDef)
@@ -75,14 +71,14 @@ void CharStats::OpenPanel()
     // Without a unit in the scene, the health the skill manager would give one.
     const float health = unit ? unit->StartHealth : ASM::instance ? ASM::instance->plusHealthEquip + 100.f : 0.f;
     const float basicDamage = ASM::instance ? ASM::instance->damageSpell[0] : ASM::Powers()[0];
-    SetText(textHealth, "Health: <color=green>" + N(health));
-    SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(basicDamage));
-    SetText(textStrength, "Strength: <color=#FF3E88>" + N(stats[0]));
-    SetText(textDefense, "Defense: <color=#4BB0FD>" + N(stats[1]));
-    SetText(textAgility, "Agility: <color=#00FF3D>" + N(stats[2]));
-    SetText(textIntelligence, "Intelligence: <color=#426EFF>" + N(stats[3]));
-    SetText(textArmor, "Armor: <color=#C25DF8>" + N(armor));
-    SetText(textDodge, DodgeText(dodge));
+    Widgets::SetText(textHealth, "Health: <color=green>" + N(health));
+    Widgets::SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(basicDamage));
+    Widgets::SetText(textStrength, "Strength: <color=#FF3E88>" + N(stats[0]));
+    Widgets::SetText(textDefense, "Defense: <color=#4BB0FD>" + N(stats[1]));
+    Widgets::SetText(textAgility, "Agility: <color=#00FF3D>" + N(stats[2]));
+    Widgets::SetText(textIntelligence, "Intelligence: <color=#426EFF>" + N(stats[3]));
+    Widgets::SetText(textArmor, "Armor: <color=#C25DF8>" + N(armor));
+    Widgets::SetText(textDodge, DodgeText(dodge));
     if (Panel)
         Panel->SetActive(true);
 }

@@ -9,6 +9,7 @@
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "core/Widgets.h"
 #include "items/EquipIcon.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
@@ -143,18 +144,6 @@ void ResetMainStats()
 }
 
 std::string Key(const char* family, int i) { return family + std::to_string(i); }
-
-void SetText(Text* t, const std::string& s)
-{
-    if (t)
-        t->text = s;
-}
-
-void SetShown(Button* b, bool shown)
-{
-    if (b)
-        b->gameObject()->SetActive(shown);
-}
 
 // "#" custom format: a whole number, nothing for 0.
 std::string Hash(float v)
@@ -671,13 +660,13 @@ void InventoryShop::SetRarity(const std::string& baseId, bool keepState)
 
 void InventoryShop::ShowPanel(bool equipped)
 {
-    SetText(textTitle, infoTitle);
-    SetText(textBody, infoBody);
-    SetText(textCount, infoCount);
+    Widgets::SetText(textTitle, infoTitle);
+    Widgets::SetText(textBody, infoBody);
+    Widgets::SetText(textCount, infoCount);
     if (imageItem)
         imageItem->sprite = spriteItem;
-    SetShown(buttonEquip, !equipped);
-    SetShown(buttonUnequip, equipped);
+    Widgets::SetShown(buttonEquip, !equipped);
+    Widgets::SetShown(buttonUnequip, equipped);
     const bool unit = Player() != nullptr;
     if (buttonEquip)
         buttonEquip->interactable = unit;
@@ -702,8 +691,8 @@ void InventoryShop::ShowEquippedPanel(const Sprite& icon)
     if (imageItem)
         imageItem->sprite = icon;
     if (SceneManager::ActiveSceneName() != "SampleScene") {
-        SetShown(buttonDisassemble, false);
-        SetShown(buttonDisassembleLeg, false);
+        Widgets::SetShown(buttonDisassemble, false);
+        Widgets::SetShown(buttonDisassembleLeg, false);
     }
 }
 
@@ -715,11 +704,11 @@ void InventoryShop::ShowBagPanel(const Sprite& icon)
         infoBody = storeItem.description;
         spriteItem = icon;
         ShowPanel(false);
-        SetShown(buttonEquip, false);
-        SetShown(buttonUnequip, false);
+        Widgets::SetShown(buttonEquip, false);
+        Widgets::SetShown(buttonUnequip, false);
         if (SceneManager::ActiveSceneName() != "SampleScene") {
-            SetShown(buttonDisassemble, false);
-            SetShown(buttonDisassembleLeg, false);
+            Widgets::SetShown(buttonDisassemble, false);
+            Widgets::SetShown(buttonDisassembleLeg, false);
         }
         return;
     }
@@ -744,11 +733,11 @@ void InventoryShop::ShowBagPanel(const Sprite& icon)
         imageItem->sprite = icon;
     if (SceneManager::ActiveSceneName() != "SampleScene") {
         const bool legendary = rarityItem == "Legendary";
-        SetShown(buttonDisassemble, !legendary);
-        SetShown(buttonDisassembleLeg, legendary);
-        SetText(textDisassemble, Hash(static_cast<float>(sparePartsNum)));
-        SetText(textLegParts, VT::StringTransformation(static_cast<float>(sparePartsNum)));
-        SetText(textLegEssence, VT::StringTransformation(1));
+        Widgets::SetShown(buttonDisassemble, !legendary);
+        Widgets::SetShown(buttonDisassembleLeg, legendary);
+        Widgets::SetText(textDisassemble, Hash(static_cast<float>(sparePartsNum)));
+        Widgets::SetText(textLegParts, VT::StringTransformation(static_cast<float>(sparePartsNum)));
+        Widgets::SetText(textLegEssence, VT::StringTransformation(1));
     }
 }
 
@@ -986,8 +975,8 @@ void InventoryShop::StartTrade(InventoryIcon* icon)
         textShopCount->text = "Количество: 1";
         textShopCount->gameObject()->SetActive(true);
     }
-    SetText(textPrice, std::to_string(icon->isInventory ? sell : buy));
-    SetText(textShopTitle, icon->item);
+    Widgets::SetText(textPrice, std::to_string(icon->isInventory ? sell : buy));
+    Widgets::SetText(textShopTitle, icon->item);
 }
 
 void InventoryShop::ShopApply()
@@ -1024,6 +1013,6 @@ void InventoryShop::ShopCancel()
         sliderShop->gameObject()->SetActive(false);
     if (textShopCount)
         textShopCount->gameObject()->SetActive(false);
-    SetText(textPrice, "-- // --");
-    SetText(textShopTitle, "-- // --");
+    Widgets::SetText(textPrice, "-- // --");
+    Widgets::SetText(textShopTitle, "-- // --");
 }

@@ -7,6 +7,7 @@
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "core/Widgets.h"
 #include "items/InventoryShop.h"
 #include "items/ItemEvents.h"
 #include "items/ItemRarity.h"
@@ -45,11 +46,6 @@ void ShowOnly(const auto& objects, int shown)
             objects[i]->SetActive(static_cast<int>(i) == shown);
 }
 
-void SetShown(Button* b, bool shown)
-{
-    if (b && b->gameObject()->activeSelf() != shown)
-        b->gameObject()->SetActive(shown);
-}
 }
 
 const char* PanelCraft::KindName(int m)
@@ -159,8 +155,8 @@ void PanelCraft::Summary()
     priceGold = PriceGold(idRarity, m);
     bool legendary = idRarity == LegendaryIndex;
     priceEssence = legendary ? ProgressionData::Main().legendaryEssence : 0;
-    SetShown(btnCraft, !legendary);
-    SetShown(btnLegCraft, legendary);
+    Widgets::SetShown(btnCraft, !legendary);
+    Widgets::SetShown(btnLegCraft, legendary);
     if (Button* shown = legendary ? btnLegCraft : btnCraft)
         shown->interactable = Affordable();
     if (textPrice)

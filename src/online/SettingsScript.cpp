@@ -3,6 +3,7 @@
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "core/Widgets.h"
 #include "online/PlayerDataModel.h"
 
 #include "platform/Audio.h"
@@ -18,11 +19,6 @@ const bool SettingsScript::resetRegistered = ProcessState::Register("SettingsScr
 namespace {
 SoundManager* Sound() { return SoundManager::_internal; }
 
-void Show(Button* button, bool visible)
-{
-    if (button)
-        button->gameObject()->SetActive(visible);
-}
 }
 
 void SettingsScript::Start()
@@ -123,15 +119,15 @@ void SettingsScript::ReflushUI()
     if (model.userID.empty()) {
         if (txtUserEmail)
             txtUserEmail->text = "No User";
-        Show(BtnLogOut, false);
-        Show(BtnLogIn, true);
+        Widgets::SetShown(BtnLogOut, false);
+        Widgets::SetShown(BtnLogIn, true);
         return;
     }
     if (txtUserEmail)
         txtUserEmail->text = "Email: " + model.email;
     if (SceneManager::ActiveSceneName() == "Hub") {
-        Show(BtnLogOut, true);
-        Show(BtnLogIn, false);
+        Widgets::SetShown(BtnLogOut, true);
+        Widgets::SetShown(BtnLogIn, false);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
+#include "core/Widgets.h"
 #include "flow/GameManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
@@ -21,14 +22,6 @@
 PanelSelectDiff::Statics PanelSelectDiff::statics;
 const bool PanelSelectDiff::resetRegistered = ProcessState::Register("PanelSelectDiff", [] { statics = {}; });
 
-namespace {
-void SetActive(GameObject* o, bool on)
-{
-    if (o && o->activeSelf() != on)
-        o->SetActive(on);
-}
-}
-
 int PanelSelectDiff::PageOf(int level)
 {
     // ceil(level / 5) - 1 for every integer, so that a paging anchor at or below 0 stays on a
@@ -42,8 +35,8 @@ int PanelSelectDiff::PageOf(int level)
 void PanelSelectDiff::Awake()
 {
     instance = this;
-    SetActive(Notif, false);
-    SetActive(Panel, false);
+    Widgets::SetShown(Notif, false);
+    Widgets::SetShown(Panel, false);
 }
 
 void PanelSelectDiff::Start()
@@ -101,7 +94,7 @@ void PanelSelectDiff::OpenPanel()
     PublishBoss();
     ShowInfo();
     SoundManager::_PlaySound(12);
-    SetActive(Panel, true);
+    Widgets::SetShown(Panel, true);
 }
 
 void PanelSelectDiff::SelectLvl(int m)
@@ -137,9 +130,9 @@ void PanelSelectDiff::Update()
     int armed = PanelModifiers::idAppoint;
     bool chosen = armed >= 0 && armed < 3;
     bool ownsRune = std::any_of(Currency::Rune.begin(), Currency::Rune.end(), [](int n) { return n >= 1; });
-    SetActive(Notif, ownsRune && !chosen);
+    Widgets::SetShown(Notif, ownsRune && !chosen);
     if (selectedRune) {
-        SetActive(selectedRune->gameObject(), chosen);
+        Widgets::SetShown(selectedRune->gameObject(), chosen);
         if (chosen && SpriteCollector::instance)
             selectedRune->sprite
                 = SpriteCollector::At(SpriteCollector::instance->spriteRune, armed, "spriteRune");
@@ -157,7 +150,7 @@ void PanelSelectDiff::Update()
             buttonLevel[idx]->interactable = level <= GameState::lvlMax;
         if (Image* mark = closeImage[idx]) {
             bool shown = level != GameState::lvlMax;
-            SetActive(mark->gameObject(), shown);
+            Widgets::SetShown(mark->gameObject(), shown);
             if (shown)
                 mark->sprite = spriteFinish[level < GameState::lvlMax ? 1 : 0];
         }
@@ -167,7 +160,7 @@ void PanelSelectDiff::Update()
 void PanelSelectDiff::Fight()
 {
     TimeManager::timeInBattle = 0;
-    SetActive(Panel, false);
+    Widgets::SetShown(Panel, false);
     GameState::lvlGeneral = selectLvl + PerPage * pageNum + 1;
     GameManager::StartBattle(false);
 }

@@ -6,6 +6,7 @@
 #include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/UIScript.h"
+#include "core/Widgets.h"
 #include "progression/SkillIdSet.h"
 
 #include "platform/GameObject.h"
@@ -29,23 +30,11 @@ const StatLabel Power { "Power", { 1, 0.62f, 0, 1 } };
 const StatLabel Agility { "Agility", { 0, 1, 0.53f, 1 } };
 const StatLabel Intelligence { "Intelligence", { 0, 0.92f, 1, 1 } };
 
-void SetActive(GameObject* o, bool on)
-{
-    if (o && o->activeSelf() != on)
-        o->SetActive(on);
-}
-
 Sprite SkillIcon(int id)
 {
     if (!SpriteCollector::instance)
         return {};
     return SpriteCollector::At(SpriteCollector::instance->skillSprite, id, "skillSprite");
-}
-
-void SetAlpha(Graphic* g, float a)
-{
-    if (g)
-        g->color.a = a;
 }
 
 // The skill manager's tables, read with their bounds: an id or slot outside them reads as
@@ -77,10 +66,10 @@ void PulseSlots(int id)
 
 void SkillsPanel::Awake()
 {
-    SetActive(Panel, true);
+    Widgets::SetShown(Panel, true);
     for (Image* bg : selectBG)
         if (bg)
-            SetActive(bg->gameObject(), false);
+            Widgets::SetShown(bg->gameObject(), false);
     instance = this;
 }
 
@@ -88,7 +77,7 @@ void SkillsPanel::Start()
 {
     RefreshSlotIcons();
     OpenSkillPanel();
-    SetActive(Panel, false);
+    Widgets::SetShown(Panel, false);
 }
 
 void SkillsPanel::OnDestroy()
@@ -119,7 +108,7 @@ void SkillsPanel::OpenSkillPanel()
     // The unlock schedule follows the highest level, even before the skill manager has started.
     ASM::OpenSpell();
     for (GameObject* mark : checkMark)
-        SetActive(mark, false);
+        Widgets::SetShown(mark, false);
     opened.fill(false);
 
     auto show = [&](int position, int id, bool open) {
@@ -133,7 +122,7 @@ void SkillsPanel::OpenSkillPanel()
         }
         if (iconSkill[p]) {
             iconSkill[p]->sprite = SkillIcon(id);
-            SetAlpha(iconSkill[p], open ? 1.f : LockedAlpha);
+            Widgets::SetAlpha(iconSkill[p], open ? 1.f : LockedAlpha);
         }
         if (nameSkill[p]) {
             nameSkill[p]->text = At(ASM::nameSkill, id, "");
@@ -143,7 +132,7 @@ void SkillsPanel::OpenSkillPanel()
             textLvl[p]->text = open
                 ? "Level: " + std::to_string(At(ASM::lvlSpell, id, 1))
                 : "Unlocked upon passing level " + std::to_string(At(ASM::needLvlForSpell, id, 0) - 1);
-        SetActive(checkMark[p], open && (id == 0 || InAnySlot(id)));
+        Widgets::SetShown(checkMark[p], open && (id == 0 || InAnySlot(id)));
     };
     auto take = [&](int id) {
         activeSpell.erase(std::remove(activeSpell.begin(), activeSpell.end(), id), activeSpell.end());
@@ -166,7 +155,7 @@ void SkillsPanel::OpenSkillPanel()
         }
         show(position++, id, false);
     }
-    SetActive(Panel, true);
+    Widgets::SetShown(Panel, true);
 }
 
 void SkillsPanel::ChooseSkill(int idNum, int id)
@@ -178,7 +167,7 @@ void SkillsPanel::ChooseSkill(int idNum, int id)
     chooseIdSkill = id;
     chooseIdNumSkill = idNum;
     if (SkillIdSet* entry = SkillObj[static_cast<size_t>(idNum)])
-        SetActive(entry->Notif, false);
+        Widgets::SetShown(entry->Notif, false);
     GameGPS::SetBool(ClickKey(id), true);
     if (!GameGPS::GetBool(ClickKey(id + 1), false))
         UIScript::isNotifSkill = false;
@@ -244,7 +233,7 @@ void SkillsPanel::ShowStats(int id)
     for (size_t i = 0; i < 2; ++i) {
         bool shown = i < labels.size();
         if (imageStat[i]) {
-            SetActive(imageStat[i]->gameObject(), shown);
+            Widgets::SetShown(imageStat[i]->gameObject(), shown);
             if (shown)
                 imageStat[i]->color = labels[i].color;
         }
@@ -264,7 +253,7 @@ void SkillsPanel::Update()
             continue;
         bool isNew = opened[static_cast<size_t>(p)] && entry->id >= 2
             && !GameGPS::GetBool(ClickKey(entry->id), false);
-        SetActive(entry->Notif, isNew);
+        Widgets::SetShown(entry->Notif, isNew);
         anyNew = anyNew || isNew;
     }
     if (anyNew)
@@ -283,7 +272,7 @@ void SkillsPanel::Update()
             buttonAppoint->interactable = false;
         for (Image* img : imageStat)
             if (img)
-                SetActive(img->gameObject(), false);
+                Widgets::SetShown(img->gameObject(), false);
         return;
     }
     if (titleSkill)
@@ -294,7 +283,7 @@ void SkillsPanel::Update()
     ShowStats(chooseIdSkill);
     for (int p = 0; p < Entries; ++p)
         if (Image* bg = selectBG[static_cast<size_t>(p)])
-            SetActive(bg->gameObject(), p == chooseIdNumSkill);
+            Widgets::SetShown(bg->gameObject(), p == chooseIdNumSkill);
     if (buttonAppoint) {
         GameObject* mark
             = chooseIdNumSkill < Entries ? checkMark[static_cast<size_t>(chooseIdNumSkill)] : nullptr;

@@ -7,6 +7,7 @@
 #include "content/UIBuild.h"
 #include "core/Scenes.h"
 #include "core/SoundManager.h"
+#include "core/Wiring.h"
 #include "items/PanelNewItem.h"
 
 #include "platform/GameObject.h"
@@ -248,6 +249,10 @@ void AdsContent::BuildShop()
 
     WireMenuButton(shop);
     PictureChestAmounts();
+    Wiring::Check("Shop",
+        { { "Panel", shop->Panel }, { "PanelAbout", shop->PanelAbout }, { "vaultGem", shop->vaultGem },
+            { "vaultGold", shop->vaultGold }, { "btnAdChest", shop->btnAdChest },
+            { "textTimerAd", shop->textTimerAd } });
     holder->SetActive(true);
 }
 
@@ -276,6 +281,8 @@ void AdsContent::BuildAskForAds()
             parent->SetAsLastSibling();
         SoundManager::_PlaySound(12);
     }, "ui/button", 28);
+    Wiring::Check(
+        "AskForAds", { { "Panel", ask->Panel }, { "Avatar", ask->Avatar }, { "textCount", ask->textCount } });
     holder->SetActive(true);
 }
 

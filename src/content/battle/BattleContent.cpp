@@ -15,6 +15,7 @@
 #include "content/dungeon/DungeonContent.h"
 #include "core/Pointers.h"
 #include "core/Scenes.h"
+#include "core/Wiring.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JoystickActive.h"
@@ -529,6 +530,18 @@ void BattleContent::BuildBattle()
     GameObject* switcher = GameObject::Create("JoystickActive");
     switcher->AddComponent<JoystickActive>()->joystick = joystick;
     BuildAttackBar(canvas);
+    Wiring::Check("CharacterControls",
+        { { "sliderEnemyCount", controls->sliderEnemyCount }, { "textPercent", controls->textPercent },
+            { "textLvl", controls->textLvl }, { "buttonExit", controls->buttonExit },
+            { "buttonExitIcon[0]", controls->buttonExitIcon[0] },
+            { "buttonExitIcon[1]", controls->buttonExitIcon[1] },
+            { "btnExitNormal", controls->btnExitNormal }, { "btnExitArena", controls->btnExitArena },
+            { "PanelWin", controls->PanelWin }, { "PanelNextStage", controls->PanelNextStage },
+            { "textRespawnLeft", controls->textRespawnLeft }, { "btnRespawn", controls->btnRespawn },
+            { "PanelLose", controls->PanelLose }, { "exitPanel", controls->exitPanel },
+            { "TextItemsRec", controls->TextItemsRec }, { "TextGold", controls->TextGold },
+            { "TextRuneUpg", controls->TextRuneUpg }, { "TextSpare", controls->TextSpare },
+            { "PanelItemsRec", controls->PanelItemsRec } });
     controlsObject->SetActive(true);
 }
 

@@ -3,6 +3,7 @@
 #include "content/UIBuild.h"
 #include "core/Scenes.h"
 #include "core/SoundManager.h"
+#include "core/Wiring.h"
 #include "online/HttpDataManager.h"
 #include "online/SettingsScript.h"
 #include "online/UIShopPay.h"
@@ -174,6 +175,12 @@ void OnlineContent::BuildAccountWindow()
         "Create account", {}, "ui/button", 28);
     window->SignGroup->SetActive(false);
     CloseButton(frame, [window] { window->CloseOnclick(); });
+    Wiring::Check("UIWindowAccount",
+        { { "panel", window->panel }, { "InputEmail", window->InputEmail },
+            { "InputPasswd", window->InputPasswd }, { "ToggleAgree", window->ToggleAgree },
+            { "SignGroup", window->SignGroup }, { "BtnSignUp", window->BtnSignUp },
+            { "BtnLogin", window->BtnLogin }, { "LoginGroup", window->LoginGroup },
+            { "BtnConfitm", window->BtnConfitm }, { "BtnCreat", window->BtnCreat } });
     panel->SetActive(false);
     holder->SetActive(true);
 }
@@ -204,6 +211,10 @@ void OnlineContent::BuildSettings()
     settings->sliderMusic->onValueChanged.AddListener([settings](float) { settings->OnChange(); });
 
     settings->txtUserEmail = UIBuild::Label(panel, "TxtUserEmail", Layout::Anchored(0.5f, 1, 0, -400, 800, 60), "No User", 32);
+    Wiring::Check("SettingsScript",
+        { { "Panel", settings->Panel }, { "sliderSound", settings->sliderSound },
+            { "soundImage", settings->soundImage }, { "sliderMusic", settings->sliderMusic },
+            { "musicImage", settings->musicImage }, { "txtUserEmail", settings->txtUserEmail } });
     UIBuild::MakeButton(panel, "BtnUpCloud", Layout::Anchored(0.5f, 0, -210, 170, 380, 90), "Save to cloud",
         [settings] { settings->BtnUpCloudOnClick(); }, "ui/button", 30);
     settings->BtnLogOut = UIBuild::MakeButton(panel, "BtnLogOut", Layout::Anchored(0.5f, 0, 210, 170, 380, 90), "Sign out",

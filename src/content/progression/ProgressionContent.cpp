@@ -7,6 +7,7 @@
 #include "core/GameGPS.h"
 #include "core/Scenes.h"
 #include "core/SpriteCollector.h"
+#include "core/Wiring.h"
 #include "items/CharStats.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
@@ -489,6 +490,50 @@ void ProgressionContent::InstallData()
         Log::Error("ProgressionContent: data/progression.json does not read: {}", error);
 }
 
+void ProgressionContent::Check(const Built& b)
+{
+    const PanelCraft& c = *b.craft;
+    Wiring::Check("PanelCraft",
+        { { "Panel", c.Panel }, { "textDescr", c.textDescr }, { "btnCraft", c.btnCraft },
+            { "textPrice", c.textPrice }, { "textGold", c.textGold }, { "btnLegCraft", c.btnLegCraft },
+            { "textLegPriceParts", c.textLegPriceParts }, { "textLegPriceEssence", c.textLegPriceEssence },
+            { "textGoldLeg", c.textGoldLeg }, { "textCountParts", c.textCountParts },
+            { "textCountEssence", c.textCountEssence } });
+    const GearUpgrade& u = *b.upgrade;
+    Wiring::Check("GearUpgrade",
+        { { "Panel", u.Panel }, { "iconArmor", u.iconArmor }, { "textInfo", u.textInfo },
+            { "textPrice", u.textPrice }, { "textPriceGold", u.textPriceGold },
+            { "btnUpgrade", u.btnUpgrade } });
+    const CharStats& s = *b.character;
+    Wiring::Check("CharStats",
+        { { "Panel", s.Panel }, { "helmetIcon", s.helmetIcon }, { "armorIcon", s.armorIcon },
+            { "shieldIcon", s.shieldIcon }, { "weaponIcon", s.weaponIcon }, { "textHealth", s.textHealth },
+            { "textDamage", s.textDamage }, { "textStrength", s.textStrength },
+            { "textDefense", s.textDefense }, { "textAgility", s.textAgility },
+            { "textIntelligence", s.textIntelligence }, { "textArmor", s.textArmor },
+            { "textDodge", s.textDodge } });
+    const SkillsPanel& k = *b.skills;
+    Wiring::Check("SkillsPanel",
+        { { "Panel", k.Panel }, { "buttonAppoint", k.buttonAppoint }, { "titleSkill", k.titleSkill },
+            { "descrSkill", k.descrSkill } });
+    Wiring::Check("Quests", { { "Panel", b.quests->Panel } });
+    Wiring::Check("PanelModifiers", { { "Panel", b.modifiers->Panel } });
+    const PanelSelectDiff& d = *b.stages;
+    Wiring::Check("PanelSelectDiff",
+        { { "Panel", d.Panel }, { "textInfo", d.textInfo }, { "Notif", d.Notif },
+            { "selectedRune", d.selectedRune }, { "buttonArrow[0]", d.buttonArrow[0] },
+            { "buttonArrow[1]", d.buttonArrow[1] } });
+    Wiring::Check("PanelArena", { { "Panel", b.arena->Panel }, { "txtLvl", b.arena->txtLvl } });
+    Wiring::Check(
+        "PanelAboutBoss", { { "Panel", b.aboutBoss->Panel }, { "textInfo", b.aboutBoss->textInfo } });
+    Wiring::Check("PanelNewItem",
+        { { "PanelItem", b.newItem->PanelItem }, { "imageItem", b.newItem->imageItem },
+            { "textItem", b.newItem->textItem } });
+    Wiring::Check("PanelDisassemble",
+        { { "Panel", b.disassemble->Panel }, { "imageIcon", b.disassemble->imageIcon },
+            { "buttonAccept", b.disassemble->buttonAccept } });
+}
+
 void ProgressionContent::ConnectAccountWindow()
 {
     PanelSelectDiff* stages = PanelSelectDiff::instance;
@@ -525,7 +570,11 @@ ProgressionContent::Built ProgressionContent::Build()
         if (shop->PanelAskDisassemble && shop->PanelAskDisassemble != b.disassemble->Panel)
             shop->PanelAskDisassemble->SetActive(false);
         shop->PanelAskDisassemble = b.disassemble->Panel;
+    } else {
+        Log::Error(
+            "ProgressionContent: the scene has no equipment store to open the disassembly confirmation");
     }
+    Check(b);
 
     Rewire("BtnCraft", [c = b.craft] { c->OpenPanel(); });
     Rewire("BtnUpgrade", [u = b.upgrade] { u->Open(); });

@@ -42,4 +42,8 @@ public:
     static void ConnectAccountWindow();
     // Installs the boss table and the progression numbers.
     static void InstallData();
+
+private:
+    // The references each panel cannot do without, checked once they are built.
+    static void Check(const Built& built);
 };

@@ -62,14 +62,3 @@ void Events::Dispatch(std::type_index type, const void* event)
         if (s.Live())
             s.handler(event);
 }
-
-int Events::Count(std::type_index type)
-{
-    auto found = State().subscriptions.find(type);
-    if (found == State().subscriptions.end())
-        return 0;
-    int n = 0;
-    for (const Subscription& s : found->second)
-        n += s.Live() ? 1 : 0;
-    return n;
-}

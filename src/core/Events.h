@@ -40,13 +40,6 @@ public:
         Dispatch(typeid(E), &event);
     }
 
-    // How many live subscribers an event type has, for the checks of the installed game.
-    template <class E>
-    static int Subscribers()
-    {
-        return Count(typeid(E));
-    }
-
 private:
     using Handler = std::function<void(const void*)>;
 
@@ -58,5 +51,4 @@ private:
 
     static void Add(std::type_index type, Component* owner, Handler handler);
     static void Dispatch(std::type_index type, const void* event);
-    static int Count(std::type_index type);
 };

@@ -18,8 +18,6 @@ public:
     enum Reward { RuneUpgrades = 0, Gems = 1, Gold = 2, Potions = 3, Respawn = 4, FreeChest = 5 };
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         AdsManager* instance { nullptr };
         int idRew { 0 };

@@ -19,8 +19,6 @@ public:
     static constexpr float Expired = -25;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         AdsOnScene* _internal { nullptr };
         float rewardGold { 0 };

@@ -28,8 +28,6 @@ public:
     static constexpr const char* SaveKey = "timeToSave";
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         Shop* instance { nullptr };
         bool afterAd { false };

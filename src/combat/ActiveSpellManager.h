@@ -26,8 +26,6 @@ public:
     std::vector<PrefabRef> SpellEnemy;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         ActiveSpellManager* instance { nullptr };
         std::array<int, SkillCount> lvlSpell {};

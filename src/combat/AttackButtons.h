@@ -16,8 +16,6 @@ public:
     static constexpr float DimmedAlpha = 0.25f;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         AttackButtons* instance { nullptr };
         std::array<float, 4> fillButton {};

@@ -23,8 +23,6 @@ enum ClassChar : int32_t { Warrior = 0, Mage = 1, Archer = 2 };
 // behaviour, the incoming-damage rule, the player's out-of-combat healing, the floating health
 // bar and death. It draws nothing itself: the character rig on the same object does.
 class CombatUnit : public Component {
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         CombatUnit* instance { nullptr };
         Vector3 deathCoord {};

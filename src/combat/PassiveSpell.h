@@ -14,8 +14,6 @@ public:
     static constexpr float HealthPerLevel = 25;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         PassiveSpell* instance { nullptr };
         std::array<std::string, Count> nameSpell {};

@@ -25,8 +25,6 @@ public:
     static void EndOfFrame(float dt);
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         std::vector<HitsComponent*> sample {};
     };

@@ -16,8 +16,6 @@ class Text;
 class Tutorial : public Component {
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         bool isOverTut { false };
         bool isOverTutBattle { false };

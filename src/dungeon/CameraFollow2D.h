@@ -21,8 +21,6 @@ public:
     int lastX { 0 };
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         bool isLargeSize { false };
         CameraFollow2D* _internal { nullptr };

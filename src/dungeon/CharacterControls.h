@@ -21,8 +21,6 @@ class Text;
 class CharacterControls : public Component, public BattleStage {
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         CharacterControls* instance { nullptr };
     };

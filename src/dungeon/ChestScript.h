@@ -18,8 +18,6 @@ public:
     static constexpr float FinalDepth = -2;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         Vector3 finalChestCoord {};
     };

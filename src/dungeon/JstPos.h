@@ -13,8 +13,6 @@ class Image;
 class JstPos : public Component {
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         JstPos* instance { nullptr };
     };

@@ -8,8 +8,6 @@ public:
     static constexpr float Depth = -5;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         bool isInPortal { false };
     };

@@ -7,8 +7,6 @@
 // saves the store periodically, starts battles and returns to the hub, crediting the stage loot
 // ledger. It drives the subsystems below it; the numbers of the run it sets live in GameState.
 class GameManager : public Component {
-    // Every process-wide field with its value at process start; a restart puts the whole record
-    // back. Code uses the names below.
     struct Statics {
         GameManager* instance { nullptr };
         bool AutoLogin { false };

@@ -8,8 +8,6 @@
 class EquipIcon : public Component {
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         EquipIcon* instance { nullptr };
     };

@@ -40,8 +40,6 @@ public:
     std::string templatePath { "Prefab" };
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         std::vector<InventoryIcon*> pIcon {};
         Inventory* _internal { nullptr };

@@ -64,8 +64,6 @@ public:
     GameObject* PanelAskDisassemble { nullptr };
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         InventoryShop* _internal { nullptr };
         bool isFirstEnter { true };

@@ -20,8 +20,6 @@ public:
     static constexpr int LegendaryIndex = 3;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         int idArmor { PanelCraft::None };
         int idRarity { PanelCraft::None };

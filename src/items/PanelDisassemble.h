@@ -15,8 +15,6 @@ public:
     static constexpr float PopInStep = 0.06666666f;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         PanelDisassemble* instance { nullptr };
     };

@@ -17,8 +17,6 @@ public:
     static constexpr int None = 999;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         PanelModifiers* instance { nullptr };
         int idAppoint { PanelModifiers::None };

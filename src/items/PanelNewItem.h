@@ -14,8 +14,6 @@ class Text;
 class PanelNewItem : public Component {
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         PanelNewItem* instance { nullptr };
         int goldChest = 0;

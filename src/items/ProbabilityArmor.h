@@ -12,8 +12,6 @@
 class ProbabilityArmor : public Component {
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         ProbabilityArmor* instance { nullptr };
         std::string equipName {};

@@ -32,8 +32,6 @@ public:
     std::string passwd;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         std::vector<shopdetail> shopList {};
     };

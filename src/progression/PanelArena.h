@@ -15,8 +15,6 @@ public:
     static constexpr int StartBelowRecord = 3;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         int startLvl { 1 };
     };

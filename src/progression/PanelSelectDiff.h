@@ -22,8 +22,6 @@ public:
     static constexpr float OtherAlpha = 0.25f;
 
 private:
-    // Every process-wide field with its value at process start; a restart puts the whole
-    // record back, so a field added here is reset with the others. Code uses the names below.
     struct Statics {
         PanelSelectDiff* instance { nullptr };
     };

@@ -12,8 +12,6 @@ class Text;
 
 // The panel that asks whether to watch a rewarded video; its button starts the video.
 class AskForAds : public Component {
-
-private:
     struct Statics {
         AskForAds* instance { nullptr };
     };

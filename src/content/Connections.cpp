@@ -19,9 +19,11 @@ void Connections::Install()
     Events::SubscribeStanding<EnemyDied>([](const EnemyDied& e) { ProbabilityArmor::KillLoot(e.at); });
     // Crafting, upgrading and disassembling count for the quests.
     Events::SubscribeStanding<ItemCrafted>([](const ItemCrafted&) { Quests::CountEvent(Quests::Crafts); });
-    Events::SubscribeStanding<UpgradeTried>([](const UpgradeTried&) { Quests::CountEvent(Quests::Upgrades); });
+    Events::SubscribeStanding<UpgradeTried>(
+        [](const UpgradeTried&) { Quests::CountEvent(Quests::Upgrades); });
     Events::SubscribeStanding<ItemDisassembled>(
         [](const ItemDisassembled&) { Quests::CountEvent(Quests::Disassemblies); });
     // The next-stage panel of the arena.
-    Events::SubscribeStanding<NextArenaStageAsked>([](const NextArenaStageAsked&) { GameManager::StartBattle(true); });
+    Events::SubscribeStanding<NextArenaStageAsked>(
+        [](const NextArenaStageAsked&) { GameManager::StartBattle(true); });
 }

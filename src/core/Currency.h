@@ -8,8 +8,6 @@
 // Every balance the player owns. Each change writes the new balance to the save store and saves
 // the profile at once; a Currency object placed in a scene re-reads all balances when created.
 class Currency : public Component {
-
-private:
     struct Statics {
         float gold { 0 };
         int gems { 0 };

@@ -22,29 +22,22 @@
 // the higher one implements and installs (core/CloudUploader.h, combat/BattleStage.h).
 class Events {
 public:
-    template <class E>
-    static void Subscribe(Component& owner, std::function<void(const E&)> handler)
+    template <class E> static void Subscribe(Component& owner, std::function<void(const E&)> handler)
     {
         Add(typeid(E), &owner, Erase<E>(std::move(handler)));
     }
 
-    template <class E>
-    static void SubscribeStanding(std::function<void(const E&)> handler)
+    template <class E> static void SubscribeStanding(std::function<void(const E&)> handler)
     {
         Add(typeid(E), nullptr, Erase<E>(std::move(handler)));
     }
 
-    template <class E>
-    static void Publish(const E& event)
-    {
-        Dispatch(typeid(E), &event);
-    }
+    template <class E> static void Publish(const E& event) { Dispatch(typeid(E), &event); }
 
 private:
     using Handler = std::function<void(const void*)>;
 
-    template <class E>
-    static Handler Erase(std::function<void(const E&)> handler)
+    template <class E> static Handler Erase(std::function<void(const E&)> handler)
     {
         return [handler = std::move(handler)](const void* event) { handler(*static_cast<const E*>(event)); };
     }

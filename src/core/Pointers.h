@@ -8,8 +8,6 @@ class Transform;
 
 // Where projectiles start: one shot origin per facing of the player (down, up, left, right).
 class Pointers : public Component {
-
-private:
     struct Statics {
         Pointers* instance { nullptr };
     };

@@ -8,8 +8,6 @@
 // Sound effects by number and the music of the hub and the battle; one per scene. Every part
 // plays its notices through the static forms, which do nothing while no scene has a manager.
 class SoundManager : public Component {
-
-private:
     struct Statics {
         SoundManager* _internal { nullptr };
         bool muteSound { false };

@@ -8,8 +8,6 @@
 // The scene's catalogue of pictures that the logic picks by index: pickups, equipment slot
 // placeholders, skill icons and the rune pictures.
 class SpriteCollector : public Component {
-
-private:
     struct Statics {
         SpriteCollector* instance { nullptr };
     };

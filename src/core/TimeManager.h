@@ -8,8 +8,6 @@
 // Measures how long the game was closed between two runs, and the time spent in battle. Lives
 // on an object that survives scene changes.
 class TimeManager : public Component {
-
-private:
     struct Statics {
         TimeManager* instance { nullptr };
         std::string time {};

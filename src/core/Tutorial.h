@@ -14,8 +14,6 @@ class Text;
 // frame and explains it on a panel; the panel's next button advances. Finishing the hub tour
 // also switches on saving of the profile.
 class Tutorial : public Component {
-
-private:
     struct Statics {
         bool isOverTut { false };
         bool isOverTutBattle { false };

@@ -13,8 +13,6 @@ class Text;
 // The top bar of the hub and the battle: balances, the notification dots of the hub's buttons,
 // the arena entry's tint, and the alert line that every part uses for short notices.
 class UIScript : public Component {
-
-private:
     struct Statics {
         UIScript* instance { nullptr };
         bool isNotifSkill { false };

@@ -91,7 +91,7 @@ void CharacterControls::Start()
         player->AnimationManager->SetState(CombatUnit::StateIdle);
     if (textLvl)
         textLvl->text = GameState::arena ? "Arena Level " + std::to_string(GameState::curLvlArena)
-                                           : "Level " + std::to_string(GameState::lvlGeneral);
+                                         : "Level " + std::to_string(GameState::lvlGeneral);
     if (InitDirection && player)
         player->SetDirection({ 0, -1 });
     for (GameObject* p : { PanelLose, PanelWin, PanelNextStage, exitPanel, PanelItemsRec, buttonExit })
@@ -270,7 +270,7 @@ void CharacterControls::PanelItemsReceived()
         text = "No Items Received\n";
     else
         text = GameState::arena ? "If you exit now you will get:\n"
-                                  : "When you complete a level you will receive:\n";
+                                : "When you complete a level you will receive:\n";
     const size_t n
         = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
     for (size_t i = 0; i < n; ++i)

@@ -19,8 +19,6 @@ class Text;
 // counts the enemies still alive, clears the stage once the last counted one is dead, and
 // drives the win, next-stage, loss, exit and loot-summary panels. It is the units' BattleStage.
 class CharacterControls : public Component, public BattleStage {
-
-private:
     struct Statics {
         CharacterControls* instance { nullptr };
     };

@@ -11,8 +11,6 @@ class Image;
 // tagged with their direction. While the knob overlaps a zone its flag is set; several can be at
 // once. On the desktop builds W, A, S and D drive the straight flags as well.
 class JstPos : public Component {
-
-private:
     struct Statics {
         JstPos* instance { nullptr };
     };

@@ -8,8 +8,6 @@
 // The driver of the "Loading" scene, through which every scene change passes: it loads the scene
 // named in NameScene in the background and lets it replace "Loading" after 2 s of real time.
 class LoadManager : public Component {
-
-private:
     struct Statics {
         std::string NameScene {};
     };

@@ -69,7 +69,9 @@ void CharStats::OpenPanel()
                 icons[i]->sprite = equipped[i] ? equipped[i]->sprite : Sprite {};
     }
     // Without a unit in the scene, the health the skill manager would give one.
-    const float health = unit ? unit->StartHealth : ASM::instance ? ASM::instance->plusHealthEquip + 100.f : 0.f;
+    const float health = unit ? unit->StartHealth
+        : ASM::instance       ? ASM::instance->plusHealthEquip + 100.f
+                              : 0.f;
     const float basicDamage = ASM::instance ? ASM::instance->damageSpell[0] : ASM::Powers()[0];
     Widgets::SetText(textHealth, "Health: <color=green>" + N(health));
     Widgets::SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(basicDamage));

@@ -6,8 +6,6 @@
 
 // The state of one equipment slot.
 class EquipIcon : public Component {
-
-private:
     struct Statics {
         EquipIcon* instance { nullptr };
     };

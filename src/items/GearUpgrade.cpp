@@ -195,7 +195,8 @@ void GearUpgrade::Upgrade()
         if (InventoryShop* shop = InventoryShop::_internal)
             shop->GetEquip(StoreData::BaseId(old.name, old.lvl), old.lvl + 1, old.type, old.subtype);
         else
-            Log::Warn("GearUpgrade: no equipment store in the scene to grant {} level {}", old.name, old.lvl + 1);
+            Log::Warn(
+                "GearUpgrade: no equipment store in the scene to grant {} level {}", old.name, old.lvl + 1);
         isAppoint = false;
         // Closing the bag closes this panel as well.
         if (Inventory* bag = Inventory::_internal)

@@ -17,8 +17,6 @@ class Text;
 // handed here (by the equipment store, while isOpen), and an attempt either replaces one unit
 // of it by one unit of the next level or fails. Both outcomes cost the full price.
 class GearUpgrade : public Component {
-
-private:
     struct Statics {
         GearUpgrade* instance { nullptr };
         bool isOpen { false };

@@ -4,8 +4,6 @@
 
 // The point where units dropped out of the bag appear in the world.
 class InventoryDrop : public Component {
-
-private:
     struct Statics {
         InventoryDrop* _internal { nullptr };
     };

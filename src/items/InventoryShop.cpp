@@ -65,7 +65,8 @@ void FillCollections(CharacterRig& rig)
             add(CharacterRig::ShieldFamily, ItemCatalogue::RigSprite(e.spriteId));
             break;
         default:
-            add(e.itemClass == ItemCatalogue::ClassBow ? CharacterRig::BowFamily : CharacterRig::Melee1HFamily,
+            add(e.itemClass == ItemCatalogue::ClassBow ? CharacterRig::BowFamily
+                                                       : CharacterRig::Melee1HFamily,
                 ItemCatalogue::RigSprite(e.spriteId));
             break;
         }
@@ -143,7 +144,10 @@ void ResetMainStats()
     ActiveSpellManager::mainIntellect = 0;
 }
 
-std::string Key(const char* family, int i) { return family + std::to_string(i); }
+std::string Key(const char* family, int i)
+{
+    return family + std::to_string(i);
+}
 
 // "#" custom format: a whole number, nothing for 0.
 std::string Hash(float v)
@@ -622,7 +626,8 @@ void InventoryShop::EquipOff()
     RemoveRig(slot, subtype);
     GameGPS::SetBool(slotKeys[static_cast<size_t>(slot)].flagKey, false);
     GetEquip(StoreData::BaseId(storeItem.name, storeItem.lvl), storeItem.lvl, storeItem.type, storeItem.subtype);
-    ActiveSpellManager::SetLoadStats(-storeItem.damage, -storeItem.def, -storeItem.agility, -storeItem.intellect);
+    ActiveSpellManager::SetLoadStats(
+        -storeItem.damage, -storeItem.def, -storeItem.agility, -storeItem.intellect);
     CloseItemPanel();
 }
 

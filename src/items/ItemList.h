@@ -8,8 +8,6 @@
 // The stage loot ledger: what a run has won, credited when the player returns to the hub. The
 // three lists always have the same length; entry i of each describes the same item.
 class ItemList : public Component {
-
-private:
     struct Statics {
         std::vector<std::string> itemRarity {};
         std::vector<std::string> itemType {};

@@ -12,8 +12,6 @@ class Text;
 // Announces what a craft, an upgrade, an advertisement or a gem-shop exchange gave: a text and
 // a picture ("Default" layout), or the contents of a bought chest ("1Chest" to "3Chest").
 class PanelNewItem : public Component {
-
-private:
     struct Statics {
         PanelNewItem* instance { nullptr };
         int goldChest = 0;

@@ -29,7 +29,10 @@ bool AnyRune()
     return false;
 }
 
-bool EpicRune() { return GameState::isActiveRune[1]; }
+bool EpicRune()
+{
+    return GameState::isActiveRune[1];
+}
 
 bool IsWeapon(const std::string& type) { return type == "Sword" || type == "Bow"; }
 

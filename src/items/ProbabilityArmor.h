@@ -10,8 +10,6 @@
 // end-of-stage roll, bought chests and granted rewards. One scene object sets `instance`; the
 // rolls and their results are static, so any part can roll whether or not the object exists.
 class ProbabilityArmor : public Component {
-
-private:
     struct Statics {
         ProbabilityArmor* instance { nullptr };
         std::string equipName {};

@@ -226,9 +226,7 @@ void PlayerDataModel::AutoLogin()
                 SceneManager::LoadScene("Hub");
             });
         },
-        [](const std::string& msg) {
-            UIScript::Alert(msg);
-        });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 void PlayerDataModel::SaveData(Callback cb)

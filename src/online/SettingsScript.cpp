@@ -133,9 +133,7 @@ void SettingsScript::ReflushUI()
 
 void SettingsScript::BtnUpCloudOnClick()
 {
-    PlayerDataModel::GetInstance().SaveData([] {
-        UIScript::Alert(CloudSaved);
-    });
+    PlayerDataModel::GetInstance().SaveData([] { UIScript::Alert(CloudSaved); });
 }
 
 void SettingsScript::BtnLogOutOnClick()

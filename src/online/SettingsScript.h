@@ -15,8 +15,6 @@ class Text;
 // cloud upload on request and signing out. It writes the volume and mute keys that the sound
 // manager reads when a scene starts.
 class SettingsScript : public Component {
-
-private:
     struct Statics {
         bool isOpen { false };
     };

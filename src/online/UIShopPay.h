@@ -12,8 +12,6 @@ class Text;
 // The pay window of the web store: the chosen goods, one button per payment method that opens
 // the server's payment page in the browser, and the collection of credits when it closes.
 class UIShopPay : public Component {
-
-private:
     struct Statics {
         UIShopPay* uIShopPay { nullptr };
         shopdetail shopDetail {};

@@ -9,8 +9,6 @@ class Text;
 
 // Explains the boss ability of the level selected in the stage panel.
 class PanelAboutBoss : public Component {
-
-private:
     struct Statics {
         PanelAboutBoss* instance { nullptr };
     };

@@ -4,8 +4,6 @@
 
 // On a skill slot button of the HUD: pressing it finishes an appointment into its slot.
 class SkillButtonChooseHelper : public Component {
-
-private:
     struct Statics {
         SkillButtonChooseHelper* instance { nullptr };
     };

@@ -41,7 +41,10 @@ Sprite SkillIcon(int id)
 // nothing.
 using ASM = ActiveSpellManager;
 
-bool ValidSkill(int id) { return id >= 0 && id < ASM::SkillCount; }
+bool ValidSkill(int id)
+{
+    return id >= 0 && id < ASM::SkillCount;
+}
 
 template <class Table>
 auto At(const Table& table, int i, typename Table::value_type none) -> typename Table::value_type

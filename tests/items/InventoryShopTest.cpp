@@ -134,7 +134,8 @@ TEST_F(EquipmentStore, TheFirstEntryGivesThePotionAndTheStartingEquipment)
     }
     EXPECT_FALSE(GameGPS::GetBool("isFirstEnter", true));
     EXPECT_EQ(Class(), Warrior);
-    EXPECT_EQ(Worn(CharacterRig::MeleeWeapon1HSlot), ItemCatalogue::RigSprite(ItemCatalogue::Main().items[0].spriteId));
+    EXPECT_EQ(Worn(CharacterRig::MeleeWeapon1HSlot),
+        ItemCatalogue::RigSprite(ItemCatalogue::Main().items[0].spriteId));
     EXPECT_EQ(Worn(CharacterRig::HelmetSlot), ItemCatalogue::RigSprite(Id(3)));
     ExpectInvariant("after the first entry");
 }

@@ -1,8 +1,8 @@
 #include "app/autoplay/HubHands.h"
 
-#include "combat/ActiveSpellManager.h"
 #include "ads/AskForAds.h"
 #include "ads/Shop.h"
+#include "combat/ActiveSpellManager.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"

@@ -134,14 +134,17 @@ void UiArt::BuildHubBackdrop()
 
 void UiArt::BuildLoadingScreen()
 {
-        GameObject* canvas = UIBuild::SceneCanvas();
-        auto* bg = UIBuild::Picture(canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
-        bg->raycastTarget = false;
-        UIBuild::Label(canvas, "Title", UIBuild::Layout::At(0, 120, 1200, 200), "<color=#FFA00D>RUNEDEEP</color>", 120);
-        UIBuild::Label(canvas, "Hint", UIBuild::Layout::At(0, -20, 1200, 60), "Loading...", 40);
-        UIBuild::Panel(canvas, "BarFrame", UIBuild::Layout::At(0, -120, 900, 48), { 1, 1, 1, 1 }, "ui/slider");
-        auto* fill = UIBuild::Picture(canvas, "BarFill", UIBuild::Layout::At(0, -120, 880, 30), "ui/white", { 0.96f, 0.63f, 0.05f, 1 });
-        fill->type = ::Image::Type::Filled;
-        fill->fillAmount = 0;
-        canvas->AddComponent<LoadingLook>()->bar = fill;
+    GameObject* canvas = UIBuild::SceneCanvas();
+    auto* bg = UIBuild::Picture(
+        canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
+    bg->raycastTarget = false;
+    UIBuild::Label(
+        canvas, "Title", UIBuild::Layout::At(0, 120, 1200, 200), "<color=#FFA00D>RUNEDEEP</color>", 120);
+    UIBuild::Label(canvas, "Hint", UIBuild::Layout::At(0, -20, 1200, 60), "Loading...", 40);
+    UIBuild::Panel(canvas, "BarFrame", UIBuild::Layout::At(0, -120, 900, 48), { 1, 1, 1, 1 }, "ui/slider");
+    auto* fill = UIBuild::Picture(
+        canvas, "BarFill", UIBuild::Layout::At(0, -120, 880, 30), "ui/white", { 0.96f, 0.63f, 0.05f, 1 });
+    fill->type = ::Image::Type::Filled;
+    fill->fillAmount = 0;
+    canvas->AddComponent<LoadingLook>()->bar = fill;
 }

@@ -550,7 +550,8 @@ void BattleContent::ConnectPotionButton()
     CharacterControls* controls = CharacterControls::instance;
     GameObject* button = GameObject::Find("BtnPotion");
     if (!controls || !button) {
-        Log::Error("BattleContent: the stage has no {}; the potion button is not shown", controls ? "BtnPotion" : "stage controller");
+        Log::Error("BattleContent: the stage has no {}; the potion button is not shown",
+            controls ? "BtnPotion" : "stage controller");
         return;
     }
     controls->healthPotionButton = button;

@@ -235,7 +235,8 @@ std::vector<std::string> DungeonContent::EnemyKinds()
 {
     auto kinds = Prefabs::Names(kEnemyPrefix);
     if (kinds.empty())
-        Log::Error("DungeonContent: there are no enemy templates (\"{}...\"); the stage stays empty", kEnemyPrefix);
+        Log::Error(
+            "DungeonContent: there are no enemy templates (\"{}...\"); the stage stays empty", kEnemyPrefix);
     return kinds;
 }
 

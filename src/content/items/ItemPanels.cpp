@@ -233,7 +233,9 @@ ItemPanels::Built ItemPanels::Build()
 
 void ItemPanels::ExtendPickups()
 {
-    DungeonContent::Extend(DungeonContent::kChest, [](GameObject& root) { root.AddComponent<ChestScript>(); });
-    DungeonContent::Extend(DungeonContent::kBarrel, [](GameObject& root) { root.AddComponent<BarrelScript>(); });
+    DungeonContent::Extend(
+        DungeonContent::kChest, [](GameObject& root) { root.AddComponent<ChestScript>(); });
+    DungeonContent::Extend(
+        DungeonContent::kBarrel, [](GameObject& root) { root.AddComponent<BarrelScript>(); });
     DungeonContent::Extend(DungeonContent::kCoin, [](GameObject& root) { root.AddComponent<CoinScript>(); });
 }

@@ -48,7 +48,9 @@ const Color Mark { 0.3f, 0.9f, 0.35f, 1 };
 // The skill in a slot of the attack bar, 0 outside the slots.
 int SlotSkill(int slot)
 {
-    return slot >= 0 && slot < ActiveSpellManager::SlotCount ? ActiveSpellManager::skillId[static_cast<size_t>(slot)] : 0;
+    return slot >= 0 && slot < ActiveSpellManager::SlotCount
+        ? ActiveSpellManager::skillId[static_cast<size_t>(slot)]
+        : 0;
 }
 
 // The holder of a panel's component, created inactive so that the scene's values are in place
@@ -129,8 +131,8 @@ public:
     void Update() override
     {
         if (icon && SpriteCollector::instance)
-            icon->sprite = SpriteCollector::At(
-                SpriteCollector::instance->skillSprite, SlotSkill(slot), "skillSprite");
+            icon->sprite
+                = SpriteCollector::At(SpriteCollector::instance->skillSprite, SlotSkill(slot), "skillSprite");
         if (background) {
             bool waiting = SkillsPanel::instance && SkillsPanel::instance->isAppointExecute;
             float pulse = 0.75f + 0.25f * std::sin(Time::unscaledTime() * 6.f);
@@ -543,7 +545,8 @@ void ProgressionContent::ConnectAccountWindow()
     }
     stages->uiWindowAccount = GameObject::FindObjectOfType<UIWindowAccount>(true);
     if (!stages->uiWindowAccount)
-        Log::Error("ProgressionContent: the hub has no account window; the stage panel cannot ask to sign in");
+        Log::Error(
+            "ProgressionContent: the hub has no account window; the stage panel cannot ask to sign in");
 }
 
 ProgressionContent::Built ProgressionContent::Build()

@@ -29,7 +29,12 @@ file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(CurlHttpClient|SecretCredentialStore)\\.cpp$")
 file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(runedeep_platform STATIC ${PLATFORM_SOURCES} ${WEB_PLATFORM_SOURCES})
-target_include_directories(runedeep_platform PUBLIC src/platform src/platform/web)
+# Its headers are included with their folder ("platform/Log.h", "platform/web/WebMainLoop.h"),
+# through an include root that links to src/platform, as in the desktop build's layers.
+set(platform_root ${CMAKE_BINARY_DIR}/include/platform)
+file(MAKE_DIRECTORY ${platform_root})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/platform ${platform_root}/platform SYMBOLIC)
+target_include_directories(runedeep_platform PUBLIC ${platform_root})
 target_link_libraries(runedeep_platform PUBLIC
   OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
   CLI11::CLI11 SQLite::SQLite3 PNG::PNG)

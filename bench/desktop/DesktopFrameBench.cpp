@@ -2,9 +2,8 @@
 // vertical sync off: one frame is the game's tick plus drawing and presenting. The median and
 // the 99th percentile are reported as ratios to a 60 fps frame (16.7 ms). Without a display the
 // program starts itself again inside xvfb-run.
-#include "SdlBackend.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "core/Tutorial.h"
 #include "platform/GameObject.h"
@@ -16,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/sdl/SdlBackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +52,7 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
     Platform::UseMemoryServices();
     Platform::SetPreferences(std::make_shared<MemoryPreferences>());
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     SdlBackend backend;
     SdlBackend::Options options;
     options.vsync = false;

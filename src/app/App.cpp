@@ -1,14 +1,14 @@
 #include "app/App.h"
 
 #include "app/LocalServer.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "platform/AdsService.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
-#include "platform/SecretCredentialStore.h"
 #include "platform/SceneManager.h"
+#include "platform/SecretCredentialStore.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -106,7 +106,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
             Log::Info("App: embedded account server at {}", settings.serverUrl);
     }
 
-    Content::Install();
+    InstallContent();
 
     bool headless = options.headless || !HasDisplay();
     int status = headless ? RunHeadless(options) : RunDesktop(options);

@@ -1,6 +1,6 @@
-#include "SpriteLibrary.h"
+#include "platform/SpriteLibrary.h"
 
-#include "Log.h"
+#include "platform/Log.h"
 
 #include <png.h>
 

@@ -1,9 +1,9 @@
-#include "UI.h"
+#include "platform/UI.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/ProcessState.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <map>

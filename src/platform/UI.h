@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Component.h"
-#include "Event.h"
-#include "Math.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "platform/Rendering.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,8 @@
 // the panels (deep slate, warm gold) with vivid colours kept for magic, so everything reads at
 // phone size. Each painter takes a name prefix longer than the battle content's own, so these
 // pictures win over its plain stand-ins.
-#include "content/Content.h"
+#include "content/art/BattleArt.h"
+
 #include "content/items/ItemArt.h"
 #include "items/ItemCatalogue.h"
 #include "platform/SpriteLibrary.h"
@@ -610,7 +611,10 @@ SpriteImage PaintUnitIcon(const std::string& name)
     return img;
 }
 
-const bool added = Content::Add(156, "art.battle", [] {
+}
+
+void BattleArt::RegisterPainters()
+{
     SpriteLibrary::RegisterPainter("battle/hero/", PaintHero);
     SpriteLibrary::RegisterPainter("battle/enemy/", PaintEnemy);
     SpriteLibrary::RegisterPainter("battle/spell/", PaintSpell);
@@ -629,5 +633,4 @@ const bool added = Content::Add(156, "art.battle", [] {
             if (!key.empty())
                 SpriteLibrary::RegisterPainter(
                     ItemArt::RigName(key), [e](const std::string&) { return PaintWorn(e); });
-});
 }

@@ -1,9 +1,8 @@
 // The look of the panels: frames, buttons, inputs and the hub's backdrop, painted in code in
 // one palette (deep slate with warm gold trim) so every panel of the game matches.
-#include "content/Content.h"
+#include "content/art/UiArt.h"
+
 #include "content/UIBuild.h"
-#include "content/Scenes.h"
-#include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
 #include "platform/Time.h"
 
@@ -118,27 +117,34 @@ public:
     }
 };
 
-const bool added = Content::Add(150, "art.ui", [] {
+}
+
+void UiArt::RegisterPainters()
+{
     SpriteLibrary::RegisterPainter("ui/", PaintUi);
+}
 
-    SceneManager::AddBuilderStep(Scenes::Hub, [] {
-        GameObject* canvas = UIBuild::SceneCanvas();
-        auto* bg = UIBuild::Picture(canvas, "HubBackdrop", UIBuild::Layout::Fill(), "ui/backdrop");
-        bg->raycastTarget = false;
-        bg->gameObject()->SetAsFirstSibling();
-    });
+void UiArt::BuildHubBackdrop()
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    auto* bg = UIBuild::Picture(canvas, "HubBackdrop", UIBuild::Layout::Fill(), "ui/backdrop");
+    bg->raycastTarget = false;
+    bg->gameObject()->SetAsFirstSibling();
+}
 
-    SceneManager::AddBuilderStep(Scenes::Loading, [] {
-        GameObject* canvas = UIBuild::SceneCanvas();
-        auto* bg = UIBuild::Picture(canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
-        bg->raycastTarget = false;
-        UIBuild::Label(canvas, "Title", UIBuild::Layout::At(0, 120, 1200, 200), "<color=#FFA00D>RUNEDEEP</color>", 120);
-        UIBuild::Label(canvas, "Hint", UIBuild::Layout::At(0, -20, 1200, 60), "Loading...", 40);
-        UIBuild::Panel(canvas, "BarFrame", UIBuild::Layout::At(0, -120, 900, 48), { 1, 1, 1, 1 }, "ui/slider");
-        auto* fill = UIBuild::Picture(canvas, "BarFill", UIBuild::Layout::At(0, -120, 880, 30), "ui/white", { 0.96f, 0.63f, 0.05f, 1 });
-        fill->type = ::Image::Type::Filled;
-        fill->fillAmount = 0;
-        canvas->AddComponent<LoadingLook>()->bar = fill;
-    });
-});
+void UiArt::BuildLoadingScreen()
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    auto* bg = UIBuild::Picture(
+        canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
+    bg->raycastTarget = false;
+    UIBuild::Label(
+        canvas, "Title", UIBuild::Layout::At(0, 120, 1200, 200), "<color=#FFA00D>RUNEDEEP</color>", 120);
+    UIBuild::Label(canvas, "Hint", UIBuild::Layout::At(0, -20, 1200, 60), "Loading...", 40);
+    UIBuild::Panel(canvas, "BarFrame", UIBuild::Layout::At(0, -120, 900, 48), { 1, 1, 1, 1 }, "ui/slider");
+    auto* fill = UIBuild::Picture(
+        canvas, "BarFill", UIBuild::Layout::At(0, -120, 880, 30), "ui/white", { 0.96f, 0.63f, 0.05f, 1 });
+    fill->type = ::Image::Type::Filled;
+    fill->fillAmount = 0;
+    canvas->AddComponent<LoadingLook>()->bar = fill;
 }

@@ -1,7 +1,5 @@
 #include "content/hud/HudArt.h"
 
-#include "content/Content.h"
-
 #include <cmath>
 #include <cstdlib>
 
@@ -171,8 +169,6 @@ SpriteImage Background(int variant)
         }
     return img;
 }
-
-const bool added = Content::Add(150, "art.hud", [] { SpriteLibrary::RegisterPainter("hud/", HudArt::Paint); });
 }
 
 SpriteImage HudArt::Paint(const std::string& name)

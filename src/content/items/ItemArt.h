@@ -1,5 +1,7 @@
 #pragma once
 
+#include "items/ItemCatalogue.h"
+
 #include "platform/SpriteLibrary.h"
 
 #include <string>
@@ -16,5 +18,5 @@ public:
 
     static SpriteImage Paint(const std::string& name);
     static std::string IconName(const std::string& id) { return "items/icon/" + id; }
-    static std::string RigName(const std::string& spriteId) { return "items/rig/" + spriteId; }
+    static std::string RigName(const std::string& spriteId) { return ItemCatalogue::RigSprite(spriteId); }
 };

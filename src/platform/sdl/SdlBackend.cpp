@@ -1,13 +1,13 @@
-#include "SdlBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
-#include "Audio.h"
-#include "GameObject.h"
-#include "Input.h"
-#include "Log.h"
-#include "Rendering.h"
-#include "SpriteLibrary.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/SpriteLibrary.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

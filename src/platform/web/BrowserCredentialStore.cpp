@@ -1,6 +1,6 @@
-#include "BrowserCredentialStore.h"
+#include "platform/web/BrowserCredentialStore.h"
 
-#include "WebJs.h"
+#include "platform/web/WebJs.h"
 
 void BrowserCredentialStore::Open(const std::string& databaseName)
 {

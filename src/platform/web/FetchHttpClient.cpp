@@ -1,8 +1,8 @@
-#include "FetchHttpClient.h"
+#include "platform/web/FetchHttpClient.h"
 
-#include "Log.h"
-#include "WebAddress.h"
-#include "WebJs.h"
+#include "platform/Log.h"
+#include "platform/web/WebAddress.h"
+#include "platform/web/WebJs.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "IdbfsPreferences.h"
+#include "platform/web/IdbfsPreferences.h"
 
-#include "Log.h"
-#include "PersistentFolder.h"
-#include "WebJs.h"
+#include "platform/Log.h"
+#include "platform/web/PersistentFolder.h"
+#include "platform/web/WebJs.h"
 
 namespace {
 constexpr int OpSet = 1;

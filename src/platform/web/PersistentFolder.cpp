@@ -1,6 +1,6 @@
-#include "PersistentFolder.h"
+#include "platform/web/PersistentFolder.h"
 
-#include "WebJs.h"
+#include "platform/web/WebJs.h"
 
 void PersistentFolder::Mount(const std::string& path)
 {

@@ -1,8 +1,8 @@
-#include "TabBrowser.h"
+#include "platform/web/TabBrowser.h"
 
-#include "Log.h"
-#include "WebAddress.h"
-#include "WebJs.h"
+#include "platform/Log.h"
+#include "platform/web/WebAddress.h"
+#include "platform/web/WebJs.h"
 
 void TabBrowser::OpenURL(const std::string& url)
 {

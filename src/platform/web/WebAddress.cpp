@@ -1,4 +1,4 @@
-#include "WebAddress.h"
+#include "platform/web/WebAddress.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "WebMainLoop.h"
+#include "platform/web/WebMainLoop.h"
 
 #include <emscripten.h>
 

@@ -8,14 +8,14 @@
 // then "smoke: done passed=N failed=M"; tests/web/run-smoke.mjs reads them, taps the canvas
 // when asked, reloads the page and looks at the screenshot.
 
-#include "BrowserCredentialStore.h"
-#include "FetchHttpClient.h"
-#include "IdbfsPreferences.h"
-#include "Log.h"
-#include "PersistentFolder.h"
-#include "Preferences.h"
-#include "TabBrowser.h"
-#include "WebMainLoop.h"
+#include "platform/web/BrowserCredentialStore.h"
+#include "platform/web/FetchHttpClient.h"
+#include "platform/web/IdbfsPreferences.h"
+#include "platform/Log.h"
+#include "platform/web/PersistentFolder.h"
+#include "platform/Preferences.h"
+#include "platform/web/TabBrowser.h"
+#include "platform/web/WebMainLoop.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

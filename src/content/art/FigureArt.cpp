@@ -565,6 +565,12 @@ SpriteImage FigureArt::Gear(
     return Finish(std::move(img), p, view, true);
 }
 
+SpriteImage FigureArt::GearOf(const std::string& key, int view, const std::string& animation, int frame)
+{
+    const CatalogueEntry* e = EntryOf(key);
+    return e ? Gear(LookOf(*e), e->rarity, view, animation, frame) : SpriteImage();
+}
+
 std::vector<std::string> FigureArt::Problems()
 {
     static const bool checked = [] {
@@ -624,12 +630,9 @@ void FigureArt::Register()
         const std::string rest = name.substr(10);
         // Item keys may hold dots but no slashes; the frame follows the first slash.
         const size_t slash = rest.find('/');
-        const CatalogueEntry* e = EntryOf(rest.substr(0, slash));
-        if (!e)
-            return SpriteImage();
         int view = 0, frame = 0;
         std::string animation;
         ParseFrame(slash == std::string::npos ? "" : rest.substr(slash + 1), view, animation, frame);
-        return Gear(LookOf(*e), e->rarity, view, animation, frame);
+        return GearOf(rest.substr(0, slash), view, animation, frame);
     });
 }

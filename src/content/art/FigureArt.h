@@ -40,6 +40,8 @@ public:
     // A worn item's frame ("Sword1", "Helmet2", ...), in its rarity colour.
     static SpriteImage Gear(
         const std::string& look, int rarity, int view, const std::string& animation, int frame);
+    // A worn item's frame by the item's key (its id or sprite id); empty for no catalogue item.
+    static SpriteImage GearOf(const std::string& key, int view, const std::string& animation, int frame);
     // Problems found in the figure files (bad rows, unknown letters, missing parts), for tests.
     static std::vector<std::string> Problems();
     static void Register();

@@ -27,6 +27,25 @@ SpriteImage Frame()
     return img;
 }
 
+// A torch's flame, white-hot at its heart; the hub tints it as it flickers.
+SpriteImage Flame()
+{
+    SpriteImage img(24, 32, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const float t = static_cast<float>(y) / 31.f; // 0 at the tip
+            const float half = 10.f * std::sqrt(t) * (1.2f - t);
+            const float d = std::fabs(static_cast<float>(x) + 0.5f - 12) / std::max(half, 0.01f);
+            if (d > 1)
+                continue;
+            const int g = static_cast<int>(120 + 130 * (1 - d) * t);
+            const int b = static_cast<int>(40 + 180 * std::max(0.f, 1 - d * 1.6f) * t);
+            img.at(x, y) = Rgba(255, std::min(255, g), std::min(255, b),
+                static_cast<int>(255 * std::min(1.f, (1 - d) * 2.5f)));
+        }
+    return img;
+}
+
 SpriteImage Dot()
 {
     SpriteImage img(32, 32, 0);
@@ -87,6 +106,8 @@ SpriteImage HudArt::Paint(const std::string& name)
         return Plus();
     if (name == "hud/close")
         return Lock();
+    if (name == "hud/flame")
+        return Flame();
     if (name == "hud/invisible")
         return SpriteImage(4, 4, 0);
     if (name.rfind("hud/bg/", 0) == 0)

@@ -1,5 +1,6 @@
 #include "content/items/ItemArt.h"
 
+#include "content/art/FigureArt.h"
 #include "content/art/IconArt.h"
 #include "items/ItemCatalogue.h"
 
@@ -133,6 +134,8 @@ SpriteImage ItemArt::Paint(const std::string& name)
         const std::string id = name.substr(icon.size());
         return PaintItem(Entry(id, false), id, IconSize);
     }
+    if (name.starts_with("items/rig/"))
+        return FigureArt::GearOf(name.substr(10), 0, "idle", 0);
     if (name.starts_with(ui))
         return PaintUi(name.substr(ui.size()));
     if (name == "items/chestOpen") {

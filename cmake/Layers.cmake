@@ -8,7 +8,7 @@
 # The engine: objects, frame loop, physics, UI model and services. It knows no game folder.
 runedeep_layer(platform FLAT
   LIBS OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
-       CLI11::CLI11 SQLite::SQLite3 CURL::libcurl PNG::PNG PkgConfig::LIBSECRET Threads::Threads)
+       CLI11::CLI11 SQLite::SQLite3 CURL::libcurl PNG::PNG PkgConfig::LIBSECRET PkgConfig::RSVG Threads::Threads)
 # The SDL2 backend, the only folder that sees SDL.
 runedeep_layer(platform/sdl USES platform LIBS PkgConfig::SDL2)
 

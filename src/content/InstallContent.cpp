@@ -5,6 +5,9 @@
 #include "content/SceneLayering.h"
 #include "content/ads/AdsContent.h"
 #include "content/art/BattleArt.h"
+#include "content/art/DungeonArt.h"
+#include "content/art/HubLook.h"
+#include "content/art/IconArt.h"
 #include "content/art/UiArt.h"
 #include "content/audio/GameAudio.h"
 #include "content/battle/BattleContent.h"
@@ -57,6 +60,10 @@ void InstallContent()
     DungeonContent::RegisterTemplates();
     BattleContent::RegisterTemplates();
     BattleArt::RegisterPainters();
+    // After the HUD's and the battle's painters, so that the icons and the dungeon's objects win
+    // for their names.
+    IconArt::Register();
+    DungeonArt::RegisterPainters();
     ItemPanels::ExtendPickups();
 
     Scene(Scenes::Boot, { SceneBase::BuildBoot });
@@ -83,6 +90,8 @@ void InstallContent()
             OnlineContent::BuildSettings,
             OnlineContent::BuildAccountWindow,
             ProgressionContent::ConnectAccountWindow,
+            // After every hub button, whose icons it adds, and under the top bar.
+            HubLook::Build,
             // Late, so that the top bar is drawn over the hub's panels.
             HubHud::BuildTopBar,
             SceneLayering::LayerHub,

@@ -12,7 +12,8 @@
 namespace {
 uint32_t Rgba(int r, int g, int b, int a = 255)
 {
-    return SpriteImage::Rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
+    return SpriteImage::Rgba(
+        static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
 }
 
 // A rounded frame: fill, a one-pixel dark rim and a lighter trim inside it, and a soft top
@@ -22,8 +23,10 @@ SpriteImage Frame(int size, int radius, uint32_t fill, uint32_t trim, uint32_t r
     SpriteImage img(size, size, 0);
     auto inside = [&](int x, int y, int inset) {
         float r = static_cast<float>(radius - inset);
-        float cx = std::clamp(static_cast<float>(x) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
-        float cy = std::clamp(static_cast<float>(y) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
+        float cx = std::clamp(
+            static_cast<float>(x) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
+        float cy = std::clamp(
+            static_cast<float>(y) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
         float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
         return x >= inset && y >= inset && x < size - inset && y < size - inset && dx * dx + dy * dy <= r * r;
     };
@@ -58,12 +61,14 @@ SpriteImage Backdrop()
     SpriteImage img(w, h, 0);
     for (int y = 0; y < h; ++y) {
         float t = static_cast<float>(y) / h;
-        int r = static_cast<int>(24 + 30 * t), g = static_cast<int>(22 + 22 * t), b = static_cast<int>(40 + 16 * t);
+        int r = static_cast<int>(24 + 30 * t), g = static_cast<int>(22 + 22 * t),
+            b = static_cast<int>(40 + 16 * t);
         for (int x = 0; x < w; ++x) {
             int n = static_cast<int>((x * 7349 + y * 1931) % 9) - 4;
             bool brick = (y % 18 == 0) || ((x + (y / 18 % 2) * 14) % 28 == 0);
             int k = brick && y < h * 0.72 ? -10 : n;
-            img.at(x, y) = Rgba(std::clamp(r + k, 0, 255), std::clamp(g + k, 0, 255), std::clamp(b + k, 0, 255));
+            img.at(x, y)
+                = Rgba(std::clamp(r + k, 0, 255), std::clamp(g + k, 0, 255), std::clamp(b + k, 0, 255));
         }
     }
     for (int y = static_cast<int>(h * 0.72); y < h; ++y)

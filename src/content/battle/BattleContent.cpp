@@ -9,6 +9,7 @@
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
 #include "content/UIBuild.h"
+#include "content/art/FigureAnimator.h"
 #include "content/battle/BattleData.h"
 #include "content/battle/JoystickWidget.h"
 #include "content/battle/PlayerSpawnPoint.h"
@@ -97,6 +98,7 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { art + "/" + std::to_string(v) };
     for (const auto& [name, clip] : data.clips)
         rig->clips[name] = { clip.first, clip.second };
+    root.AddComponent<FigureAnimator>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         if (GameObject* view = rig->ViewObject(v))
             if (auto* r = view->GetComponent<SpriteRenderer>()) {

@@ -1,6 +1,6 @@
 // Each figure is reported as the counter "budget_ratio": measured time over its budget, so a
 // figure below 1 is within the budget.
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
@@ -36,7 +36,7 @@ void GenerateAndBuildStage(benchmark::State& state)
     const double budgetSeconds = 0.5e-3 * c / 8.0;
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     Random::InitState(8);
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     DungeonBuilder& builder = *populator->dungeonBuilder;

@@ -1,14 +1,14 @@
 #include "app/App.h"
 
 #include "app/LocalServer.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "platform/AdsService.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
-#include "platform/SecretCredentialStore.h"
 #include "platform/SceneManager.h"
+#include "platform/SecretCredentialStore.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -45,6 +46,9 @@ bool HasDisplay()
 
 int RunApp(const AppOptions& options, const std::string& executablePath)
 {
+    // The profile folder, the preferences file with the account and every other file the game
+    // makes are its player's alone.
+    umask(077);
     Settings& settings = Settings::Current();
     settings.profileDir = options.profileDir.empty() ? Settings::DefaultProfileDir() : options.profileDir;
     std::error_code ec;
@@ -102,7 +106,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
             Log::Info("App: embedded account server at {}", settings.serverUrl);
     }
 
-    Content::Install();
+    InstallContent();
 
     bool headless = options.headless || !HasDisplay();
     int status = headless ? RunHeadless(options) : RunDesktop(options);

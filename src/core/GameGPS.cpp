@@ -4,16 +4,17 @@
 
 #include "core/AES.h"
 #include "core/B64X.h"
+#include "core/CloudUploader.h"
+#include "core/CoreEvents.h"
+#include "core/Events.h"
 #include "core/FloatText.h"
 #include "core/Tutorial.h"
-#include "items/Inventory.h"
-#include "online/PlayerDataModel.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Settings.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
 
 #include <nlohmann/json.hpp>
 
@@ -249,7 +250,7 @@ void GameGPS::Save()
         return;
     }
     Platform::Prefs().Set(ProfileKey, blob);
-    Inventory::SaveInternal();
+    Events::Publish(ProfileSaved {});
 }
 
 void GameGPS::CloudSaveRead(const std::string& json)
@@ -266,10 +267,14 @@ void GameGPS::CloudSaveRead(const std::string& json)
         SetData(std::move(copy));
 }
 
+void GameGPS::SetCloudUploader(CloudUploader* uploader)
+{
+    cloudUploader = uploader;
+}
+
 void GameGPS::CloudSaveWrite(std::function<void()> cb)
 {
-    auto& model = PlayerDataModel::GetInstance();
-    if (model.userID.empty() || model.userToken.empty()) {
+    if (!cloudUploader || !cloudUploader->CanUpload()) {
         if (cb)
             cb();
         return;
@@ -281,7 +286,7 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
         Log::Error("GameGPS: the cloud copy was not sent: it could not be enciphered");
         return;
     }
-    model.SetData(model.userID, model.userToken, blob, [cb = std::move(cb)] {
+    cloudUploader->Upload(blob, [cb = std::move(cb)] {
         if (cb)
             cb();
     });

@@ -19,6 +19,8 @@ struct DataState {
     std::vector<SaveData> items;
 };
 
+class CloudUploader;
+
 // A platform achievement as the platform-services hooks hand it over; nothing in this build
 // produces one, the type only gives `Initialize` its callback shape.
 struct Achievement {
@@ -65,9 +67,11 @@ public:
     static void Save();
     // Adopts a downloaded copy when its save stamp is newer than ours.
     static void CloudSaveRead(const std::string& json);
-    // Uploads the store through the account model; `cb` runs when the upload is accepted, or at
-    // once without a signed-in account.
+    // Uploads the store through the installed uploader (the account model); `cb` runs when the
+    // upload is accepted, or at once without a signed-in account (or without an account model).
     static void CloudSaveWrite(std::function<void()> cb);
+    // The account model installs itself when it is first made; a restart keeps the uploader.
+    static void SetCloudUploader(CloudUploader* uploader);
 
     static int intParse(std::string_view val);
     static float floatParse(std::string_view val);
@@ -94,4 +98,5 @@ private:
     static inline DataState data;
     // Position of each key in data.items, so that a lookup does not scan the list.
     static inline std::unordered_map<std::string, size_t> index;
+    static inline CloudUploader* cloudUploader { nullptr };
 };

@@ -1,21 +1,23 @@
 #include "online/PlayerDataModel.h"
 
+#include "core/CloudUploader.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/UIScript.h"
 #include "online/HttpDataManager.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
 
 #include <climits>
 #include <memory>
 
-std::vector<shopdetail> PlayerDataModel::shopList;
+PlayerDataModel::Statics PlayerDataModel::statics;
+const bool PlayerDataModel::resetRegistered = ProcessState::Register("PlayerDataModel", [] { Reset(); });
 
 namespace {
 std::unique_ptr<PlayerDataModel>& Instance()
@@ -23,8 +25,6 @@ std::unique_ptr<PlayerDataModel>& Instance()
     static std::unique_ptr<PlayerDataModel> instance;
     return instance;
 }
-
-const bool registered = ProcessState::Register("PlayerDataModel", [] { PlayerDataModel::Reset(); });
 
 // Gold as a whole number; a balance beyond the integer range is capped rather than undefined.
 int TruncatedGold()
@@ -35,6 +35,14 @@ int TruncatedGold()
     if (gold >= static_cast<float>(INT_MAX))
         return INT_MAX;
     return static_cast<int>(gold);
+}
+
+// Receipts are decimal numbers that only grow; anything else reads as none.
+long long ReceiptNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoll(text);
 }
 
 HttpDataManager* Client(const char* what)
@@ -48,21 +56,44 @@ HttpDataManager* Client(const char* what)
 PlayerDataModel& PlayerDataModel::GetInstance()
 {
     auto& instance = Instance();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<PlayerDataModel>();
+        // Without a model no account is signed in, so the save store needs the uploader only
+        // from now on.
+        GameGPS::SetCloudUploader(&Uploader());
+    }
     return *instance;
+}
+
+namespace {
+class ModelUploader final : public CloudUploader {
+public:
+    bool CanUpload() const override { return PlayerDataModel::GetInstance().IsLogin(); }
+    void Upload(const std::string& blob, std::function<void()> accepted) override
+    {
+        auto& model = PlayerDataModel::GetInstance();
+        model.SetData(model.userID, model.userToken, blob, std::move(accepted));
+    }
+};
+}
+
+CloudUploader& PlayerDataModel::Uploader()
+{
+    static ModelUploader uploader;
+    return uploader;
 }
 
 void PlayerDataModel::Reset()
 {
     Instance().reset();
-    shopList.clear();
+    statics = {};
 }
 
 bool PlayerDataModel::HasWebStore()
 {
     const auto kind = Platform::platform();
-    return kind == Platform::Kind::WebGLPlayer || kind == Platform::Kind::WindowsEditor || kind == Platform::Kind::Android;
+    return kind == Platform::Kind::WebGLPlayer || kind == Platform::Kind::WindowsEditor
+        || kind == Platform::Kind::Android;
 }
 
 std::string PlayerDataModel::CredentialName()
@@ -79,8 +110,9 @@ void PlayerDataModel::StorePassword(const std::string& secret)
         return;
     }
     if (!store.Available() || !store.Store(CredentialName(), secret))
-        Log::Warn("PlayerDataModel: no protected storage answers; the password is not kept, so the next start "
-                  "will not sign in by itself");
+        Log::Warn(
+            "PlayerDataModel: no protected storage answers; the password is not kept, so the next start "
+            "will not sign in by itself");
 }
 
 void PlayerDataModel::InitUserData()
@@ -136,15 +168,29 @@ void PlayerDataModel::LogOutUserData()
     // the game writes: the profile and the copies of unreadable profiles kept beside it.
     prefs.Delete(GameGPS::ProfileKey);
     for (int n = 0; n < 100; ++n) {
-        std::string name = n == 0 ? std::string(GameGPS::CorruptKey) : GameGPS::CorruptKey + std::to_string(n);
+        std::string name
+            = n == 0 ? std::string(GameGPS::CorruptKey) : GameGPS::CorruptKey + std::to_string(n);
         if (!prefs.HasKey(name))
             break;
         prefs.Delete(name);
     }
 }
 
-void PlayerDataModel::UserLogin(const std::string& loginEmail, const std::string& loginPasswd, Callback cb,
-    ErrorCallback errorCb)
+void PlayerDataModel::SignOut(Callback cb)
+{
+    const std::string id = userID;
+    const std::string token = userToken;
+    LogOutUserData();
+    if (!HttpDataManager::instance || id.empty() || token.empty()) {
+        if (cb)
+            cb();
+        return;
+    }
+    HttpDataManager::instance->SignOut(id, token, std::move(cb));
+}
+
+void PlayerDataModel::UserLogin(
+    const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb)
 {
     auto* client = Client("the sign-in");
     if (!client)
@@ -161,8 +207,8 @@ void PlayerDataModel::UserLogin(const std::string& loginEmail, const std::string
         std::move(errorCb));
 }
 
-void PlayerDataModel::UserRegister(const std::string& newEmail, const std::string& newPasswd, Callback cb,
-    ErrorCallback errorCb)
+void PlayerDataModel::UserRegister(
+    const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb)
 {
     auto* client = Client("the registration");
     if (!client)
@@ -200,14 +246,11 @@ void PlayerDataModel::AutoLogin()
         [] {
             Log::Warn("---> auto login success!");
             GetInstance().GetShopInfo([](int, int) {
-                GameManager::isFirstEnter = true;
+                GameState::isFirstEnter = true;
                 SceneManager::LoadScene("Hub");
             });
         },
-        [](const std::string& msg) {
-            if (UIScript::instance)
-                UIScript::instance->TextAllert(msg);
-        });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 void PlayerDataModel::SaveData(Callback cb)
@@ -219,7 +262,8 @@ void PlayerDataModel::SaveData(Callback cb)
     });
 }
 
-void PlayerDataModel::SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb)
+void PlayerDataModel::SetData(
+    const std::string& userid, const std::string& token, const std::string& json, Callback cb)
 {
     if (userid.empty() || token.empty()) {
         if (cb)
@@ -237,7 +281,18 @@ void PlayerDataModel::GetShopInfo(CoinCallback cb)
     auto* client = Client("the credit request");
     if (!client)
         return;
-    client->GetShopInfo(userID, userToken, [cb = std::move(cb)](int coin, int gem) {
+    const std::string taken = GameGPS::GetString(creditReceiptKey, "");
+    client->GetCredits(userID, userToken, taken, [cb = std::move(cb)](const getcoin_Json& answer) {
+        int coin = answer.coin;
+        int gem = answer.gem;
+        // An answer whose receipt is not newer than the one in the store was taken already
+        // (its confirmation is what got lost): it adds nothing again.
+        const long long receipt = ReceiptNumber(answer.receipt);
+        if (!answer.receipt.empty() && receipt <= ReceiptNumber(GameGPS::GetString(creditReceiptKey, ""))) {
+            Log::Info("PlayerDataModel: the credits of receipt {} are already in the store", receipt);
+            coin = 0;
+            gem = 0;
+        }
         if (coin <= 0 && gem <= 0) {
             if (cb)
                 cb(0, 0);
@@ -250,6 +305,8 @@ void PlayerDataModel::GetShopInfo(CoinCallback cb)
             const long long total = static_cast<long long>(GameGPS::GetInt("gems", 0)) + gem;
             GameGPS::SetInt("gems", static_cast<int>(std::min<long long>(total, INT_MAX)));
         }
+        if (receipt > 0)
+            GameGPS::SetString(creditReceiptKey, std::to_string(receipt));
         GameGPS::Save();
         GetInstance().SaveData([] { Log::Info("-----> Cloud Save Success "); });
         if (cb)
@@ -267,12 +324,13 @@ void PlayerDataModel::GetShopList(Callback cb)
     auto* client = Client("the goods list request");
     if (!client)
         return;
-    client->GetShopList(userID, userToken, [cb = std::move(cb)](const std::optional<std::vector<shopdetail>>& data) {
-        if (data)
-            shopList = *data;
-        if (cb)
-            cb();
-    });
+    client->GetShopList(
+        userID, userToken, [cb = std::move(cb)](const std::optional<std::vector<shopdetail>>& data) {
+            if (data)
+                shopList = *data;
+            if (cb)
+                cb();
+        });
 }
 
 void PlayerDataModel::GetInit()

@@ -10,6 +10,8 @@
 // automatic sign-in at start, signing out, the upload of the cloud copy and taking the server's
 // pending credits into the save store. The user id, token and e-mail are preferences entries;
 // the password lives only in the protected credential storage, never in the clear.
+class CloudUploader;
+
 class PlayerDataModel {
 public:
     using Callback = std::function<void()>;
@@ -20,6 +22,9 @@ public:
     static constexpr const char* userTokenKey = "userToken";
     static constexpr const char* emailKey = "email";
     static constexpr const char* passwdKey = "passwd";
+    // Save-store key: the receipt of the last credits taken into the store, saved in the same
+    // write as the balances they raised and sent with the next credit request to confirm them.
+    static constexpr const char* creditReceiptKey = "creditReceipt";
 
     // The single model, created on first use.
     static PlayerDataModel& GetInstance();
@@ -29,22 +34,36 @@ public:
     std::string email;
     std::string passwd;
 
+private:
+    struct Statics {
+        std::vector<shopdetail> shopList {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The web-store goods of the last list the server sent.
-    static std::vector<shopdetail> shopList;
+    static inline std::vector<shopdetail>& shopList = statics.shopList;
 
     // Reads the stored account; without a stored user id only a warning is logged. A password
     // still found in the plain preferences is moved into the protected storage.
     void InitUserData();
     void Init() { InitUserData(); }
-    void SetUserData(const std::string& newUserID, const std::string& newUserToken, const std::string& newEmail,
-        const std::string& newPasswd);
+    void SetUserData(const std::string& newUserID, const std::string& newUserToken,
+        const std::string& newEmail, const std::string& newPasswd);
     // Forgets the account and empties the device's preferences, the local profile included.
     void LogOutUserData();
+    // Ends the session on the server too, then forgets the account as LogOutUserData does. The
+    // local sign-out happens at once; `cb` runs once the server answered or could not be
+    // reached (at once without a client).
+    void SignOut(Callback cb);
 
     bool IsLogin() const { return !userID.empty() && !userToken.empty(); }
 
-    void UserLogin(const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb);
-    void UserRegister(const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb);
+    void UserLogin(
+        const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb);
+    void UserRegister(
+        const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb);
     // Signs in with the stored e-mail and password; once per process, from the first game
     // manager. When no account server client exists yet, it runs as soon as the first is created.
     void AutoLogin();
@@ -56,7 +75,12 @@ public:
     void SaveData(Callback cb);
     // Called by the save store with the enciphered copy.
     void SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb);
+    // The save store's uploader, installed with the first model: the signed-in account's copy
+    // goes through SetData of the model of the moment (a restart makes the model anew).
+    static CloudUploader& Uploader();
     // Collects pending credits straight into the save store; `cb` gets the in-memory balances.
+    // Credits stay on the server until a later request confirms them by their receipt, and an
+    // answer whose receipt the store already holds is not taken twice.
     void GetShopInfo(CoinCallback cb);
     void GetShopList(Callback cb);
     // The goods list at start, on the platforms that have the web store.

@@ -1,9 +1,9 @@
-#include "Audio.h"
+#include "platform/Audio.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Time.h"
 
 #include <cmath>
 #include <map>

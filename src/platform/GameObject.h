@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "ObjectPool.h"
-#include "Transform.h"
+#include "platform/Component.h"
+#include "platform/ObjectPool.h"
+#include "platform/Transform.h"
 
 #include <memory>
 #include <string>

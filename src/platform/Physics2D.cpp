@@ -1,8 +1,8 @@
-#include "Physics2D.h"
+#include "platform/Physics2D.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <cmath>

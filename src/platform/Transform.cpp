@@ -1,7 +1,7 @@
-#include "Transform.h"
+#include "platform/Transform.h"
 
-#include "GameObject.h"
-#include "Physics2D.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 
 #include <cmath>
 

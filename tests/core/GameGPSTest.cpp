@@ -5,8 +5,8 @@
 #include "core/Tutorial.h"
 #include "items/Inventory.h"
 
-#include "GameObject.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EngineTest.h"
-#include "GameObject.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
 
 #include <random>
 #include <vector>

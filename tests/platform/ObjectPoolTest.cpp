@@ -1,4 +1,4 @@
-#include "ObjectPool.h"
+#include "platform/ObjectPool.h"
 
 #include <gtest/gtest.h>
 

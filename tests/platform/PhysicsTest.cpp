@@ -1,8 +1,8 @@
 #include "EngineTest.h"
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "Time.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/Time.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <cmath>

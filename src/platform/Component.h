@@ -135,10 +135,11 @@ template <typename T> constexpr uint8_t Component::HooksOf()
         mask |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
         mask |= kHookLateUpdate;
-    if constexpr (
-        !std::is_same_v<decltype(&T::OnTriggerEnter2D),
-            void (Component::*)(
-                Collider2D&)> || !std::is_same_v<decltype(&T::OnTriggerStay2D), void (Component::*)(Collider2D&)> || !std::is_same_v<decltype(&T::OnTriggerExit2D), void (Component::*)(Collider2D&)>)
+    using TriggerHook = void (Component::*)(Collider2D&);
+    constexpr bool onEnter = !std::is_same_v<decltype(&T::OnTriggerEnter2D), TriggerHook>;
+    constexpr bool onStay = !std::is_same_v<decltype(&T::OnTriggerStay2D), TriggerHook>;
+    constexpr bool onExit = !std::is_same_v<decltype(&T::OnTriggerExit2D), TriggerHook>;
+    if constexpr (onEnter || onStay || onExit)
         mask |= kHookTriggers;
     return mask;
 }

@@ -24,6 +24,15 @@ constexpr int kWallPasses = 4;
 // How far around a body walls are gathered before it is put out of them.
 constexpr float kWallMargin = 0.25f;
 
+// Whether a rectangle's cells can be counted: far out or broken numbers (a body that flew off,
+// a scale of infinity) are tested one by one instead.
+bool Griddable(const Rect& r)
+{
+    constexpr float kFar = 1e9f;
+    return std::fabs(r.x) < kFar && std::fabs(r.y) < kFar && r.width >= 0 && r.width < kFar && r.height >= 0
+        && r.height < kFar;
+}
+
 int64_t CellCoord(float v)
 {
     return static_cast<int64_t>(std::floor(v / kCellSize));
@@ -429,7 +438,6 @@ void Physics2D::RefreshBodies(GameObject* root)
 void Physics2D::Clear()
 {
     statics.clear();
-    staticBounds.clear();
     staticShapes.clear();
     staticSeen.clear();
     cells.clear();
@@ -448,7 +456,6 @@ void Physics2D::RebuildStatics()
 {
     staticDirty = false;
     const size_t n = statics.size();
-    staticBounds.resize(n);
     staticShapes.resize(n);
     staticSeen.assign(n, 0);
     seenStamp = 0;
@@ -457,9 +464,10 @@ void Physics2D::RebuildStatics()
     int64_t entries = 0;
     for (size_t i = 0; i < n; ++i) {
         staticShapes[i] = ShapeOf(*statics[i]);
-        const Rect& b = staticBounds[i] = staticShapes[i].box;
-        const int64_t span = (CellCoord(b.x + b.width) - CellCoord(b.x) + 1)
-            * (CellCoord(b.y + b.height) - CellCoord(b.y) + 1);
+        const Rect& b = staticShapes[i].box;
+        const int64_t span = Griddable(b) ? (CellCoord(b.x + b.width) - CellCoord(b.x) + 1)
+                * (CellCoord(b.y + b.height) - CellCoord(b.y) + 1)
+                                          : kMostCellsPerCollider + 1;
         if (span > kMostCellsPerCollider)
             hugeStatics.push_back(static_cast<uint32_t>(i));
         else
@@ -476,7 +484,7 @@ void Physics2D::RebuildStatics()
                 return cells[at];
     };
     auto eachCell = [&](size_t i, auto&& fn) {
-        const Rect& b = staticBounds[i];
+        const Rect& b = staticShapes[i].box;
         for (int64_t cx = CellCoord(b.x); cx <= CellCoord(b.x + b.width); ++cx)
             for (int64_t cy = CellCoord(b.y); cy <= CellCoord(b.y + b.height); ++cy)
                 fn(CellKey(cx, cy));
@@ -543,9 +551,10 @@ template <typename F> void Physics2D::QueryStatics(const Rect& r, F&& visit)
         staticSeen[i] = seenStamp;
         visit(i);
     };
-    const int64_t x0 = CellCoord(r.x), x1 = CellCoord(r.x + r.width);
-    const int64_t y0 = CellCoord(r.y), y1 = CellCoord(r.y + r.height);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(statics.size())) {
+    const bool griddable = Griddable(r);
+    const int64_t x0 = griddable ? CellCoord(r.x) : 0, x1 = griddable ? CellCoord(r.x + r.width) : 0;
+    const int64_t y0 = griddable ? CellCoord(r.y) : 0, y1 = griddable ? CellCoord(r.y + r.height) : 0;
+    if (!griddable || (x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(statics.size())) {
         // A query wider than the scenery is cheaper over the whole list.
         for (uint32_t i = 0; i < statics.size(); ++i)
             once(i);
@@ -719,7 +728,7 @@ void Physics2D::FindContacts()
             Collider2D* s = statics[i];
             if ((!m.c->isTrigger && !s->isTrigger) || !(meets >> LayerOf(s) & 1u))
                 return;
-            if ((!m.listens && !Listens(s)) || !staticBounds[i].Overlaps(m.shape.box))
+            if ((!m.listens && !Listens(s)) || !staticShapes[i].box.Overlaps(m.shape.box))
                 return;
             if (m.shape.Overlaps(staticShapes[i]))
                 pair(m.c, s);

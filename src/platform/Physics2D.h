@@ -65,7 +65,7 @@ protected:
 // Marks an object as a moving body. Velocity moves it every fixed step; a dynamic body is pushed
 // out of solid static colliders after it moves, a kinematic one goes through them. Two dynamic
 // bodies whose layers keep apart push each other out, each by a share of the overlap that falls
-// as its mass grows.
+// as its mass grows (a mass of 0 or less counts as 1).
 class Rigidbody2D : public Component {
 public:
     Vector2 velocity {};
@@ -138,10 +138,7 @@ private:
         Collider2D* a;
         Collider2D* b;
         bool operator<(const Contact& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
-        bool operator==(const Contact& o) const { return idA == o.idA && idB == o.idB; }
     };
-    // A moving collider as this step sees it.
-    struct Moving;
     // Static colliders by grid cell: one flat hash table of cells, each a run of one list.
     struct Cell {
         int64_t key;
@@ -161,6 +158,7 @@ private:
         Vector2 Separation(const Shape& o, float gap) const;
     };
     static Shape ShapeOf(const Collider2D& c);
+    // A moving collider as this step sees it.
     struct Moving {
         Collider2D* c;
         // Where it was when the pushes began; its body's shift says how far they moved it.
@@ -187,8 +185,8 @@ private:
     void Report();
     template <typename F> std::vector<Collider2D*> QueryAll(const Rect& r, uint32_t layerMask, F&& test);
 
+    // Scenery, and its shapes as of the last rebuild.
     std::vector<Collider2D*> statics;
-    std::vector<Rect> staticBounds;
     std::vector<Shape> staticShapes;
     std::vector<uint32_t> nearWalls;
     std::vector<uint32_t> staticSeen;

@@ -310,9 +310,9 @@ void World::RemoveHook(HookList& hooks, HookId id)
 
 void World::RunHooks(HookList& hooks)
 {
-    // Hooks added by a hook wait for the next pass.
+    // Hooks added by a hook wait for the next pass; a restart from inside one empties the list.
     const size_t n = hooks.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && i < hooks.size(); ++i) {
         Hook* h = hooks[i].get();
         if (!h->removed)
             h->fn();
@@ -485,10 +485,11 @@ void World::RunStarts()
 
 template <void (Component::*Call)()> void World::RunPhase(Phase phase)
 {
-    // By position: a hook may add components, which join the end of the list.
+    // By position: a hook may add components, which join the end of the list; a restart from
+    // inside one empties it.
     const std::vector<Component*>& list = phases[phase];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
         Component* c = list[i];
         if (c && c->started && Runs(c))
             (c->*Call)();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,20 @@ TEST_F(PhysicsTest, QueriesFilterByLayerAndKeepTheOrderOfAdding)
     ASSERT_EQ(odd.size(), 3u);
     for (const Collider2D* c : odd)
         EXPECT_EQ(c->gameObject()->layer, 1);
+}
+
+TEST_F(PhysicsTest, FarAndBrokenNumbersAreTestedOneByOne)
+{
+    // Scenery too wide for the grid and a body gone to infinity do not break it: each is tested
+    // by itself, and the rest is found as before.
+    Wall(0, 0);
+    GameObject* band = Wall(0, 10);
+    band->GetComponent<BoxCollider2D>()->size = { 1e10f, 1 };
+    GameObject* lost = Body("lost", { 0, 0 }, 0.3f);
+    lost->transform().SetPosition(Vector3 { std::numeric_limits<float>::infinity(), 0, 0 });
+    Tick(2, 0.02f);
+    EXPECT_NE(Physics2D::Get().OverlapPoint({ 0, 0 }), nullptr);
+    EXPECT_NE(Physics2D::Get().OverlapPoint({ 3e8f, 10 }), nullptr);
+    EXPECT_EQ(Physics2D::Get().OverlapPoint({ 5, 5 }), nullptr);
+    EXPECT_TRUE(Physics2D::Get().OverlapCircleAll({ 5, 5 }, std::numeric_limits<float>::quiet_NaN()).empty());
 }

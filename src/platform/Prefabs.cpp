@@ -6,6 +6,7 @@
 #include <map>
 
 struct Prefabs::Entry {
+    const std::string* name { nullptr };
     Builder builder;
     // The object's name: the last part of the template's name.
     std::string objectName;
@@ -23,7 +24,9 @@ std::map<std::string, Prefabs::Entry>& Registry()
 
 void Prefabs::Register(const std::string& name, Builder builder)
 {
-    Entry& entry = Registry()[name];
+    auto it = Registry().try_emplace(name).first;
+    Entry& entry = it->second;
+    entry.name = &it->first;
     entry.builder = std::move(builder);
     entry.objectName = name.substr(name.rfind('/') + 1);
 }
@@ -40,6 +43,11 @@ std::vector<std::string> Prefabs::Names(const std::string& prefix)
         if (name.rfind(prefix, 0) == 0)
             out.push_back(name);
     return out;
+}
+
+bool Prefabs::IsNamed(const Entry& entry, const std::string& name)
+{
+    return *entry.name == name;
 }
 
 const Prefabs::Entry* Prefabs::Find(const std::string& name)

@@ -27,11 +27,13 @@ public:
     // Entries live as long as the process; registering a name again changes the entry's code.
     struct Entry;
     static const Entry* Find(const std::string& name);
+    // Whether a prepared entry is the template of that name.
+    static bool IsNamed(const Entry& entry, const std::string& name);
     static GameObject* Instantiate(const Entry& entry, Vector3 position, float rotation, GameObject* parent);
 };
 
 // A template reference held by a scene object (the scene sets it, like a player template). It
-// finds its template on first use and keeps it.
+// finds its template on first use and keeps it while the name stays the same.
 struct PrefabRef {
     std::string name;
     mutable const Prefabs::Entry* prepared { nullptr };
@@ -39,7 +41,7 @@ struct PrefabRef {
     bool empty() const { return name.empty(); }
     GameObject* Instantiate(Vector3 position = {}, float rotation = 0, GameObject* parent = nullptr) const
     {
-        if (!prepared)
+        if (!prepared || !Prefabs::IsNamed(*prepared, name))
             prepared = Prefabs::Find(name);
         if (!prepared)
             return Prefabs::Instantiate(name, position, rotation, parent); // logs the missing name

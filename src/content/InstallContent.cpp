@@ -11,6 +11,7 @@
 #include "content/art/UiArt.h"
 #include "content/audio/GameAudio.h"
 #include "content/battle/BattleContent.h"
+#include "content/battle/BattleLayers.h"
 #include "content/desktop/DesktopControls.h"
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
@@ -59,6 +60,8 @@ void InstallContent()
     UiArt::RegisterPainters();
     DungeonContent::RegisterTemplates();
     BattleContent::RegisterTemplates();
+    // Which of the battle templates' physics layers meet.
+    BattleLayers::Install();
     BattleArt::RegisterPainters();
     // After the HUD's and the battle's painters, so that the icons and the dungeon's objects win
     // for their names.

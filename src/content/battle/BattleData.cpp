@@ -84,7 +84,7 @@ bool BattleData::FromJson(std::string_view text, BattleData& out, std::string& e
     BattleData d;
     Reader r { error };
     if (!r.Object(root, "player", "") || !r.Object(root, "camera", "") || !r.Object(root, "clips", "")
-        || !r.Object(root, "spells", ""))
+        || !r.Object(root, "spells", "") || !r.Object(root, "bodies", ""))
         return false;
     if (root.contains("player")) {
         const json& p = root["player"];
@@ -107,6 +107,16 @@ bool BattleData::FromJson(std::string_view text, BattleData& out, std::string& e
         return false;
     if (d.arrowSpeed <= 0)
         return r.Fail("arrowSpeed", "above 0");
+    if (root.contains("bodies")) {
+        const json& b = root["bodies"];
+        if (!r.Number(b, "heroMass", "bodies.", d.heroMass)
+            || !r.Number(b, "enemyGap", "bodies.", d.enemyGap))
+            return false;
+        if (!(d.heroMass > 0))
+            return r.Fail("bodies.heroMass", "above 0");
+        if (!(d.enemyGap >= 0 && d.enemyGap <= 1))
+            return r.Fail("bodies.enemyGap", "between 0 and 1");
+    }
     if (root.contains("clips")) {
         for (const auto& [name, v] : root["clips"].items()) {
             if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())

@@ -37,6 +37,8 @@ struct BattleData {
     float cameraDamping { 3 };
     float cameraPanSpeed { 5 };
     float arrowSpeed { 3.5f };
+    float heroMass { 8 };
+    float enemyGap { 0.1f };
     std::map<std::string, std::pair<float, float>> clips;
     std::vector<Enemy> enemies;
     std::map<std::string, Spell> spells;

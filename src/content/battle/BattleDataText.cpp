@@ -4,10 +4,11 @@
 std::string_view BattleDataText::Battle()
 {
     static const char text[] = R"battledata({
- "about": "Battle stage numbers a designer tunes. player: movementSpeed (units/s), startPlusHealthEquip (health on top of the base 100), facingBox (width and height of each of the four facing boxes), facingReach (how far in front of the centre a facing box sits), bodyRadius (the solid body against walls). camera: orthographicSize, offset (look-ahead x, height y), damping, panSpeed. arrowSpeed: divisor of an arrow's per-frame step. clips: action name -> [length s, event time s]. enemies: one template per kind, class Warrior/Mage/Archer, armor, cd (attack cooldown s, 0 keeps the default), twoHanded, contact (size of the contact trigger), color (body tint). spells: template name -> radius of its trigger, isAction (moves each frame), timeAlive (s, 0 means 2). bolts: radius of the three enemy bolts.",
+ "about": "Battle stage numbers a designer tunes. player: movementSpeed (units/s), startPlusHealthEquip (health on top of the base 100), facingBox (width and height of each of the four facing boxes), facingReach (how far in front of the centre a facing box sits), bodyRadius (the solid body against walls). camera: orthographicSize, offset (look-ahead x, height y), damping, panSpeed. arrowSpeed: divisor of an arrow's per-frame step. clips: action name -> [length s, event time s]. enemies: one template per kind, class Warrior/Mage/Archer, armor, cd (attack cooldown s, 0 keeps the default), twoHanded, contact (size of the contact trigger), color (body tint). spells: template name -> radius of its trigger, isAction (moves each frame), timeAlive (s, 0 means 2). bolts: radius of the three enemy bolts. bodies: heroMass (the hero's weight against an enemy's 1 when their bodies push each other apart), enemyGap (units kept between the bodies of two enemies).",
  "player": {"movementSpeed": 5, "startPlusHealthEquip": 20, "facingBox": [1.3, 1.3], "facingReach": 0.75, "bodyRadius": 0.35},
  "camera": {"orthographicSize": 6, "offset": [1.5, 0.5], "damping": 3, "panSpeed": 5},
  "arrowSpeed": 3.5,
+ "bodies": {"heroMass": 8, "enemyGap": 0.1},
  "clips": {
   "Slash1H": [0.4, 0.2], "Slash2H": [0.5, 0.25], "ShotBow": [0.4, 0.2], "Jab": [0.45, 0.25], "Stab": [0.3, 0.15],
   "Hit": [0.2, 0.0], "Death": [0.6, 0.1]

@@ -79,12 +79,13 @@ void HitsComponent::StepEndOfFrame(float dt)
     if (_Text)
         _Text->color = { clear.r, clear.g, clear.b, alpha };
     SetIconAlpha(alpha);
-    SetPlacement(Vector2 { s.x, s.y } + upPosition);
+    SetPlacement(Vector2 { s.x, s.y } + upPosition + spread);
     curTime += dt;
     if (curTime > lifeTime) {
         SetPlacement({});
         curTime = 0;
         upPosition = {};
+        spread = {};
         gameObject()->SetActive(false);
     }
 }

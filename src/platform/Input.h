@@ -3,6 +3,7 @@
 #include "platform/Math.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ enum class KeyCode {
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// What the player last pressed with: the screen wants to show controls for it (a joystick for
+// a thumb, key names for a keyboard) and nothing for the others.
+enum class InputDevice { None, Pointer, Touch, Keyboard, Gamepad };
 
 struct Touch {
     int fingerId { 0 };
@@ -40,13 +45,25 @@ public:
     static Vector2 stick() { return stickValue; }
     // Text typed this frame (for the focused text input).
     static const std::string& inputString() { return typed; }
+    // The device of the last press (a key or button down, a pointer press, a touch that began,
+    // a stick pushed out of its rest).
+    static InputDevice lastDevice() { return device; }
+    // Counts every change of the input (a press, a release, a move): a frame in which it stays
+    // the same had no input.
+    static uint64_t activity() { return changes; }
+    // A stick pushed less than this far is at rest.
+    static constexpr float StickRest = 0.35f;
 
     // Feeding, from the backend.
     static void SetKey(KeyCode k, bool pressed);
     static void SetPointer(Vector2 position, bool pressed);
-    static void SetTouches(std::vector<Touch> touches) { touchList = std::move(touches); }
-    static void SetStick(Vector2 v) { stickValue = v; }
-    static void AddText(const std::string& text) { typed += text; }
+    static void SetTouches(std::vector<Touch> touches);
+    static void SetStick(Vector2 v);
+    static void AddText(const std::string& text)
+    {
+        typed += text;
+        ++changes;
+    }
     // Clears the one-frame flags; the backend calls it after each frame.
     static void EndFrame();
     static void Reset();
@@ -64,4 +81,6 @@ private:
     static inline std::vector<Touch> touchList;
     static inline Vector2 stickValue {};
     static inline std::string typed;
+    static inline InputDevice device { InputDevice::None };
+    static inline uint64_t changes { 0 };
 };

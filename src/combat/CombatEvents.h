@@ -26,3 +26,11 @@ struct UnitHit {
     float amount;
     bool dodged;
 };
+
+// The hero is about to start an attack or a skill (its cooldown allowed it). Whatever turns the
+// hero towards a target (the aim assist) does it now, before the swing or the cast reads the
+// facing.
+struct AttackStarting {
+    CombatUnit& hero;
+    int skill;
+};

@@ -23,7 +23,8 @@ bool Hits::IsBehind(Vector3 position)
     return camera && camera->WorldToScreenPoint(position).z < 0;
 }
 
-void Hits::AddHit(Vector3 position, const std::string& damage, Color color, float lifeTime, const std::string& _type)
+void Hits::AddHit(
+    Vector3 position, const std::string& damage, Color color, float lifeTime, const std::string& _type)
 {
     HitsComponent* free = nullptr;
     for (HitsComponent* hit : sample)

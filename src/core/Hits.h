@@ -15,7 +15,8 @@ public:
     // Shows a text at a world position for lifeTime seconds, with an icon of the kind _type
     // ("" for none). Dropped when the pool is exhausted or not there, or the position is behind
     // the camera.
-    static void AddHit(Vector3 position, const std::string& damage, Color color, float lifeTime, const std::string& _type);
+    static void AddHit(
+        Vector3 position, const std::string& damage, Color color, float lifeTime, const std::string& _type);
 
     static const std::vector<HitsComponent*>& Sample() { return sample; }
     static void SetHitsComponent(std::vector<HitsComponent*> arr) { sample = std::move(arr); }

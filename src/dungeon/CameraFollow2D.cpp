@@ -93,7 +93,8 @@ void CameraFollow2D::Shake(float seconds, float amplitude)
     if (seconds <= 0 || amplitude <= 0)
         return;
     // A new hit restarts the shake at the stronger of the two.
-    shakeAmplitude = shakeLeft > 0 ? std::max(amplitude, shakeAmplitude * shakeLeft / shakeLength) : amplitude;
+    shakeAmplitude
+        = shakeLeft > 0 ? std::max(amplitude, shakeAmplitude * shakeLeft / shakeLength) : amplitude;
     shakeLeft = shakeLength = seconds;
 }
 

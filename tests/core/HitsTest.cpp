@@ -160,9 +160,17 @@ TEST_F(HitsTest, IconsByKind)
         const char* sprite;
     };
     const Case cases[] = {
-        { "coin", "coin" }, { "healthPotion", "potion" }, { "spareParts", "parts" }, { "Helmet", "helmet" },
-        { "Armor", "armor" }, { "Shield", "shield" }, { "Weapon", "weapon" }, { "Rune0", "rare" }, { "Rune1", "epic" },
-        { "Rune2", "legendary" }, { "RuneUpgrade", "upgrade" },
+        { "coin", "coin" },
+        { "healthPotion", "potion" },
+        { "spareParts", "parts" },
+        { "Helmet", "helmet" },
+        { "Armor", "armor" },
+        { "Shield", "shield" },
+        { "Weapon", "weapon" },
+        { "Rune0", "rare" },
+        { "Rune1", "epic" },
+        { "Rune2", "legendary" },
+        { "RuneUpgrade", "upgrade" },
     };
     for (const auto& c : cases) {
         Hits::AddHit({ 0, 0, 0 }, "+1", Color::White(), 1, c.kind);

@@ -15,6 +15,7 @@
 #include "content/battle/BattleScreen.h"
 #include "content/battle/JoystickWidget.h"
 #include "content/battle/PlayerSpawnPoint.h"
+#include "content/battle/UnitFeedback.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/Pointers.h"
 #include "core/Scenes.h"
@@ -152,6 +153,7 @@ void RegisterPlayer()
         }
         MakeRig(root, "battle/hero", Color::White());
         auto* unit = root.AddComponent<CombatUnit>();
+        root.AddComponent<UnitFeedback>();
         UnitPoints(root, *unit);
         const Vector3 points[4] = { { 0, -0.6f, 0 }, { 0, 0.8f, 0 }, { -0.7f, 0.2f, 0 }, { 0.7f, 0.2f, 0 } };
         auto* pointers = root.AddComponent<Pointers>();
@@ -183,6 +185,7 @@ void RegisterEnemies()
             rig->weaponType
                 = kind.twoHanded ? CharacterRig::WeaponType::Melee2H : CharacterRig::WeaponType::Melee1H;
             auto* unit = root.AddComponent<CombatUnit>();
+            root.AddComponent<UnitFeedback>();
             UnitPoints(root, *unit);
             const Vector3 points[4]
                 = { { -0.6f, 0.2f, 0 }, { 0.6f, 0.2f, 0 }, { 0, 0.8f, 0 }, { 0, -0.5f, 0 } };
@@ -299,11 +302,12 @@ void RegisterSpells()
 GameObject* BuildJoystick(GameObject* canvas)
 {
     // Invisible, but it takes the thumb anywhere in the left half.
-    GameObject* area = Picture(canvas, "Joystick", { {}, {}, { 0, 0 }, { 0.5f, 1 } }, "", { 0, 0, 0, 0 })
-                           ->gameObject();
+    GameObject* area
+        = Picture(canvas, "Joystick", { {}, {}, { 0, 0 }, { 0.5f, 1 } }, "", { 0, 0, 0, 0 })->gameObject();
     // Where the ring rests: low on the left, where a left thumb lies.
     const Vector2 home { 320, 300 };
-    Image* ring = Picture(area, "JoystickRing", Layout::Anchored(0, 0, home.x, home.y, 300, 300), "battle/ui/joystick");
+    Image* ring = Picture(
+        area, "JoystickRing", Layout::Anchored(0, 0, home.x, home.y, 300, 300), "battle/ui/joystick");
     ring->raycastTarget = false;
     auto* ringRect = ring->GetComponent<RectTransform>();
     ringRect->pivot = { 0.5f, 0.5f };
@@ -376,12 +380,12 @@ void BuildAttackBar(GameObject* canvas)
         // 180, 150, 120 and 90 degrees: left of the basic attack round to above it.
         const float angle = (180.f - 30.f * static_cast<float>(k)) * 3.14159265f / 180.f;
         const Vector2 at = basicAt + Vector2 { std::cos(angle), std::sin(angle) } * Arc;
-        Image* glow = Picture(bar, "Highlight" + std::to_string(k + 1), Layout::At(at.x, at.y, 140, 140),
-            "battle/ui/glow");
+        Image* glow = Picture(
+            bar, "Highlight" + std::to_string(k + 1), Layout::At(at.x, at.y, 140, 140), "battle/ui/glow");
         glow->raycastTarget = false;
         buttons->BGLerp.push_back(glow);
-        Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1), Layout::At(at.x, at.y, 122, 122), "",
-            press(k + 1), "battle/ui/skill");
+        Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1), Layout::At(at.x, at.y, 122, 122),
+            "", press(k + 1), "battle/ui/skill");
         Image* img = b->GetComponent<Image>();
         img->type = Image::Type::Filled;
         buttons->specialAttack[static_cast<size_t>(k)] = img;
@@ -495,8 +499,8 @@ void BattleContent::BuildBattle()
     GameObject* top = UIBuild::Rect(canvas, "StageTop", Layout::Anchored(0.5f, 1, 0, -70, 640, 110));
     Image* back = Picture(top, "EnemyBarBack", Layout::At(20, -20, 520, 34), "battle/bar/back");
     back->raycastTarget = false;
-    Image* fill
-        = Picture(top, "EnemyBar", Layout::At(20, -20, 520, 34), "battle/bar/fill", { 0.95f, 0.75f, 0.2f, 1 });
+    Image* fill = Picture(
+        top, "EnemyBar", Layout::At(20, -20, 520, 34), "battle/bar/fill", { 0.95f, 0.75f, 0.2f, 1 });
     fill->type = Image::Type::Filled;
     fill->fillAmount = 0;
     fill->raycastTarget = false;
@@ -510,10 +514,12 @@ void BattleContent::BuildBattle()
     // (added by the items' panels) and the map.
     GameObject* menu = UIBuild::Rect(canvas, "BattleMenu", Layout::Anchored(0, 1, 20, -20, 642, 100));
     auto slot = [](int i) {
-        return Layout { { 164.f * static_cast<float>(i), 0 }, { 150, 100 }, { 0, 0.5f }, { 0, 0.5f }, { 0, 0.5f } };
+        return Layout { { 164.f * static_cast<float>(i), 0 }, { 150, 100 }, { 0, 0.5f }, { 0, 0.5f },
+            { 0, 0.5f } };
     };
-    controls->btnExitNormal
-        = MakeButton(menu, "ButtonLeave", slot(0), "Leave", [controls] { controls->OpenExitPanel(); })->gameObject();
+    controls->btnExitNormal = MakeButton(menu, "ButtonLeave", slot(0), "Leave", [controls] {
+        controls->OpenExitPanel();
+    })->gameObject();
     controls->btnExitArena = MakeButton(menu, "ButtonLeaveArena", slot(0), "Leave", [controls] {
         controls->OpenExitPanel();
     })->gameObject();
@@ -525,7 +531,8 @@ void BattleContent::BuildBattle()
 
     // Exit: shown once the stage is cleared, under the settings button; one label at the
     // portal, the other away from it.
-    Button* exit = MakeButton(canvas, "ButtonExit", Layout::Anchored(1, 1, -20, -135, 220, 110), "",
+    Button* exit = MakeButton(
+        canvas, "ButtonExit", Layout::Anchored(1, 1, -20, -135, 220, 110), "",
         [controls] { controls->OpenPanelWin(); }, "ui/button/green");
     controls->buttonExit = exit->gameObject();
     controls->buttonExitIcon[0]
@@ -577,7 +584,8 @@ void BattleContent::BuildBattle()
     for (int i = 0; i < 3; ++i) {
         Picture(loot, std::string(amounts[i].name) + "Icon", Layout::At(amounts[i].x - 50, -150, 56, 56),
             amounts[i].icon)
-            ->raycastTarget = false;
+            ->raycastTarget
+            = false;
         amountTexts[i] = Label(loot, amounts[i].name, Layout::At(amounts[i].x + 40, -150, 140, 50), "", 30,
             TextAnchor::MiddleLeft);
     }

@@ -17,10 +17,10 @@ using UIBuild::Layout;
 // Where the widgets of other parts go on the battle screen, in canvas units of the 1920 x 1080
 // reference (the bottom left is 0, 0).
 namespace Place {
-// Beside the attack bar's arc, on its bottom row, where the right thumb finds it.
-const Layout Potion { { -540, 120 }, { 120, 120 }, { 1, 0 }, { 1, 0 }, { 0.5f, 0.5f } };
-const Layout Settings = Layout::Anchored(1, 1, -20, -20, 170, 100);
-const Layout CloseMap = Layout::Anchored(1, 1, -20, -20, 240, 100);
+    // Beside the attack bar's arc, on its bottom row, where the right thumb finds it.
+    const Layout Potion { { -540, 120 }, { 120, 120 }, { 1, 0 }, { 1, 0 }, { 0.5f, 0.5f } };
+    const Layout Settings = Layout::Anchored(1, 1, -20, -20, 170, 100);
+    const Layout CloseMap = Layout::Anchored(1, 1, -20, -20, 240, 100);
 }
 
 struct LayerName {

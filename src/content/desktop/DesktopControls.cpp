@@ -52,8 +52,8 @@ void DesktopControls::Build()
             { { 0, 0 }, { 76, 34 }, { 0.12f, 0.9f }, { 0.12f, 0.9f }, { 0.5f, 0.5f } },
             { 0.05f, 0.05f, 0.08f, 0.85f }, "ui/white");
         plate->GetComponent<Image>()->raycastTarget = false;
-        UIBuild::Label(plate, "Text", UIBuild::Layout::Fill(), "", 22, TextAnchor::MiddleCenter,
-            { 1, 0.92f, 0.6f, 1 });
+        UIBuild::Label(
+            plate, "Text", UIBuild::Layout::Fill(), "", 22, TextAnchor::MiddleCenter, { 1, 0.92f, 0.6f, 1 });
         plate->SetActive(false);
     }
 }
@@ -221,9 +221,9 @@ void DesktopControls::Cast()
         KeyCode key;
         int slot;
     } casts[] = { { KeyCode::Space, 0 }, { KeyCode::Alpha1, 1 }, { KeyCode::Alpha2, 2 },
-        { KeyCode::Alpha3, 3 }, { KeyCode::Alpha4, 4 }, { KeyCode::Q, PotionSlot }, { KeyCode::JoystickButton0, 0 },
-        { KeyCode::JoystickButton2, 1 }, { KeyCode::JoystickButton3, 2 }, { KeyCode::JoystickButton1, 3 },
-        { KeyCode::JoystickButton4, 4 } };
+        { KeyCode::Alpha3, 3 }, { KeyCode::Alpha4, 4 }, { KeyCode::Q, PotionSlot },
+        { KeyCode::JoystickButton0, 0 }, { KeyCode::JoystickButton2, 1 }, { KeyCode::JoystickButton3, 2 },
+        { KeyCode::JoystickButton1, 3 }, { KeyCode::JoystickButton4, 4 } };
     // A held key casts again as soon as its button is ready, as a finger tapping along would.
     for (const auto& c : casts)
         if (HeldOrDown(c.key))

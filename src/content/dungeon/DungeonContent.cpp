@@ -157,8 +157,8 @@ void Register(const std::string& name, std::function<void(GameObject&)> build)
 
 // Things stand in the world unless they are said to lie flat on the floor, under whatever
 // walks over them.
-SpriteRenderer& Picture(GameObject& root, const std::string& sprite, int order = 0,
-    SortingLayer layer = SortingLayer::Objects)
+SpriteRenderer& Picture(
+    GameObject& root, const std::string& sprite, int order = 0, SortingLayer layer = SortingLayer::Objects)
 {
     auto* r = root.AddComponent<SpriteRenderer>();
     r->sprite = Sprite { sprite };

@@ -12,8 +12,7 @@
 void HitsPool::Awake()
 {
     if (sample.empty() || !Prefabs::Has(sample.name)) {
-        Log::Error(
-            "HitsPool: no text template \"{}\"; floating texts are not shown in this scene", sample.name);
+        Log::Error("HitsPool: no text template \"{}\"; floating texts are not shown in this scene", sample.name);
         return;
     }
     pooled.reserve(static_cast<size_t>(std::max(objectCount, 0)));
@@ -25,8 +24,7 @@ void HitsPool::Awake()
         copy->SetActive(false);
         auto* hit = copy->GetComponent<HitsComponent>();
         if (!hit) {
-            Log::Error(
-                "HitsPool: template \"{}\" has no HitsComponent; floating texts are not shown", sample.name);
+            Log::Error("HitsPool: template \"{}\" has no HitsComponent; floating texts are not shown", sample.name);
             Destroy(copy);
             break;
         }

@@ -26,9 +26,15 @@
 //   FRAME hunt [FRAMES]             (the autoplay pilot's hands drag the joystick towards the
 //                                    nearest enemy and tap the attack bar until an enemy has
 //                                    died; holds the script meanwhile, as a wait does)
+//   FRAME walk-door [FRAMES]        (walks the hero through the nearest one-cell doorway from
+//                                    each side with the keys; fails the run if it is caught)
 //   FRAME hide OBJECT               (hides a shown object, if there is one: clears the screen
 //                                    of a panel whatever its own way of closing is)
+//   FRAME show OBJECT               (shows a hidden object: a panel the run cannot reach)
 //   FRAME inside OBJECT             (fails the run unless the widget lies inside the window)
+//   FRAME covered OBJECT            (fails the run if the widget would take a tap at its centre:
+//                                    it must be hidden, or something drawn over it takes it)
+//   FRAME apart OBJECT OBJECT       (fails the run if the two widgets' rectangles overlap)
 //   FRAME shot FILE                 (a screenshot of this frame, as PNG)
 //   FRAME resize W H                (resizes the window)
 //   FRAME quit
@@ -38,6 +44,7 @@
 // on, so a script does not depend on how fast the machine loads a scene. A wait gives up after
 // FRAMES frames (default 900) and ends the run with an error that names its line.
 class BattlePilot;
+class DoorwayWalk;
 
 struct InputEvent {
     std::string kind;
@@ -83,4 +90,6 @@ private:
     long waited { 0 };
     size_t countAtWait { 0 };
     std::unique_ptr<BattlePilot> pilot;
+    std::unique_ptr<DoorwayWalk> walk;
+    std::string walkError;
 };

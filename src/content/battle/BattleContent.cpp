@@ -396,11 +396,19 @@ void BuildAttackBar(GameObject* canvas)
     bar->SetActive(true);
 }
 
-GameObject* MakePanel(GameObject* canvas, const std::string& name, const std::string& title)
+// An answer's panel in the middle of the screen, as tall as what it holds, its title at the top.
+GameObject* MakePanel(
+    GameObject* canvas, const std::string& name, const std::string& title, float height = 620)
 {
-    GameObject* p = Panel(canvas, name, Layout::At(0, 0, 900, 620));
+    GameObject* p = Panel(canvas, name, Layout::At(0, 0, 900, height));
     Label(p, "Title", Layout::Anchored(0.5f, 1, 0, -60, 800, 80), title, 48);
     return p;
+}
+
+// The height of the row of buttons at the bottom of a panel that tall, from its centre.
+float ButtonRow(float height)
+{
+    return 130 - height / 2;
 }
 }
 
@@ -545,29 +553,32 @@ void BattleContent::BuildBattle()
     // the shade that dims what lies under them.
     GameObject* answers = BattleScreen::LayerCanvas(UILayer::Modal);
     UIBuild::Panel(answers, "AnswerShade", Layout::Fill(), { 0, 0, 0, 0.55f }, "ui/white")->SetActive(false);
-    GameObject* win = MakePanel(answers, "PanelWin", "Victory!");
-    MakeButton(win, "ButtonCollect", Layout::At(0, -180, 360, 110), "Collect",
+    // The answers that only ask are short; the loss has a line for the respawns left.
+    constexpr float Short = 420, WithLine = 520;
+    GameObject* win = MakePanel(answers, "PanelWin", "Victory!", Short);
+    MakeButton(win, "ButtonCollect", Layout::At(0, ButtonRow(Short), 360, 110), "Collect",
         [] { GameManager::LoadSceneHub(true); });
     controls->PanelWin = win;
-    GameObject* next = MakePanel(answers, "PanelNextStage", "Arena stage cleared");
-    MakeButton(next, "ButtonNext", Layout::At(-200, -180, 340, 110), "Next stage",
+    GameObject* next = MakePanel(answers, "PanelNextStage", "Arena stage cleared", Short);
+    MakeButton(next, "ButtonNext", Layout::At(-200, ButtonRow(Short), 340, 110), "Next stage",
         [controls] { controls->NextStageArena(); });
-    MakeButton(
-        next, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
+    MakeButton(next, "ButtonExit", Layout::At(200, ButtonRow(Short), 340, 110), "Exit",
+        [] { GameManager::ExitBattle(); });
     controls->PanelNextStage = next;
-    GameObject* lose = MakePanel(answers, "PanelLose", "You died");
-    controls->textRespawnLeft = Label(lose, "TextRespawnLeft", Layout::At(0, 40, 700, 60), "", 36);
-    controls->btnRespawn = MakeButton(lose, "ButtonRespawn", Layout::At(-200, -180, 340, 110), "Respawn", [] {
-        if (GameManager::instance)
-            GameManager::instance->Respawn();
-    });
-    MakeButton(
-        lose, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
+    GameObject* lose = MakePanel(answers, "PanelLose", "You died", WithLine);
+    controls->textRespawnLeft = Label(lose, "TextRespawnLeft", Layout::At(0, 30, 700, 60), "", 36);
+    controls->btnRespawn
+        = MakeButton(lose, "ButtonRespawn", Layout::At(-200, ButtonRow(WithLine), 340, 110), "Respawn", [] {
+              if (GameManager::instance)
+                  GameManager::instance->Respawn();
+          });
+    MakeButton(lose, "ButtonExit", Layout::At(200, ButtonRow(WithLine), 340, 110), "Exit",
+        [] { GameManager::ExitBattle(); });
     controls->PanelLose = lose;
-    GameObject* exitPanel = MakePanel(answers, "PanelExit", "Leave the stage?");
-    MakeButton(
-        exitPanel, "ButtonYes", Layout::At(-200, -180, 340, 110), "Leave", [] { GameManager::ExitBattle(); });
-    MakeButton(exitPanel, "ButtonNo", Layout::At(200, -180, 340, 110), "Stay",
+    GameObject* exitPanel = MakePanel(answers, "PanelExit", "Leave the stage?", Short);
+    MakeButton(exitPanel, "ButtonYes", Layout::At(-200, ButtonRow(Short), 340, 110), "Leave",
+        [] { GameManager::ExitBattle(); });
+    MakeButton(exitPanel, "ButtonNo", Layout::At(200, ButtonRow(Short), 340, 110), "Stay",
         [exitPanel] { exitPanel->SetActive(false); });
     controls->exitPanel = exitPanel;
     GameObject* loot = MakePanel(answers, "PanelItemsRec", "Loot");

@@ -100,7 +100,8 @@ void BattleScreen::Arrange()
 
     // The floating numbers over the bars: a canvas of their own on the bars' layer, made after
     // theirs, so a number is never hidden under a bar made later.
-    Move("HitsPool", MakeCanvas("CanvasHitsText", UILayer::WorldText));
+    GameObject* numbers = MakeCanvas("CanvasHitsText", UILayer::WorldText);
+    Move("HitsPool", numbers);
     Move("Items/BtnPotion", controlsCanvas, &Place::Potion);
     GameObject* menu = hudCanvas->FindChild("BattleMenu");
     if (GameObject* bag = Move("Items/BtnBag", menu)) {
@@ -133,6 +134,7 @@ void BattleScreen::Arrange()
     screen->hud = hudCanvas->GetComponent<Canvas>();
     screen->map = mapCanvas->GetComponent<Canvas>();
     screen->map->SetEnabled(false);
+    screen->numbers = numbers->GetComponent<Canvas>();
     screen->panels = panelsCanvas;
     screen->answers = LayerCanvas(UILayer::Modal);
     screen->shade = screen->answers->FindChild("AnswerShade");
@@ -178,6 +180,8 @@ void BattleScreen::LateUpdate()
         hud->SetEnabled(!mapView);
     if (map && map->enabled() != mapView)
         map->SetEnabled(mapView);
+    if (numbers && numbers->enabled() == mapView)
+        numbers->SetEnabled(!mapView);
     if (joystick)
         joystick->showAtRest = !Tutorial::isOverTutBattle;
 }

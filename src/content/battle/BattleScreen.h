@@ -16,8 +16,8 @@ class JoystickWidget;
 // layer is a canvas of its own, so what is drawn on top is what takes a tap.
 //
 // While a panel or an answer is shown the controls are neither drawn nor pressed, and under an
-// answer a shade dims and blocks everything else; the map view shows the map and the button
-// that closes it, and nothing more.
+// answer a shade dims and blocks everything else; the map view shows the map, the units' marks
+// and the button that closes it, and nothing more.
 class BattleScreen : public Component {
 public:
     // The canvas of a layer in this scene, made on first use ("Canvas" itself is the HUD's).
@@ -29,6 +29,8 @@ public:
     Canvas* controls { nullptr };
     Canvas* hud { nullptr };
     Canvas* map { nullptr };
+    // The floating numbers: over the zoomed-out map they would be as large as rooms.
+    Canvas* numbers { nullptr };
     GameObject* panels { nullptr };
     GameObject* answers { nullptr };
     GameObject* shade { nullptr };

@@ -33,7 +33,10 @@ void UIStoreShopItem::SetData(const shopdetail& data)
         txtPrice->text = PriceText(data.price);
 }
 
-void UIStoreShopItem::BuyItemOnclick() { UIShopPay::OpenPayWindow(detail); }
+void UIStoreShopItem::BuyItemOnclick()
+{
+    UIShopPay::OpenPayWindow(detail);
+}
 
 std::string UIStoreShopItem::AmountText(const std::string& coin)
 {
@@ -56,7 +59,10 @@ std::string UIStoreShopItem::AmountText(const std::string& coin)
     return whole < 0 ? "-" + out : out;
 }
 
-std::string UIStoreShopItem::PriceText(int cents) { return fmt::format("${:.2f}", cents / 100.0); }
+std::string UIStoreShopItem::PriceText(int cents)
+{
+    return fmt::format("${:.2f}", cents / 100.0);
+}
 
 std::string UIStoreShopItem::PictureName(const std::string& image)
 {

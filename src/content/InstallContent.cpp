@@ -16,7 +16,9 @@
 #include "content/hud/HitsPoolContent.h"
 #include "content/hud/HubHud.h"
 #include "content/hud/HudArt.h"
+#include "content/hud/PanelCloser.h"
 #include "content/hud/TutorialOverlay.h"
+#include "content/i18n/Languages.h"
 #include "content/items/ItemPanels.h"
 #include "content/online/OnlineContent.h"
 #include "content/progression/ProgressionContent.h"
@@ -48,6 +50,8 @@ void InstallContent()
     // What the folders tell each other, before anything could raise an event.
     Connections::Install();
 
+    // The languages before anything is drawn.
+    Languages::Install();
     // Data first: the art and the templates below read the catalogue.
     ItemPanels::InstallData();
     GameAudio::RegisterAll();
@@ -66,7 +70,7 @@ void InstallContent()
     DungeonArt::RegisterPainters();
     ItemPanels::ExtendPickups();
 
-    Scene(Scenes::Boot, { SceneBase::BuildBoot });
+    Scene(Scenes::Boot, { Languages::ApplyChoice, SceneBase::BuildBoot });
     Scene(Scenes::Loading, { SceneBase::BuildLoading, UiArt::BuildLoadingScreen });
     Scene(Scenes::Hub,
         {
@@ -95,6 +99,8 @@ void InstallContent()
             // Late, so that the top bar is drawn over the hub's panels.
             HubHud::BuildTopBar,
             SceneLayering::LayerHub,
+            // Escape and the gamepad's B close what the steps above opened.
+            PanelCloser::Build,
             TutorialOverlay::Build,
         });
     Scene(Scenes::SampleScene,

@@ -114,6 +114,10 @@ bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std:
                 error))
             return false;
     }
+    if (!root.contains("passive")
+        || !Numbers<int>(root["passive"], "passive",
+            { { "goldBase", &d.passive.goldBase }, { "goldPerLevel", &d.passive.goldPerLevel } }, error))
+        return false;
     out = d;
     return true;
 }

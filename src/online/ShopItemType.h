@@ -5,7 +5,4 @@
 // The kind of goods a web-store list shows; compared by name with the goods' `type`.
 enum class ShopItemType { gem, coin };
 
-inline std::string ShopItemTypeName(ShopItemType type)
-{
-    return type == ShopItemType::gem ? "gem" : "coin";
-}
+inline std::string ShopItemTypeName(ShopItemType type) { return type == ShopItemType::gem ? "gem" : "coin"; }

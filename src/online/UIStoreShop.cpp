@@ -29,8 +29,7 @@ void UIStoreShop::Initialize()
     if (currentShopList.empty())
         return;
     if (!contentParent || shopItemPrefab.empty()) {
-        Log::Error("UIStoreShop: the {} list on '{}' has no content parent or tile template", kind,
-            gameObject()->name);
+        Log::Error("UIStoreShop: the {} list on '{}' has no content parent or tile template", kind, gameObject()->name);
         return;
     }
     isInitialized = true;

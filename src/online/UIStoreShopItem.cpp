@@ -33,10 +33,7 @@ void UIStoreShopItem::SetData(const shopdetail& data)
         txtPrice->text = PriceText(data.price);
 }
 
-void UIStoreShopItem::BuyItemOnclick()
-{
-    UIShopPay::OpenPayWindow(detail);
-}
+void UIStoreShopItem::BuyItemOnclick() { UIShopPay::OpenPayWindow(detail); }
 
 std::string UIStoreShopItem::AmountText(const std::string& coin)
 {
@@ -59,10 +56,7 @@ std::string UIStoreShopItem::AmountText(const std::string& coin)
     return whole < 0 ? "-" + out : out;
 }
 
-std::string UIStoreShopItem::PriceText(int cents)
-{
-    return fmt::format("${:.2f}", cents / 100.0);
-}
+std::string UIStoreShopItem::PriceText(int cents) { return fmt::format("${:.2f}", cents / 100.0); }
 
 std::string UIStoreShopItem::PictureName(const std::string& image)
 {

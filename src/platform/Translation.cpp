@@ -215,29 +215,38 @@ void MakeForms(Catalogued& l)
         [](const Form& a, const Form& b) { return a.literalLength > b.literalLength; });
 }
 
-// A compact number of the game ("1.23K", "5M", "2.5Aa"), with signs around it.
+// A compact number of the game ("1.23K", "5M", "2.5Aa"), with signs around it; a range or a
+// fraction of them ("1.42K-2.85K") too.
 bool IsCompactNumber(std::string_view word)
 {
     size_t i = 0;
-    while (i < word.size() && std::strchr("+-(", word[i]))
-        ++i;
-    size_t digits = 0;
-    while (i < word.size()
-        && (std::isdigit(static_cast<unsigned char>(word[i])) || word[i] == '.' || word[i] == ',')) {
-        digits += std::isdigit(static_cast<unsigned char>(word[i])) != 0;
-        ++i;
+    bool any = false;
+    while (i < word.size()) {
+        while (i < word.size() && std::strchr("+-(", word[i]))
+            ++i;
+        size_t digits = 0;
+        while (i < word.size()
+            && (std::isdigit(static_cast<unsigned char>(word[i])) || word[i] == '.' || word[i] == ',')) {
+            digits += std::isdigit(static_cast<unsigned char>(word[i])) != 0;
+            ++i;
+        }
+        if (digits == 0)
+            return false;
+        if (i < word.size() && std::strchr("KMBT", word[i]))
+            ++i;
+        else if (i + 1 < word.size() && word[i] == 'A' && word[i + 1] >= 'a' && word[i + 1] <= 'z')
+            i += 2;
+        else if (i < word.size() && std::isalpha(static_cast<unsigned char>(word[i])))
+            return false;
+        any = true;
+        while (i < word.size() && std::strchr("%)+", word[i]))
+            ++i;
+        if (i < word.size() && std::strchr("-/", word[i]))
+            ++i;
+        else if (i < word.size())
+            return false;
     }
-    if (digits == 0 || i == word.size())
-        return false;
-    if (std::strchr("KMBT", word[i]))
-        ++i;
-    else if (word[i] == 'A' && i + 1 < word.size() && word[i + 1] >= 'a' && word[i + 1] <= 'z')
-        i += 2;
-    else
-        return false;
-    while (i < word.size() && std::strchr("%)+-", word[i]))
-        ++i;
-    return i == word.size();
+    return any;
 }
 
 bool NeutralByte(char c)
@@ -281,13 +290,17 @@ Translation::Result LookupLine(Catalogued& l, const std::string& line, bool peel
             return FillForm(l, f, m);
     }
     if (peel) {
-        // Numbers and signs around a text ("401" before a server's message) stay as they are.
-        size_t first = 0, last = line.size();
-        while (first < last && NeutralByte(line[first]) && line[first] != '<')
-            ++first;
-        while (last > first && NeutralByte(line[last - 1]) && line[last - 1] != '>')
-            --last;
-        if ((first > 0 || last < line.size()) && first < last) {
+        // Numbers and signs around a text ("401" before a server's message) stay as they are:
+        // the text is tried without the ones in front, without the ones behind, and without both.
+        size_t lead = 0, tail = line.size();
+        while (lead < tail && NeutralByte(line[lead]) && line[lead] != '<')
+            ++lead;
+        while (tail > lead && NeutralByte(line[tail - 1]) && line[tail - 1] != '>')
+            --tail;
+        for (auto [first, last] :
+            { std::pair { lead, line.size() }, std::pair { size_t { 0 }, tail }, std::pair { lead, tail } }) {
+            if ((first == 0 && last == line.size()) || first >= last)
+                continue;
             Translation::Result core = LookupLine(l, line.substr(first, last - first), false);
             if (core.covered)
                 return { line.substr(0, first) + core.text + line.substr(last), true };

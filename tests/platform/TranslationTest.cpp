@@ -120,6 +120,7 @@ protected:
                 { "Email: {address}", "Adresse : {address}" },
                 { "{0} of {1}", "{1} dont {0}" },
                 { "wrong password", "mauvais mot de passe" },
+                { "not valid Base64", "pas du Base64 valide" },
                 { "<color=green>Common</color>", "<color=green>Commun</color>" },
                 { "Two\nlines", "Deux\nlignes" },
             })));
@@ -150,6 +151,7 @@ TEST_F(TranslationTest, TextsFormsAndNumbers)
         { "signs and tags around numbers", "<color=red>-3</color> (12%) 04:59 $1.99",
             "<color=red>-3</color> (12%) 04:59 $1.99", true },
         { "a number before a known text", "401wrong password", "401mauvais mot de passe", true },
+        { "a number before a text ending in digits", "400not valid Base64", "400pas du Base64 valide", true },
         { "tags are part of the key", "<color=green>Common</color>", "<color=green>Commun</color>", true },
         { "a text of several lines, whole", "Two\nlines", "Deux\nlignes", true },
         { "line by line", "<color=green>Common</color>\nLevel: 3\nPlay",
@@ -181,7 +183,7 @@ TEST_F(TranslationTest, TheChosenLanguageIsWhatIsDrawn)
 TEST(TranslationNeutral, NumbersSignsAndTagsOnly)
 {
     for (const char* text : { "0", "1280", "1.23K", "2.5Aa", "-5000", "(+3)", "04:59", "$1.99", "30%", "1-4",
-             "3/5", "<color=green>12</color>", "12 / 34" })
+             "3/5", "<color=green>12</color>", "12 / 34", "1.42K-2.85K", "5/1.28K" })
         EXPECT_TRUE(Translation::IsNeutral(text)) << text;
     for (const char* text : { "X30", "Lvl. 3", "K", "Level", "Деньги", "1.2Kg" })
         EXPECT_FALSE(Translation::IsNeutral(text)) << text;

@@ -298,11 +298,11 @@ void AdsContent::BuildAskForAds()
     auto* ask = holder->AddComponent<AskForAds>();
     GameObject* panel = UIBuild::Panel(holder, "PanelAds", Layout::At(0, 0, 820, 520));
     ask->Panel = panel;
-    UIBuild::Label(panel, "Question", Layout::Anchored(0.5f, 1, 0, -80, 740, 100),
+    UIBuild::Label(panel, "Question", Layout::Anchored(0.5f, 1, 0, -40, 740, 100),
         "Watch a short video for a reward?", 38);
-    ask->Avatar = UIBuild::Picture(panel, "Avatar", Layout::At(0, 50, 140, 140), "hud/icon/runeUpgrade");
+    ask->Avatar = UIBuild::Picture(panel, "Avatar", Layout::At(0, 40, 130, 130), "hud/icon/runeUpgrade");
     ask->Avatar->raycastTarget = false;
-    ask->textCount = UIBuild::Label(panel, "Count", Layout::At(0, -50, 600, 50), "", 32);
+    ask->textCount = UIBuild::Label(panel, "Count", Layout::At(0, -60, 600, 50), "", 32);
     PanelCloser::Register(panel, [ask] { ask->Decline(); });
     UIBuild::MakeButton(panel, "Watch", Layout::Anchored(0.5f, 0, -150, 70, 260, 90), "Watch", [ask] {
         AdsManager::idRew = AdsManager::RuneUpgrades;

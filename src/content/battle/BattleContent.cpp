@@ -521,7 +521,7 @@ void BattleContent::BuildBattle()
     controls->exitPanel = exitPanel;
     GameObject* loot = MakePanel(canvas, "PanelItemsRec", "Loot");
     controls->TextItemsRec
-        = Label(loot, "TextItemsRec", Layout::At(0, 60, 800, 300), "", 28, TextAnchor::UpperLeft);
+        = Label(loot, "TextItemsRec", Layout::At(0, 30, 800, 270), "", 28, TextAnchor::UpperLeft);
     // Each total of the run beside the picture of what it counts.
     controls->TextGold
         = UIBuild::Amount(loot, "TextGold", Layout::At(-250, -150, 200, 50), "hud/icon/gold", "", 30);

@@ -75,7 +75,7 @@ void BuildItemPanel(GameObject* root, InventoryShop* shop)
     shop->imageBG = UIBuild::Picture(panel, "Background", Layout::At(0, 140, 200, 200), "items/ui/bg0");
     shop->imageItem = UIBuild::Picture(panel, "Image", Layout::At(0, 140, 160, 160), "");
     // The title keeps clear of the close button in the corner.
-    shop->textTitle = UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, -25, -45, 280, 72), "", 28);
+    shop->textTitle = UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, -35, -45, 250, 72), "", 28);
     shop->textTitle->minFontSize = 20;
     shop->textCount
         = UIBuild::Label(panel, "Count", Layout::At(75, 16, 110, 34), "", 26, TextAnchor::MiddleLeft);

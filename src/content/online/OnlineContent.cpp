@@ -218,16 +218,16 @@ void OnlineContent::BuildAccountWindow()
         frame, "BtnPrivacy", Layout::Anchored(0.5f, 1, right + 160, top - 405, 310, 64), "Privacy Policy",
         [window] { window->PrivacyPolicyOnclick(); }, "ui/button", 24);
     window->textPageAddress
-        = UIBuild::Label(frame, "PageAddress", Layout::Anchored(0.5f, 1, right, top - 463, 700, 44), "", 20,
+        = UIBuild::Label(frame, "PageAddress", Layout::Anchored(0.5f, 1, right, top - 474, 700, 44), "", 20,
             TextAnchor::MiddleCenter, { 1, 0.92f, 0.4f, 1 });
 
     // The two variants share the inputs; the buttons under them change.
-    window->SignGroup = UIBuild::Rect(frame, "SignGroup", Layout::Anchored(0.5f, 0, right, 60, 700, 100));
+    window->SignGroup = UIBuild::Rect(frame, "SignGroup", Layout::Anchored(0.5f, 0, right, 15, 700, 100));
     window->BtnSignUp = UIBuild::MakeButton(window->SignGroup, "BtnSignUp",
         Layout::Anchored(0.5f, 0.5f, -170, 0, 320, 90), "Sign up", {}, "ui/button", 30);
     window->BtnLogin = UIBuild::MakeButton(window->SignGroup, "BtnLogin",
         Layout::Anchored(0.5f, 0.5f, 170, 0, 320, 90), "I have an account", {}, "ui/button", 26);
-    window->LoginGroup = UIBuild::Rect(frame, "LoginGroup", Layout::Anchored(0.5f, 0, right, 60, 700, 100));
+    window->LoginGroup = UIBuild::Rect(frame, "LoginGroup", Layout::Anchored(0.5f, 0, right, 15, 700, 100));
     window->BtnConfitm = UIBuild::MakeButton(window->LoginGroup, "BtnConfitm",
         Layout::Anchored(0.5f, 0.5f, -170, 0, 320, 90), "Sign in", {}, "ui/button", 30);
     window->BtnCreat = UIBuild::MakeButton(window->LoginGroup, "BtnCreat",
@@ -274,16 +274,16 @@ UIWindowAddEmail* BuildAddEmail(GameObject* holder, SettingsScript* settings)
 GameObject* BuildSignOutQuestion(GameObject* holder, SettingsScript* settings)
 {
     GameObject* ask = UIBuild::Panel(holder, "PanelSignOutDevice", Layout::At(0, -40, 900, 420));
-    UIBuild::Label(ask, "Question", Layout::Anchored(0.5f, 1, 0, -130, 800, 200),
+    UIBuild::Label(ask, "Question", Layout::Anchored(0.5f, 1, 0, -30, 820, 220),
         "This account has no e-mail address: once signed out, it cannot be signed in to again and its "
         "progress is "
         "lost. Sign out anyway?",
         30);
     UIBuild::MakeButton(
-        ask, "Yes", Layout::Anchored(0.5f, 0, -190, 60, 320, 90), "Sign out",
+        ask, "Yes", Layout::Anchored(0.5f, 0, -190, 40, 320, 90), "Sign out",
         [settings] { settings->SignOut(); }, "ui/button", 30);
     UIBuild::MakeButton(
-        ask, "No", Layout::Anchored(0.5f, 0, 190, 60, 320, 90), "Cancel", [ask] { ask->SetActive(false); },
+        ask, "No", Layout::Anchored(0.5f, 0, 190, 40, 320, 90), "Cancel", [ask] { ask->SetActive(false); },
         "ui/button", 30);
     PanelCloser::Register(ask, [ask] { ask->SetActive(false); });
     return ask;
@@ -334,7 +334,7 @@ void OnlineContent::BuildSettings()
             { "soundImage", settings->soundImage }, { "sliderMusic", settings->sliderMusic },
             { "musicImage", settings->musicImage }, { "txtUserEmail", settings->txtUserEmail } });
     UIBuild::MakeButton(
-        panel, "BtnUpCloud", Layout::Anchored(0.5f, 0, -230, 170, 420, 90), "Save to cloud",
+        panel, "BtnUpCloud", Layout::Anchored(0.5f, 0, -230, 140, 420, 90), "Save to cloud",
         [settings] { settings->BtnUpCloudOnClick(); }, "ui/button", 30);
     // Accounts change in the hub only: the account window is there, and a battle is no place
     // to sign out.
@@ -344,10 +344,10 @@ void OnlineContent::BuildSettings()
             panel, "BtnAddEmail", Layout::Anchored(0.5f, 1, 0, -550, 560, 80), "Add your e-mail address",
             [addEmail] { addEmail->OpenPanel(); }, "ui/button", 30);
         settings->BtnLogOut = UIBuild::MakeButton(
-            panel, "BtnLogOut", Layout::Anchored(0.5f, 0, 230, 170, 420, 90), "Sign out",
+            panel, "BtnLogOut", Layout::Anchored(0.5f, 0, 230, 140, 420, 90), "Sign out",
             [settings] { settings->BtnLogOutOnClick(); }, "ui/button", 30);
         settings->BtnLogIn = UIBuild::MakeButton(
-            panel, "BtnLogIn", Layout::Anchored(0.5f, 0, 230, 170, 420, 90), "Sign in",
+            panel, "BtnLogIn", Layout::Anchored(0.5f, 0, 230, 140, 420, 90), "Sign in",
             [settings] {
                 UIWindowAccount* window = AccountWindow();
                 if (!window) {
@@ -361,7 +361,7 @@ void OnlineContent::BuildSettings()
         settings->PanelSignOutDevice = BuildSignOutQuestion(holder, settings);
     }
     // The icons' authors, as their licence asks.
-    UIBuild::Label(panel, "Credits", Layout::Anchored(0.5f, 0, 0, 60, 900, 70),
+    UIBuild::Label(panel, "Credits", Layout::Anchored(0.5f, 0, 0, 35, 900, 70),
         "Icons: the game-icons collection by Lorc, Delapouite and the other authors of game-icons.net, "
         "licensed under "
         "CC BY 3.0",

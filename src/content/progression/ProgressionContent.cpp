@@ -349,10 +349,10 @@ SkillsPanel* BuildSkills(GameObject* root)
         s->iconSkill[idx]->raycastTarget = false;
         // The name keeps to its own line (smaller rather than into the level line under it).
         s->nameSkill[idx] = UIBuild::Label(
-            entry, "Name", Layout::Anchored(0, 0.5f, 258, 24, 200, 40), "", 22, TextAnchor::MiddleLeft);
+            entry, "Name", Layout::Anchored(0, 0.5f, 155, 24, 250, 40), "", 22, TextAnchor::MiddleLeft);
         s->nameSkill[idx]->minFontSize = 15;
         s->textLvl[idx] = UIBuild::Label(
-            entry, "Level", Layout::Anchored(0, 0.5f, 258, -22, 200, 48), "", 18, TextAnchor::MiddleLeft);
+            entry, "Level", Layout::Anchored(0, 0.5f, 155, -22, 250, 48), "", 18, TextAnchor::MiddleLeft);
         auto* check
             = UIBuild::Picture(entry, "Check", Layout::Anchored(1, 1, -16, -16, 28, 28), "ui/white", Mark);
         check->raycastTarget = false;
@@ -497,8 +497,9 @@ PanelSelectDiff* BuildStages(GameObject* root, PanelModifiers* modifiers, PanelA
         s->buttonLevel[idx]
             = UIBuild::MakeButton(slot, "Button", Layout::Fill(), "", [s, i] { s->SelectLvl(i); });
         // The level number is written by the panel; the button is made without a label of its own.
-        s->textLvl[idx] = UIBuild::Label(s->buttonLevel[idx]->gameObject(), "Text", Layout::Fill(8), "", 44);
-        auto* mark = UIBuild::Picture(slot, "Mark", Layout::Anchored(1, 1, -24, -24, 40, 40), PassedSprite);
+        s->textLvl[idx] = UIBuild::Label(s->buttonLevel[idx]->gameObject(), "Text", Layout::Fill(8), "", 40);
+        // In the corner, clear of the level's label.
+        auto* mark = UIBuild::Picture(slot, "Mark", Layout::Anchored(1, 1, -8, -8, 34, 34), PassedSprite);
         mark->raycastTarget = false;
         s->closeImage[idx] = mark;
     }

@@ -140,7 +140,8 @@ std::string InputScript::Parse(const std::string& text)
             || ((e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer")
                 && (n == 1 || (n == 2 && Whole(a[1], l))))
             || ((e.kind == "inside" || e.kind == "hide") && n == 1)
-            || (e.kind == "hunt" && (n == 0 || (n == 1 && Whole(a[0], l)))) || (e.kind == "shot" && n == 1)
+            || ((e.kind == "hunt" || e.kind == "hunt-all") && (n == 0 || (n == 1 && Whole(a[0], l))))
+            || (e.kind == "shot" && n == 1)
             || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
             || (e.kind == "quit" && n == 0);
         if (!ok)
@@ -160,13 +161,19 @@ bool InputScript::Ready(const InputEvent& e)
             countAtWait = count;
         return count < countAtWait;
     }
-    if (e.kind == "hunt") {
+    if (e.kind == "hunt" || e.kind == "hunt-all") {
         const size_t count = GameObject::FindGameObjectsWithTag("Enemy").size();
         if (waited == 0) {
             countAtWait = count;
             pilot = std::make_unique<BattlePilot>();
         }
-        if (count < countAtWait) {
+        if (e.kind == "hunt-all" && count == 0) {
+            pilot->Release();
+            Log::Info(
+                "InputScript: line {}: the stage was cleared after {} frames of the hunt", e.line, waited);
+            return true;
+        }
+        if (e.kind == "hunt" && count < countAtWait) {
             pilot->Release();
             Log::Info("InputScript: line {}: an enemy fell after {} frames of the hunt; {} left", e.line,
                 waited, count);
@@ -192,12 +199,15 @@ InputScript::Actions InputScript::Apply(long frame)
     while (next != events.end() && next->first <= frame - shift) {
         const InputEvent& e = next->second;
         if (!Ready(e)) {
-            const size_t limitAt = e.kind == "hunt" ? 0 : 1;
+            const bool hunting = e.kind == "hunt" || e.kind == "hunt-all";
+            const size_t limitAt = hunting ? 0 : 1;
             const long limit = e.args.size() > limitAt ? std::stol(e.args[limitAt]) : DefaultWaitFrames;
             if (++waited > limit) {
                 out.error = "InputScript: line " + std::to_string(e.line) + ": waited "
                     + std::to_string(limit) + " frames for "
-                    + (e.kind == "hunt" ? "an enemy to die" : "'" + e.args[0] + "'");
+                    + (e.kind == "hunt"            ? "an enemy to die"
+                            : e.kind == "hunt-all" ? "the last enemy to die"
+                                                   : "'" + e.args[0] + "'");
                 if (pilot)
                     pilot->Release();
                 out.quit = true;

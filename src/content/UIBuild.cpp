@@ -113,7 +113,7 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
 {
     GameObject* row = Rect(parent, name, layout);
     const float side = layout.size.y;
-    Picture(row, "Icon", Layout::Anchored(0, 0.5f, side / 2, 0, side, side), icon)->raycastTarget = false;
+    Picture(row, "Icon", Layout::Anchored(0, 0.5f, 0, 0, side, side), icon)->raycastTarget = false;
     return Label(row, "Text", { { side + 8, 0 }, { -side - 8, 0 }, { 0, 0 }, { 1, 1 }, { 0, 0.5f } }, text,
         fontSize, TextAnchor::MiddleLeft, color);
 }

@@ -90,7 +90,7 @@ void SkillTexts(std::map<std::string, std::string>& texts)
 bool AllowedInRussian(const std::string& word)
 {
     static const std::set<std::string> names { "Lorc,", "Delapouite", "game-icons.net,", "game-icons", "CC",
-        "BY", "PayPal", "English", "i", "X", "×" };
+        "BY", "PayPal", "English", "i", "X", "×", "RUNEDEEP" };
     return names.count(word) || word.find('@') != std::string::npos || word.find("://") != std::string::npos
         || word.front() == '/';
 }

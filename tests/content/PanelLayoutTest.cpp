@@ -152,17 +152,23 @@ protected:
                     Fault(where,
                         "'" + t.text + "' (" + PathOf(t.object) + ") runs into '" + inks[j].text + "' ("
                             + PathOf(inks[j].object) + ")");
+            // What the text is drawn on: its nearest ancestor with an opaque picture. A picture
+            // drawn before that is hidden by it; one drawn after it is on show beside the text.
+            size_t ground = 0;
+            for (GameObject* up = t.object->parent(); up; up = up->parent())
+                if (auto* back = up->GetComponent<Image>(); back && Opaque(back) && drawn.count(up)) {
+                    ground = drawn[up];
+                    break;
+                }
             for (GameObject* o : order) {
                 if (o == t.object || IsAncestor(o, t.object) || IsAncestor(t.object, o))
                     continue;
                 auto* rt = o->GetComponent<RectTransform>();
                 auto* image = o->GetComponent<Image>();
                 const bool pressable = o->GetComponent<Selectable>() != nullptr;
-                // A picture under the text (drawn before it) or a faint one (a glow, a shade)
-                // does not hide it; a button, or a picture drawn over it, does.
-                const bool covers = image && image->isActiveAndEnabled() && !image->sprite.empty()
-                    && image->color.a >= 0.6f && drawn[o] > drawn[t.object];
-                if (!rt || (!pressable && !covers))
+                // A faint picture (a glow, a shade) does not hide a text.
+                const bool shown = image && Opaque(image) && drawn[o] > ground;
+                if (!rt || (!pressable && !shown))
                     continue;
                 const Rect r = rt->CanvasRect();
                 if (Meets(t.rect, r) && !Contains(r, t.rect))
@@ -171,6 +177,26 @@ protected:
                             + Show(r));
             }
         }
+        // Two things to press never lie over each other: one would take the other's taps.
+        std::vector<GameObject*> pressables;
+        for (GameObject* o : order)
+            if (o->GetComponent<Selectable>() && o->GetComponent<RectTransform>())
+                pressables.push_back(o);
+        for (size_t i = 0; i < pressables.size(); ++i)
+            for (size_t j = i + 1; j < pressables.size(); ++j) {
+                GameObject *a = pressables[i], *b = pressables[j];
+                if (IsAncestor(a, b) || IsAncestor(b, a))
+                    continue;
+                const Rect ra = a->GetComponent<RectTransform>()->CanvasRect(),
+                           rb = b->GetComponent<RectTransform>()->CanvasRect();
+                if (Meets(ra, rb))
+                    Fault(where, PathOf(a) + " lies over " + PathOf(b) + Show(ra) + Show(rb));
+            }
+    }
+
+    static bool Opaque(const Image* image)
+    {
+        return image->isActiveAndEnabled() && !image->sprite.empty() && image->color.a >= 0.6f;
     }
 
     void Fault(const std::string& where, const std::string& what)

@@ -109,6 +109,9 @@ void PanelTour::HubTour(const Visitor& visit)
 {
     // A new player: the hub's tour, step by step.
     SceneManager::LoadSceneImmediate(Scenes::Boot);
+    ASSERT_TRUE(TickUntil([] { return SceneManager::ActiveSceneName() == Scenes::Loading; }, 10));
+    Tick(5);
+    visit("the loading screen", UIBuild::SceneCanvas());
     ASSERT_TRUE(TickUntil([] { return SceneManager::ActiveSceneName() == Scenes::Hub; }, 10));
     ASSERT_TRUE(TickUntil(
         [] {

@@ -130,13 +130,13 @@ void BuildChestPage(Shop* shop, GameObject* page)
         GameObject* card = UIBuild::Panel(
             page, "Chest" + std::to_string(i), Layout::At(x, 10, 380, 470), { 0.18f, 0.16f, 0.22f, 0.95f });
         // Clear of the description button in the card's corner.
-        UIBuild::Label(card, "Name", Layout::Anchored(0.5f, 1, -35, -40, 250, 50), ChestNames[i], 34)
+        UIBuild::Label(card, "Name", Layout::Anchored(0.5f, 1, -25, -40, 290, 50), ChestNames[i], 34)
             ->minFontSize
             = 22;
         UIBuild::Picture(card, "Picture", Layout::At(0, 40, 200, 200), "ads/chest" + std::to_string(i))
             ->raycastTarget
             = false;
-        UIBuild::MakeButton(card, "About", Layout::Anchored(1, 1, -40, -40, 56, 56), "i",
+        UIBuild::MakeButton(card, "About", Layout::Anchored(1, 1, -10, -14, 48, 48), "i",
             [shop, i] { shop->OpenAboutChest(i); });
         shop->btnChest[static_cast<size_t>(i)] = BuyButton(card, Layout::Anchored(0.5f, 0, 0, 60, 240, 80),
             shop->priceGem[static_cast<size_t>(i)], [shop, i] { shop->OnBuyChest(i); });
@@ -153,9 +153,15 @@ void BuildChestPage(Shop* shop, GameObject* page)
             AdsManager::instance->ShowRewardedVideo();
         },
         "ui/button", 34);
-    UIBuild::Picture(free->gameObject(), "Video", Layout::Anchored(0, 0.5f, 40, 0, 52, 52), "ads/video")
+    UIBuild::Picture(free->gameObject(), "Video", Layout::Anchored(0, 0.5f, 20, 0, 52, 52), "ads/video")
         ->raycastTarget
         = false;
+    // The word keeps to the right of the video's picture.
+    if (auto* word = UIBuild::ButtonLabel(free->gameObject())) {
+        auto* rt = word->GetComponent<RectTransform>();
+        rt->anchoredPosition.x += 40;
+        rt->sizeDelta.x -= 80;
+    }
     shop->btnAdChest = free;
     shop->textTimerAd
         = UIBuild::Label(page, "TimerAd", Layout::At(230, -300, 150, 60), "", 34, TextAnchor::MiddleLeft);
@@ -239,19 +245,20 @@ void AdsContent::BuildShop()
     auto* shop = holder->AddComponent<Shop>();
     GameObject* panel = UIBuild::Panel(holder, "PanelShop", Layout::At(0, -20, 1500, 900));
     shop->Panel = panel;
-    UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, 0, -55, 600, 70), "Gem Shop", 50);
+    UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, 0, -55, 480, 70), "Gem Shop", 50)->minFontSize
+        = 34;
     CloseButton(panel, [panel] { panel->SetActive(false); });
 
-    UIBuild::Picture(panel, "GemIcon", Layout::Anchored(0, 1, 60, -55, 56, 56), "hud/icon/gems")
+    UIBuild::Picture(panel, "GemIcon", Layout::Anchored(0, 1, 50, -55, 56, 56), "hud/icon/gems")
         ->raycastTarget
         = false;
     shop->vaultGem = UIBuild::Label(
-        panel, "VaultGem", Layout::Anchored(0, 1, 190, -55, 180, 56), "0", 36, TextAnchor::MiddleLeft);
-    UIBuild::Picture(panel, "GoldIcon", Layout::Anchored(0, 1, 320, -55, 56, 56), "hud/icon/gold")
+        panel, "VaultGem", Layout::Anchored(0, 1, 116, -55, 150, 56), "0", 36, TextAnchor::MiddleLeft);
+    UIBuild::Picture(panel, "GoldIcon", Layout::Anchored(0, 1, 280, -55, 56, 56), "hud/icon/gold")
         ->raycastTarget
         = false;
     shop->vaultGold = UIBuild::Label(
-        panel, "VaultGold", Layout::Anchored(0, 1, 450, -55, 180, 56), "0", 36, TextAnchor::MiddleLeft);
+        panel, "VaultGold", Layout::Anchored(0, 1, 346, -55, 140, 56), "0", 36, TextAnchor::MiddleLeft);
 
     for (int i = 0; i < 4; ++i) {
         const float x = -450.f + 300.f * static_cast<float>(i);

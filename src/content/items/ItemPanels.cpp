@@ -72,18 +72,18 @@ void BuildItemPanel(GameObject* root, InventoryShop* shop)
 {
     GameObject* panel = UIBuild::Panel(root, "PanelItemInfo", Layout::At(770, 0, 360, 640));
     shop->itemPanel = panel;
-    shop->imageBG = UIBuild::Picture(panel, "Background", Layout::At(0, 140, 200, 200), "items/ui/bg0");
-    shop->imageItem = UIBuild::Picture(panel, "Image", Layout::At(0, 140, 160, 160), "");
+    shop->imageBG = UIBuild::Picture(panel, "Background", Layout::At(0, 120, 200, 200), "items/ui/bg0");
+    shop->imageItem = UIBuild::Picture(panel, "Image", Layout::At(0, 120, 160, 160), "");
     // The title keeps clear of the close button in the corner.
-    shop->textTitle = UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, -35, -45, 250, 72), "", 28);
+    shop->textTitle = UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, -35, -16, 250, 64), "", 28);
     shop->textTitle->minFontSize = 20;
     shop->textCount
-        = UIBuild::Label(panel, "Count", Layout::At(75, 16, 110, 34), "", 26, TextAnchor::MiddleLeft);
-    auto* inBag = UIBuild::Label(panel, "InBag", Layout::At(-60, 16, 160, 34), "In bag:", 24,
+        = UIBuild::Label(panel, "Count", Layout::At(85, 0, 110, 34), "", 26, TextAnchor::MiddleLeft);
+    auto* inBag = UIBuild::Label(panel, "InBag", Layout::At(-55, 0, 150, 34), "In bag:", 24,
         TextAnchor::MiddleRight, { 0.8f, 0.8f, 0.8f, 1 });
     ShownWithText::Attach(inBag->gameObject(), shop->textCount);
     shop->textBody
-        = UIBuild::Label(panel, "Body", Layout::At(0, -90, 330, 180), "", 24, TextAnchor::UpperLeft);
+        = UIBuild::Label(panel, "Body", Layout::At(0, -105, 330, 175), "", 24, TextAnchor::UpperLeft);
     shop->textBody->minFontSize = 18;
     shop->buttonEquip = UIBuild::MakeButton(
         panel, "Equip", Layout::At(-90, -255, 160, 80), "Equip", [shop] { shop->Equip(); });
@@ -133,15 +133,15 @@ void BuildEquipPanel(GameObject* root, InventoryShop* shop, GameObject*& persEqu
         float x, y;
     };
     SlotAt slots[4] = {
-        { "Helmet", &shop->helmetIcon, 0, 150 },
-        { "Armor", &shop->armorIcon, 0, -30 },
-        { "Shield", &shop->shieldIcon, 120, -30 },
-        { "Weapon", &shop->weaponIcon, -120, -30 },
+        { "Helmet", &shop->helmetIcon, 0, 140 },
+        { "Armor", &shop->armorIcon, 0, -20 },
+        { "Shield", &shop->shieldIcon, 140, -20 },
+        { "Weapon", &shop->weaponIcon, -140, -20 },
     };
     for (const SlotAt& s : slots) {
         const std::string type = s.type;
         auto* button = UIBuild::MakeButton(
-            persEquip, std::string("Icon") + type, Layout::At(s.x, s.y, 150, 150), "",
+            persEquip, std::string("Icon") + type, Layout::At(s.x, s.y, 130, 130), "",
             [shop, type] { shop->Click(type); }, "items/ui/cell");
         *s.image = button->gameObject()->GetComponent<Image>();
     }

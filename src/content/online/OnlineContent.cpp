@@ -142,7 +142,10 @@ void OnlineContent::BuildHubButtons()
 {
     const bool hub = SceneManager::ActiveSceneName() == Scenes::Hub;
     UIBuild::MakeButton(
-        SceneRoot(), "BtnSettings", Layout::Anchored(1, 1, -90, -55, 150, 80), "Settings",
+        SceneRoot(), "BtnSettings",
+        // In a battle under the stage's own buttons at the top left, clear of the attack bar.
+        hub ? Layout::Anchored(1, 1, -90, -55, 150, 80) : Layout::Anchored(0, 1, 130, -190, 200, 90),
+        "Settings",
         [] {
             if (auto* settings = GameObject::FindObjectOfType<SettingsScript>(true))
                 settings->OpenPanel();
@@ -181,7 +184,7 @@ void OnlineContent::BuildAccountWindow()
     // Why an account is asked for, before anything else.
     UIBuild::Label(frame, "Note", Layout::Anchored(0.5f, 1, 0, -130, 1300, 50),
         "An account keeps a cloud copy of your progress, so that nothing is lost.", 30);
-    UIBuild::Rect(frame, "Divider", Layout::Anchored(0.5f, 1, 0, -490, 4, 560))->AddComponent<Image>()->color
+    UIBuild::Rect(frame, "Divider", Layout::Anchored(0.5f, 1, 0, -200, 4, 590))->AddComponent<Image>()->color
         = { 1, 1, 1, 0.15f };
 
     // Left: play at once, on an account the game makes for this device. Right: sign up or
@@ -334,20 +337,20 @@ void OnlineContent::BuildSettings()
             { "soundImage", settings->soundImage }, { "sliderMusic", settings->sliderMusic },
             { "musicImage", settings->musicImage }, { "txtUserEmail", settings->txtUserEmail } });
     UIBuild::MakeButton(
-        panel, "BtnUpCloud", Layout::Anchored(0.5f, 0, -230, 140, 420, 90), "Save to cloud",
+        panel, "BtnUpCloud", Layout::Anchored(0.5f, 0, -230, 125, 420, 90), "Save to cloud",
         [settings] { settings->BtnUpCloudOnClick(); }, "ui/button", 30);
     // Accounts change in the hub only: the account window is there, and a battle is no place
     // to sign out.
     if (hub) {
         UIWindowAddEmail* addEmail = BuildAddEmail(holder, settings);
         settings->BtnAddEmail = UIBuild::MakeButton(
-            panel, "BtnAddEmail", Layout::Anchored(0.5f, 1, 0, -550, 560, 80), "Add your e-mail address",
+            panel, "BtnAddEmail", Layout::Anchored(0.5f, 1, 0, -530, 560, 80), "Add your e-mail address",
             [addEmail] { addEmail->OpenPanel(); }, "ui/button", 30);
         settings->BtnLogOut = UIBuild::MakeButton(
-            panel, "BtnLogOut", Layout::Anchored(0.5f, 0, 230, 140, 420, 90), "Sign out",
+            panel, "BtnLogOut", Layout::Anchored(0.5f, 0, 230, 125, 420, 90), "Sign out",
             [settings] { settings->BtnLogOutOnClick(); }, "ui/button", 30);
         settings->BtnLogIn = UIBuild::MakeButton(
-            panel, "BtnLogIn", Layout::Anchored(0.5f, 0, 230, 140, 420, 90), "Sign in",
+            panel, "BtnLogIn", Layout::Anchored(0.5f, 0, 230, 125, 420, 90), "Sign in",
             [settings] {
                 UIWindowAccount* window = AccountWindow();
                 if (!window) {

@@ -237,8 +237,8 @@ PanelCraft* BuildCraft(GameObject* root)
         auto* b = UIBuild::MakeButton(p, "Rarity" + name,
             Layout::At(-390 + 260.f * static_cast<float>(i), 100, 230, 90), ItemRarity::Colored(name),
             [c, i] { c->ChooseRarity(i); });
-        auto* frame = UIBuild::Picture(
-            b->gameObject(), "Frame", Layout::Fill(-6), "ui/white", { Frame.r, Frame.g, Frame.b, 0.35f });
+        // An outline round the chosen rarity, which leaves its coloured name readable.
+        auto* frame = UIBuild::Picture(b->gameObject(), "Frame", Layout::Fill(-8), "hud/frame");
         frame->raycastTarget = false;
         c->rarityFrames[static_cast<size_t>(i)] = Hidden(frame->gameObject());
     }
@@ -370,7 +370,7 @@ SkillsPanel* BuildSkills(GameObject* root)
 
     // The passive skill, bought with gold.
     GameObject* passive = UIBuild::Panel(p, "Passive", Layout::At(495, 300, 680, 110), { 0, 0, 0, 0.35f });
-    UIBuild::Picture(passive, "Icon", Layout::Anchored(0, 0.5f, 50, 0, 74, 74), "hud/stat/health")
+    UIBuild::Picture(passive, "Icon", Layout::Anchored(0, 0.5f, 12, 0, 74, 74), "hud/stat/health")
         ->raycastTarget
         = false;
     s->textPassive = UIBuild::Label(

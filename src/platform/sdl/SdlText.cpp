@@ -106,6 +106,16 @@ SdlText::FaceKind SdlText::KindOf(const RichRun& run, const Style& style, int px
     return run.bold ? FaceKind::BodyBold : FaceKind::Body;
 }
 
+bool SdlText::Provides(TTF_Font* font, const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = NextCodepoint(text, i);
+        if (cp > 0x7f && !TTF_GlyphIsProvided32(font, cp))
+            return false;
+    }
+    return true;
+}
+
 const SdlText::Glyph& SdlText::GlyphOf(TTF_Font* font, FaceKind kind, int px, uint32_t cp)
 {
     const std::string key
@@ -234,8 +244,14 @@ SdlText::Fitted SdlText::Wrap(
                     ? static_cast<int>(std::lround(static_cast<float>(run.size) * scale * ratio))
                     : basePx,
                 6, 200);
-            const FaceKind kind = KindOf(run, style, px);
+            FaceKind kind = KindOf(run, style, px);
             TTF_Font* font = Font(kind, px);
+            // The display face has Latin letters only: a run in another script is drawn in
+            // the body face's bold, which has them all.
+            if (kind == FaceKind::Display && font && !Provides(font, run.text)) {
+                kind = FaceKind::BodyBold;
+                font = Font(kind, px);
+            }
             if (!font)
                 continue;
             size_t pos = 0;

@@ -86,6 +86,8 @@ private:
     Fitted Fit(float boxWidth, float boxHeight, const std::string& text, const Style& style, float scale);
     TTF_Font* Font(FaceKind kind, int px);
     FaceKind KindOf(const RichRun& run, const Style& style, int px) const;
+    // Whether a font has a glyph for every character of a text.
+    static bool Provides(TTF_Font* font, const std::string& text);
     const Glyph& GlyphOf(TTF_Font* font, FaceKind kind, int px, uint32_t codepoint);
     int Width(TTF_Font* font, FaceKind kind, int px, const std::string& text);
     void DrawPiece(const Piece& piece, float x, float top);

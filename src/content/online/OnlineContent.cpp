@@ -143,8 +143,8 @@ void OnlineContent::BuildHubButtons()
     const bool hub = SceneManager::ActiveSceneName() == Scenes::Hub;
     UIBuild::MakeButton(
         SceneRoot(), "BtnSettings",
-        // In a battle under the stage's own buttons at the top left, clear of the attack bar.
-        hub ? Layout::Anchored(1, 1, -90, -55, 150, 80) : Layout::Anchored(0, 1, 130, -190, 200, 90),
+        // In a battle under the stage's loot button at the top left, clear of the attack bar.
+        hub ? Layout::Anchored(1, 1, -90, -55, 150, 80) : Layout::Anchored(0, 1, 350, -190, 200, 90),
         "Settings",
         [] {
             if (auto* settings = GameObject::FindObjectOfType<SettingsScript>(true))

@@ -87,6 +87,23 @@ void PanelTour::Stop(const Visitor& visit, const std::string& name, const std::s
     visit(name, root);
 }
 
+GameObject* PanelTour::ShownTour()
+{
+    GameObject* tour = GameObject::Find("TutorialCanvas");
+    GameObject* panel = tour ? tour->FindChild("Panel") : nullptr;
+    return panel && panel->activeInHierarchy() ? tour : nullptr;
+}
+
+void PanelTour::StepThrough(const Visitor& visit, GameObject* tour, const std::string& name, int steps)
+{
+    for (int step = 0; step < steps; ++step) {
+        Tick(20);
+        visit(name + ", step " + std::to_string(step), tour);
+        ASSERT_TRUE(tour->FindChild("Panel/Next")->GetComponent<Button>()->Click());
+        Tick();
+    }
+}
+
 void PanelTour::CloseAll()
 {
     for (int i = 0; i < 20 && PanelCloser::CloseTopmost(); ++i)
@@ -113,20 +130,9 @@ void PanelTour::HubTour(const Visitor& visit)
     Tick(5);
     visit("the loading screen", UIBuild::SceneCanvas());
     ASSERT_TRUE(TickUntil([] { return SceneManager::ActiveSceneName() == Scenes::Hub; }, 10));
-    ASSERT_TRUE(TickUntil(
-        [] {
-            return GameObject::Find("TutorialCanvas")
-                && GameObject::Find("TutorialCanvas")->FindChild("Panel")
-                && GameObject::Find("TutorialCanvas")->FindChild("Panel")->activeInHierarchy();
-        },
-        5));
-    GameObject* tour = GameObject::Find("TutorialCanvas");
-    for (int step = 0; step < Tutorial::HubSteps; ++step) {
-        Tick(20);
-        visit("the hub tour, step " + std::to_string(step), tour);
-        ASSERT_TRUE(tour->FindChild("Panel/Next")->GetComponent<Button>()->Click());
-        Tick();
-    }
+    GameObject* tour = nullptr;
+    ASSERT_TRUE(TickUntil([&tour] { return (tour = ShownTour()) != nullptr; }, 5));
+    StepThrough(visit, tour, "the hub tour", Tutorial::HubSteps);
     Tick(2);
     visit("the hub", UIBuild::SceneCanvas());
 }
@@ -392,20 +398,9 @@ void PanelTour::Battle(const Visitor& visit)
     GameState::lvlGeneral = 1;
     GameManager::StartBattle(false);
     ASSERT_TRUE(TickUntil([] { return SceneManager::ActiveSceneName() == Scenes::SampleScene; }, 10));
-    ASSERT_TRUE(TickUntil(
-        [] {
-            return GameObject::Find("TutorialCanvas")
-                && GameObject::Find("TutorialCanvas")->FindChild("Panel")
-                && GameObject::Find("TutorialCanvas")->FindChild("Panel")->activeInHierarchy();
-        },
-        5));
-    GameObject* tour = GameObject::Find("TutorialCanvas");
-    for (int step = 0; step < Tutorial::BattleSteps; ++step) {
-        Tick(20);
-        visit("the battle tour, step " + std::to_string(step), tour);
-        ASSERT_TRUE(tour->FindChild("Panel/Next")->GetComponent<Button>()->Click());
-        Tick();
-    }
+    GameObject* tour = nullptr;
+    ASSERT_TRUE(TickUntil([&tour] { return (tour = ShownTour()) != nullptr; }, 5));
+    StepThrough(visit, tour, "the battle tour", Tutorial::BattleSteps);
     Tick(2);
     visit("the battle", UIBuild::SceneCanvas());
     CharacterControls* controls = CharacterControls::instance;

@@ -38,6 +38,10 @@ private:
     void Alerts(const Visitor& visit);
     void Advertisement(const Visitor& visit);
     void Battle(const Visitor& visit);
+    // The tour's canvas while its panel is shown, else null.
+    static GameObject* ShownTour();
+    // Visits each step of a tour and goes on with its next button.
+    void StepThrough(const Visitor& visit, GameObject* tour, const std::string& name, int steps);
     // Closes every open panel, as Escape would one by one.
     void CloseAll();
     GameObject* Find(const std::string& path) const;

@@ -16,6 +16,8 @@ public:
     virtual void Set(const std::string& key, const std::string& value) = 0;
     virtual void Delete(const std::string& key) = 0;
     virtual bool HasKey(const std::string& key) const { return Get(key).has_value(); }
+    // Waits until every write so far has reached storage; false when one of them failed.
+    virtual bool Flush() { return true; }
 
     std::string GetString(const std::string& key, const std::string& fallback = "") const
     {

@@ -1,5 +1,6 @@
 // Each figure is reported as the counter "ratio": measured time over its budget, so 1.0 is the
 // limit and anything below it meets the goal.
+#include "core/AES.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 
@@ -99,3 +100,31 @@ void SaveOf400KeyProfile(benchmark::State& state)
 }
 
 BENCHMARK(SaveOf400KeyProfile)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(2000);
+
+namespace {
+// Where a save's time goes, without the disk: the JSON text of the store (only the changed
+// entries are written afresh), the cipher with its Base64 text, and the two together.
+void SaveStepsOf400KeyProfile(benchmark::State& state)
+{
+    ProcessState::Restart();
+    Platform::SetPreferences(std::make_shared<MemoryPreferences>());
+    FillProfile(400);
+    const int step = static_cast<int>(state.range(0));
+    state.SetLabel(step == 0 ? "json" : step == 1 ? "cipher+base64" : "blob");
+    const std::string json = GameGPS::ToJson(GameGPS::Data());
+    int gold = 0;
+    for (auto _ : state) {
+        GameGPS::SetInt("savedDamage1", ++gold);
+        if (step == 0)
+            benchmark::DoNotOptimize(GameGPS::ToJson(GameGPS::Data()));
+        else if (step == 1)
+            benchmark::DoNotOptimize(AES::Encrypt(json, "Tm4&Qx9!Lp7#Vc2$"));
+        else
+            benchmark::DoNotOptimize(GameGPS::BuildBlob(GameGPS::Data()));
+    }
+    state.counters["bytes"] = static_cast<double>(json.size());
+    Platform::UseMemoryServices();
+}
+}
+
+BENCHMARK(SaveStepsOf400KeyProfile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

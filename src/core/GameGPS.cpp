@@ -48,10 +48,79 @@ void AppendJsonNumber(std::string& out, float value)
     if (text.find_first_of(".e") == std::string_view::npos)
         out += ".0";
 }
+
+void AppendEntry(std::string& out, const SaveData& item, bool comma)
+{
+    out += comma ? ",{\"Key\":" : "{\"Key\":";
+    JsonText::AppendString(out, item.Key);
+    out += ",\"Value\":";
+    JsonText::AppendString(out, B64X::Decode(item.Value));
+    out += '}';
+}
+
+// The JSON of the store's entries, kept from save to save: the entries changed since the last
+// save are written afresh, the runs of those that were not are copied as they were. Entries keep
+// their places until one is removed or the store is replaced, which start it over.
+class EntriesJson {
+public:
+    void Changed(size_t position)
+    {
+        if (position < dirty.size())
+            dirty[position] = 1;
+    }
+    void Forget()
+    {
+        text.clear();
+        ends.clear();
+        dirty.clear();
+    }
+
+    const std::string& Of(const std::vector<SaveData>& items)
+    {
+        next.clear();
+        nextEnds.clear();
+        next.reserve(text.size() + 256);
+        for (size_t i = 0; i < items.size();) {
+            if (i < ends.size() && !dirty[i]) {
+                size_t j = i;
+                while (j < items.size() && j < ends.size() && !dirty[j])
+                    ++j;
+                const size_t from = i > 0 ? ends[i - 1] : 0;
+                const size_t base = next.size();
+                next.append(text, from, ends[j - 1] - from);
+                for (; i < j; ++i)
+                    nextEnds.push_back(ends[i] - from + base);
+                continue;
+            }
+            AppendEntry(next, items[i], i > 0);
+            nextEnds.push_back(next.size());
+            ++i;
+        }
+        text.swap(next);
+        ends.swap(nextEnds);
+        dirty.assign(items.size(), 0);
+        return text;
+    }
+
+private:
+    std::string text;
+    std::string next;
+    // Where each entry's text ends (an entry after the first begins with its comma).
+    std::vector<size_t> ends;
+    std::vector<size_t> nextEnds;
+    std::vector<char> dirty;
+};
+
+EntriesJson& Entries()
+{
+    static EntriesJson entries;
+    return entries;
+}
 }
 
 void GameGPS::Reset()
 {
+    Entries().Forget();
     isInit = false;
     enableSavedGames = false;
     complete = nullptr;
@@ -114,6 +183,7 @@ void GameGPS::KeepCorruptProfile(const std::string& blob)
 void GameGPS::SetData(DataState state)
 {
     data.realtimeSinceStartup = state.realtimeSinceStartup;
+    Entries().Forget();
     data.items.clear();
     index.clear();
     data.items.reserve(state.items.size());
@@ -143,6 +213,7 @@ void GameGPS::ReplaceItem(const std::string& name, const std::string& item)
     auto found = index.find(name);
     if (found != index.end()) {
         data.items[found->second].Value = B64X::Encode(item);
+        Entries().Changed(found->second);
         return;
     }
     index.emplace(name, data.items.size());
@@ -162,6 +233,7 @@ void GameGPS::DeleteKey(const std::string& name)
     if (found == index.end())
         return;
     size_t position = found->second;
+    Entries().Forget();
     index.erase(found);
     data.items.erase(data.items.begin() + static_cast<std::ptrdiff_t>(position));
     for (auto& [key, at] : index)
@@ -222,7 +294,7 @@ std::string GameGPS::GetString(const std::string& name, const std::string& defau
     if (name.empty())
         return defaultValue;
     const SaveData* item = Find(name);
-    return item ? B64X::Decode(item->Value) : defaultValue;
+    return item ? std::string(B64X::Decode(item->Value)) : defaultValue;
 }
 
 int GameGPS::intParse(std::string_view val)
@@ -248,7 +320,7 @@ void GameGPS::Save()
         Log::Error("GameGPS: the profile was not written: it could not be enciphered");
         return;
     }
-    Platform::Prefs().Set(ProfileKey, blob);
+    Platform::Prefs().Store(ProfileKey, std::move(blob));
     Inventory::SaveInternal();
 }
 
@@ -289,27 +361,29 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
 
 std::string GameGPS::ToJson(const DataState& state)
 {
+    std::string out;
+    AppendJson(out, state);
+    return out;
+}
+
+void GameGPS::AppendJson(std::string& out, const DataState& state)
+{
     // Written directly rather than through a JSON tree: a save serialises the whole store, and a
     // tree of a few hundred small objects costs several times the cipher's own work.
-    size_t size = 64;
-    for (const auto& item : state.items)
-        size += item.Key.size() + item.Value.size() + 24;
-    std::string out;
-    out.reserve(size + size / 8);
     out += "{\"realtimeSinceStartup\":";
     AppendJsonNumber(out, state.realtimeSinceStartup);
     out += ",\"items\":[";
-    bool first = true;
-    for (const auto& item : state.items) {
-        out += first ? "{\"Key\":" : ",{\"Key\":";
-        first = false;
-        JsonText::AppendString(out, item.Key);
-        out += ",\"Value\":";
-        JsonText::AppendString(out, B64X::Decode(item.Value));
-        out += '}';
+    if (&state == &data) {
+        out += Entries().Of(data.items);
+    } else {
+        size_t size = 64;
+        for (const auto& item : state.items)
+            size += item.Key.size() + item.Value.size() + 24;
+        out.reserve(out.size() + size + size / 8);
+        for (size_t i = 0; i < state.items.size(); ++i)
+            AppendEntry(out, state.items[i], i > 0);
     }
     out += "]}";
-    return out;
 }
 
 bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error)
@@ -368,7 +442,11 @@ bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error
 
 std::string GameGPS::BuildBlob(const DataState& state)
 {
-    return AES::Encrypt(ToJson(state), Settings::Current().cipherPassword);
+    // The plaintext is only a step on the way to the blob; its buffer is kept from save to save.
+    static std::string json;
+    json.clear();
+    AppendJson(json, state);
+    return AES::Encrypt(json, Settings::Current().cipherPassword);
 }
 
 bool GameGPS::ReadBlob(std::string_view blob, DataState& out, std::string& error)

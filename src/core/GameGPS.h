@@ -88,6 +88,7 @@ public:
 private:
     static void Authenticated();
     static void KeepCorruptProfile(const std::string& blob);
+    static void AppendJson(std::string& out, const DataState& state);
     static void ReplaceItem(const std::string& name, const std::string& item);
     static const SaveData* Find(const std::string& name);
 

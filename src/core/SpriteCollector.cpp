@@ -6,7 +6,8 @@
 SpriteCollector* SpriteCollector::instance { nullptr };
 
 namespace {
-const bool registered = ProcessState::Register("SpriteCollector", [] { SpriteCollector::instance = nullptr; });
+const bool registered
+    = ProcessState::Register("SpriteCollector", [] { SpriteCollector::instance = nullptr; });
 }
 
 void SpriteCollector::OnDestroy()

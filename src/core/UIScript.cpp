@@ -34,7 +34,10 @@ void ShowDot(GameObject* dot, bool on)
 }
 }
 
-void UIScript::Awake() { instance = this; }
+void UIScript::Awake()
+{
+    instance = this;
+}
 
 void UIScript::OnDestroy()
 {

@@ -17,9 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -128,6 +130,12 @@ void GameGPS::Reset()
     achievements.clear();
     data = DataState {};
     index.clear();
+    cipherProblem.clear();
+    loadNotice.clear();
+    hold = CloudHold::None;
+    freshStart = false;
+    offeredCopy.clear();
+    offeredLevel = 0;
 }
 
 void GameGPS::Initialize(
@@ -146,21 +154,111 @@ void GameGPS::Initialize(
 
 void GameGPS::Authenticated()
 {
-    std::string blob = Platform::Prefs().GetString(ProfileKey);
-    if (blob.empty())
+    auto& prefs = Platform::Prefs();
+    // Only the profile and the account are told about: the other entries are kept copies.
+    if (const PreferencesDamage* damage = prefs.Damage()) {
+        const std::string where = damage->setAsideAs.empty()
+            ? std::string(" It could not be moved aside, so nothing can be saved until it is replaced.")
+            : " It is kept as " + std::filesystem::path(damage->setAsideAs).filename().string() + ".";
+        if (damage->Recovered(ProfileKey)) {
+            loadNotice = "The save file was damaged; your progress was recovered from it." + where;
+        } else {
+            loadNotice = "The save file was damaged and your progress could not be read from it, so the game "
+                         "starts anew."
+                + where + " Sign in to bring back the cloud copy of your progress.";
+            HoldCloud(CloudHold::LostProfile, "the save file was damaged");
+            freshStart = true;
+        }
+        if (!damage->Recovered(PlayerDataModel::userIdKey) && !damage->lost.empty())
+            loadNotice += " You may have to sign in again.";
+    }
+    std::string blob = prefs.GetString(ProfileKey);
+    if (blob.empty()) {
+        freshStart = true;
+        // An account known from an earlier start may have a copy that this empty store would
+        // replace; a new player's first account is compared when it signs in.
+        if (hold == CloudHold::None && prefs.HasKey(PlayerDataModel::userIdKey))
+            HoldCloud(CloudHold::FreshStore, "this device has no saved progress, but an account is stored");
         return;
+    }
     DataState loaded;
     std::string error;
     if (!ReadBlob(blob, loaded, error)) {
         KeepCorruptProfile(blob);
         Log::Error(
-            "GameGPS: the profile cannot be read ({}); it is kept as \"{}\" and the game starts with an "
-            "empty store",
-            error, CorruptKey);
+            "GameGPS: the profile cannot be read ({}); it is kept aside beside the preferences and the game "
+            "starts with an empty store",
+            error);
+        loadNotice = "Your saved progress could not be read, so the game starts anew. The unreadable copy is "
+                     "kept on this device. Sign in to bring back the cloud copy of your progress.";
+        HoldCloud(CloudHold::LostProfile, "the profile could not be read");
+        freshStart = true;
         SetData(DataState {});
         return;
     }
     SetData(std::move(loaded));
+}
+
+void GameGPS::HoldCloud(CloudHold reason, const std::string& why)
+{
+    hold = reason;
+    Log::Info("GameGPS: the cloud copy is held until a sign-in shows the account's copy: {}", why);
+}
+
+std::string GameGPS::KeepAside(const std::string& family, const std::string& value)
+{
+    for (int n = 0;; ++n) {
+        std::string name = n == 0 ? family : family + std::to_string(n);
+        const SaveData* kept = Find(name);
+        if (!kept) {
+            SetString(name, value);
+            return name;
+        }
+        if (B64X::Decode(kept->Value) == value)
+            return name;
+    }
+}
+
+std::string GameGPS::SaveProblem()
+{
+    if (!cipherProblem.empty())
+        return cipherProblem;
+    return Platform::Prefs().WriteProblem();
+}
+
+bool GameGPS::AdoptOfferedCopy()
+{
+    DataState copy;
+    std::string error;
+    if (offeredCopy.empty() || !ReadBlob(offeredCopy, copy, error)) {
+        Log::Error(
+            "GameGPS: the offered cloud copy cannot be read ({}); this device's progress is kept", error);
+        Settle("the offered copy cannot be read");
+        return false;
+    }
+    Log::Info("GameGPS: the player chose the account's cloud copy (stamp {})", copy.realtimeSinceStartup);
+    SetData(std::move(copy));
+    Settle({});
+    return true;
+}
+
+void GameGPS::KeepThisDevicesProgress()
+{
+    Settle("this device's progress is kept; it replaces the account's cloud copy at the next upload");
+}
+
+void GameGPS::NewAccount()
+{
+    Settle("a new account has no cloud copy");
+}
+
+void GameGPS::Settle(const std::string& why)
+{
+    if (hold != CloudHold::None && !why.empty())
+        Log::Info("GameGPS: the cloud copy goes up again: {}", why);
+    hold = CloudHold::None;
+    freshStart = false;
+    offeredCopy.clear();
 }
 
 void GameGPS::KeepCorruptProfile(const std::string& blob)
@@ -318,23 +416,44 @@ void GameGPS::Save()
     // The JSON text is never empty, so an empty blob means the cipher failed.
     if (blob.empty()) {
         Log::Error("GameGPS: the profile was not written: it could not be enciphered");
+        cipherProblem = "the profile cannot be enciphered (see the cipher settings)";
         return;
     }
+    cipherProblem.clear();
     Platform::Prefs().Store(ProfileKey, std::move(blob));
     Inventory::SaveInternal();
 }
 
 void GameGPS::CloudSaveRead(const std::string& json)
 {
-    if (json.empty())
-        return;
     DataState copy;
     std::string error;
-    if (!ReadBlob(json, copy, error)) {
-        Log::Error("GameGPS: the cloud copy cannot be read ({}); the local store is kept", error);
+    if (json.empty()) {
+        Settle("the account has no cloud copy");
         return;
     }
-    if (copy.realtimeSinceStartup > data.realtimeSinceStartup)
+    if (!ReadBlob(json, copy, error)) {
+        Log::Error("GameGPS: the cloud copy cannot be read ({}); the local store is kept", error);
+        Settle("the account's copy cannot be read");
+        return;
+    }
+    const bool newer = copy.realtimeSinceStartup > data.realtimeSinceStartup;
+    // The stamp of a store that began empty says nothing about which progress is the player's:
+    // only a plainly newer copy is taken as it is, and a profile that was lost takes none
+    // without the player's word.
+    if (hold == CloudHold::LostProfile || (freshStart && !newer)) {
+        if (hold == CloudHold::None)
+            hold = CloudHold::FreshStore;
+        offeredCopy = json;
+        auto level = std::find_if(
+            copy.items.begin(), copy.items.end(), [](const SaveData& i) { return i.Key == "lvlMax"; });
+        offeredLevel = level == copy.items.end() ? 1 : intParse(level->Value);
+        Log::Info("GameGPS: the account's cloud copy (stamp {}, level {}) waits for the player's choice",
+            copy.realtimeSinceStartup, offeredLevel);
+        return;
+    }
+    Settle(newer ? "the account's newer copy is taken" : "");
+    if (newer)
         SetData(std::move(copy));
 }
 
@@ -342,6 +461,15 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
 {
     auto& model = PlayerDataModel::GetInstance();
     if (model.userID.empty() || model.userToken.empty()) {
+        if (cb)
+            cb();
+        return;
+    }
+    if (hold != CloudHold::None) {
+        // The game goes on as after an upload; the account's copy stays as it is.
+        Log::Warn(
+            "GameGPS: the cloud copy is not sent: this device's progress has not been compared with the "
+            "account's copy yet");
         if (cb)
             cb();
         return;

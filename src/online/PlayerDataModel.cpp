@@ -171,6 +171,7 @@ void PlayerDataModel::UserRegister(const std::string& newEmail, const std::strin
         newEmail, newPasswd,
         [newEmail, newPasswd, cb = std::move(cb)](const register_Json& answer) {
             GetInstance().SetUserData(std::to_string(answer.userid), answer.token, newEmail, newPasswd);
+            GameGPS::NewAccount();
             if (cb)
                 cb();
         },

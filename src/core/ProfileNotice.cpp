@@ -1,0 +1,91 @@
+#include "core/ProfileNotice.h"
+
+#include "core/GameGPS.h"
+#include "core/GameManager.h"
+#include "core/LoadManager.h"
+#include "online/PlayerDataModel.h"
+
+#include "GameObject.h"
+#include "SceneManager.h"
+#include "UI.h"
+
+std::string ProfileNotice::WarningText()
+{
+    std::string problem = GameGPS::SaveProblem();
+    if (!problem.empty())
+        return WarningPrefix + problem;
+    // A held copy is worth a word only while an account would take uploads.
+    if (GameGPS::cloudHold() != GameGPS::CloudHold::None && GameGPS::OfferedCopy().empty()
+        && PlayerDataModel::GetInstance().IsLogin())
+        return HeldCloudText;
+    return {};
+}
+
+std::string ProfileNotice::OfferText()
+{
+    const bool lost = GameGPS::cloudHold() == GameGPS::CloudHold::LostProfile;
+    return "This account has a cloud copy of your progress (level " + std::to_string(GameGPS::OfferedLevel())
+        + "). This device's progress "
+        + (lost ? "was started anew after its saved progress could not be read"
+                : "was not made on this account's copy, and its save time does not show which is newer")
+        + ".\nKeep the cloud copy, or go on with this device's progress (level "
+        + std::to_string(GameManager::lvlMax) + ") and replace the cloud copy with it?";
+}
+
+void ProfileNotice::Show(GameObject* o, bool on)
+{
+    if (o && o->activeSelf() != on)
+        o->SetActive(on);
+}
+
+void ProfileNotice::Update()
+{
+    if (warning) {
+        std::string text = WarningText();
+        if (warning->text != text)
+            warning->text = text;
+        Show(warningLine ? warningLine : warning->gameObject(), !text.empty());
+    }
+    if (!panel)
+        return;
+    const bool offer = !GameGPS::OfferedCopy().empty();
+    const bool notice = !offer && !GameGPS::LoadNotice().empty();
+    if (panelText) {
+        std::string text = offer ? OfferText() : GameGPS::LoadNotice();
+        if (panelText->text != text)
+            panelText->text = text;
+    }
+    Show(okButton, notice);
+    Show(useCloudButton, offer);
+    Show(keepButton, offer);
+    if (offer || notice) {
+        if (!panel->activeSelf()) {
+            panel->SetActive(true);
+            panel->SetAsLastSibling();
+        }
+    } else {
+        Show(panel, false);
+    }
+}
+
+void ProfileNotice::Dismiss()
+{
+    GameGPS::DismissLoadNotice();
+}
+
+void ProfileNotice::UseCloudCopy()
+{
+    if (!GameGPS::AdoptOfferedCopy())
+        return;
+    GameGPS::DismissLoadNotice();
+    // Levels, balances and the bag are read again from the adopted store, as after a sign-in.
+    GameManager::isFirstEnter = true;
+    LoadManager::NameScene = "Hub";
+    SceneManager::LoadScene("Loading");
+}
+
+void ProfileNotice::KeepThisDevice()
+{
+    GameGPS::KeepThisDevicesProgress();
+    GameGPS::DismissLoadNotice();
+}

@@ -19,8 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cerrno>
+#include <limits>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,7 @@ struct Options {
     std::string db {};
     std::string listen {};
     std::string readyFile {};
+    int parentPid { 0 };
     std::string cert {};
     std::string key {};
     std::string dataDir {};
@@ -108,7 +114,27 @@ bool WriteReadyFile(const std::string& path, const std::string& address)
     return !ec;
 }
 
-int Serve(const ServerConfig& config, const std::string& readyFile, const char* argv0)
+// The game's embedded server ends with the game: once the game's process is gone the server
+// stops as on SIGTERM. The parent-death signal the game asks for does the same; this covers a
+// server started some other way, or a game gone before the signal was set.
+void WatchParent(int parentPid)
+{
+    std::thread([parentPid] {
+        int fd = static_cast<int>(syscall(SYS_pidfd_open, parentPid, 0));
+        if (fd >= 0) {
+            pollfd p { fd, POLLIN, 0 };
+            while (poll(&p, 1, -1) < 0 && errno == EINTR) { }
+        } else {
+            // Without process descriptors the parent is looked for twice a second.
+            while (kill(parentPid, 0) == 0 || errno == EPERM)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        spdlog::info("ServerCommands: the parent process {} has ended", parentPid);
+        kill(getpid(), SIGTERM);
+    }).detach();
+}
+
+int Serve(const ServerConfig& config, const std::string& readyFile, const char* argv0, int parentPid = 0)
 {
     // Signals go to one waiting thread, never into the middle of a request; the mask is set
     // before any thread starts so that every thread inherits it.
@@ -120,6 +146,8 @@ int Serve(const ServerConfig& config, const std::string& readyFile, const char* 
     // OpenSSL writes to the socket with write(), so a TLS client that hangs up mid-answer
     // would otherwise end the whole process.
     std::signal(SIGPIPE, SIG_IGN);
+    if (parentPid > 0)
+        WatchParent(parentPid);
 
     auto storage = OpenStorage(config);
     if (!storage)
@@ -193,6 +221,8 @@ int ServerCommands::Run(int argc, char** argv)
     AddCommon(serve, o);
     serve->add_option("--listen", o.listen, "HOST:PORT to listen on (port 0 picks a free one)");
     serve->add_option("--ready-file", o.readyFile, "Once listening, write HOST:PORT to this file");
+    serve->add_option("--parent-pid", o.parentPid, "Stop when the process with this id ends (the game's embedded server)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     serve->add_option("--cert", o.cert, "TLS certificate chain (PEM)");
     serve->add_option("--key", o.key, "TLS private key (PEM)");
     serve->add_option("--data", o.dataDir, "Folder with goods.json and server/ pages");
@@ -232,7 +262,7 @@ int ServerCommands::Run(int argc, char** argv)
         return 2;
     }
     if (serve->parsed())
-        return Serve(config, o.readyFile, argv[0]);
+        return Serve(config, o.readyFile, argv[0], o.parentPid);
 
     auto storage = OpenStorage(config);
     if (!storage)

@@ -28,16 +28,17 @@ int RunAutoplay(const AppOptions& options, float dt)
         }
     }
     std::printf("%s\n%s\n", bot.Summary().c_str(), AutoplayBot::Balances().c_str());
+    int status = 0;
     if (bot.outcome() != AutoplayBot::Outcome::Reached) {
         std::fprintf(stderr, "autoplay: %s\n", bot.reason().c_str());
-        return 1;
+        status = 1;
     }
-    // The goal counts only once its progress is on the disk.
+    // Whatever the bot reached counts only once its progress is on the disk.
     if (!Platform::Prefs().Flush() || !GameGPS::SaveProblem().empty()) {
         std::fprintf(stderr, "autoplay: the last save failed: %s\n", GameGPS::SaveProblem().c_str());
-        return 1;
+        status = 1;
     }
-    return 0;
+    return status;
 }
 }
 

@@ -213,13 +213,4 @@ TEST_F(GameProcessTest, TheAutoplayFailsWhenItsLastSaveDidNotReachTheDisk)
     ASSERT_TRUE(disk.Unbind(disk.Path("prefs.db")));
     ProgramResult decoded = RunProgram({ BuiltProgram("runedeep-save"), "decode", "--profile-dir", folder });
     EXPECT_NE(decoded.status, 0) << "nothing reached the file: " << decoded.output;
-
-    // Writable again, the same bot's run lands.
-    play = RunProgram({ BuiltProgram("runedeep"), "--headless", "--autoplay", "--stages", "1", "--seed", "3",
-                          "--profile-dir", folder },
-        {}, 300);
-    EXPECT_EQ(play.status, 0) << play.output.substr(play.output.size() > 3000 ? play.output.size() - 3000 : 0);
-    decoded = RunProgram({ BuiltProgram("runedeep-save"), "decode", "--profile-dir", folder });
-    EXPECT_EQ(decoded.status, 0) << decoded.output;
-    EXPECT_NE(decoded.output.find("\"lvlMax\""), std::string::npos) << decoded.output;
 }

@@ -97,7 +97,7 @@ SpriteImage Mirrored(const SpriteImage& in)
 constexpr int kFigW = 32, kFigH = 44;
 struct Places {
     static constexpr float headX = 16, headY = 11, headR = 7;
-    static constexpr int torsoX = 10, torsoY = 18, torsoW = 12, torsoH = 13;
+    static constexpr int torsoY = 18, torsoW = 12, torsoH = 13;
     static constexpr int legY = 31, legH = 9;
 };
 

@@ -3,13 +3,14 @@
 #include "core/GameGPS.h"
 #include "core/GameManager.h"
 #include "core/LoadManager.h"
+#include "core/Tutorial.h"
 #include "online/PlayerDataModel.h"
 
 #include "GameObject.h"
 #include "SceneManager.h"
 #include "UI.h"
 
-std::string ProfileNotice::WarningText()
+std::string ProfileNotice::WarningText(bool canSignIn)
 {
     std::string problem = GameGPS::SaveProblem();
     if (!problem.empty())
@@ -17,7 +18,7 @@ std::string ProfileNotice::WarningText()
     // A held copy is worth a word only while an account would take uploads.
     if (GameGPS::cloudHold() != GameGPS::CloudHold::None && GameGPS::OfferedCopy().empty()
         && PlayerDataModel::GetInstance().IsLogin())
-        return HeldCloudText;
+        return canSignIn ? HeldCloudTapText : HeldCloudText;
     return {};
 }
 
@@ -41,10 +42,14 @@ void ProfileNotice::Show(GameObject* o, bool on)
 void ProfileNotice::Update()
 {
     if (warning) {
-        std::string text = WarningText();
+        std::string text = WarningText(openAccountWindow != nullptr);
         if (warning->text != text)
             warning->text = text;
-        Show(warningLine ? warningLine : warning->gameObject(), !text.empty());
+        GameObject* line = warningLine ? warningLine : warning->gameObject();
+        Show(line, !text.empty());
+        // The line of a held copy is the way to sign in once the notice is gone.
+        if (auto* picture = line->GetComponent<Image>())
+            picture->raycastTarget = text == HeldCloudTapText;
     }
     if (!panel)
         return;
@@ -55,7 +60,15 @@ void ProfileNotice::Update()
         if (panelText->text != text)
             panelText->text = text;
     }
+    // While the hub's tour runs it covers the account window: the sign-in waits for the tour's
+    // end, when the top bar's line offers it.
+    const bool signIn = notice && GameGPS::cloudHold() != GameGPS::CloudHold::None && openAccountWindow
+        && Tutorial::isOverTut;
     Show(okButton, notice);
+    Show(signInButton, signIn);
+    // OK stands alone in the middle, or beside the sign-in button.
+    if (auto* rt = okButton ? okButton->GetComponent<RectTransform>() : nullptr)
+        rt->anchoredPosition.x = signIn ? 220.f : 0.f;
     Show(useCloudButton, offer);
     Show(keepButton, offer);
     if (offer || notice) {
@@ -71,6 +84,20 @@ void ProfileNotice::Update()
 void ProfileNotice::Dismiss()
 {
     GameGPS::DismissLoadNotice();
+}
+
+void ProfileNotice::LineTapped()
+{
+    if (GameGPS::cloudHold() != GameGPS::CloudHold::None && GameGPS::OfferedCopy().empty()
+        && openAccountWindow)
+        openAccountWindow();
+}
+
+void ProfileNotice::SignIn()
+{
+    GameGPS::DismissLoadNotice();
+    if (openAccountWindow)
+        openAccountWindow();
 }
 
 void ProfileNotice::UseCloudCopy()

@@ -2,6 +2,7 @@
 
 #include "Component.h"
 
+#include <functional>
 #include <string>
 
 class GameObject;
@@ -14,8 +15,9 @@ class Text;
 class ProfileNotice : public Component {
 public:
     static constexpr const char* WarningPrefix = "Progress is not being saved: ";
-    static constexpr const char* HeldCloudText
-        = "Cloud copy paused: sign in again to compare it with this device's progress";
+    static constexpr const char* HeldCloudText = "Cloud copy paused until you sign in again";
+    static constexpr const char* HeldCloudTapText
+        = "Cloud copy paused until you sign in again: tap to sign in";
 
     // Widgets set in the scene; the panel and its buttons are the hub's only.
     // The top bar's warning: the line that shows and hides, and its text.
@@ -24,6 +26,9 @@ public:
     GameObject* panel { nullptr };
     Text* panelText { nullptr };
     GameObject* okButton { nullptr };
+    // Opens the account window (wired by the scene); shown while the cloud copy waits for a
+    // sign-in.
+    GameObject* signInButton { nullptr };
     GameObject* useCloudButton { nullptr };
     GameObject* keepButton { nullptr };
 
@@ -31,11 +36,16 @@ public:
 
     // The panel's buttons.
     void Dismiss();
+    // The sign-in button's way: the notice goes, the scene's handler opens the account window.
+    void SignIn();
+    // A tap on the top bar's line.
+    void LineTapped();
+    std::function<void()> openAccountWindow;
     void UseCloudCopy();
     void KeepThisDevice();
 
     // The top bar's line for the current state; empty when there is nothing to say.
-    static std::string WarningText();
+    static std::string WarningText(bool canSignIn = false);
     static std::string OfferText();
 
 private:

@@ -184,7 +184,8 @@ TEST_F(ResetThenUploadTest, AFreshStoreNeverReplacesTheAccountsCopyWithoutTheCho
             Tick(1, Frame);
             GameObject* warning = Shown("SaveWarning");
             ASSERT_NE(warning, nullptr);
-            EXPECT_EQ(warning->FindChild("Text")->GetComponent<Text>()->text, ProfileNotice::HeldCloudText);
+            EXPECT_EQ(
+                warning->FindChild("Text")->GetComponent<Text>()->text, ProfileNotice::HeldCloudTapText);
         }
         Currency::PlusGold(10);
         DataState state = GameGPS::Data();

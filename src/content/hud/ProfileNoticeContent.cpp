@@ -6,6 +6,7 @@
 #include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "core/ProfileNotice.h"
+#include "online/UIWindowAccount.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -18,20 +19,25 @@ void Build()
     GameObject* holder = GameObject::Create("ProfileNotice");
     auto* notice = holder->AddComponent<ProfileNotice>();
 
+    const bool hub = SceneManager::ActiveSceneName() == Scenes::Hub;
     if (GameObject* bar = UIBuild::SceneCanvas()->FindChild("TopBar")) {
-        GameObject* strip = UIBuild::Panel(bar, "SaveWarning", Layout::Anchored(0.5f, 0, 250, -30, 1100, 56),
-            { 0.35f, 0.02f, 0.02f, 0.85f });
+        // In the hub a strip just below the bar, clear of its buttons; in a battle, whose own
+        // controls fill the top of the screen, a block under the Leave and Loot buttons.
+        const Layout at = hub ? Layout::Anchored(0.5f, 0, -150, -40, 800, 36)
+                              : Layout::Anchored(0, 1, 135, -190, 480, 120);
+        GameObject* strip = UIBuild::Panel(bar, "SaveWarning", at, { 0.35f, 0.02f, 0.02f, 0.85f });
         strip->GetComponent<Image>()->raycastTarget = false;
-        notice->warning = UIBuild::Label(
-            strip, "Text", Layout::Fill(8), "", 30, TextAnchor::MiddleCenter, { 1, 0.86f, 0.8f, 1 });
+        notice->warning = UIBuild::Label(strip, "Text", Layout::Fill(8), "", 26,
+            hub ? TextAnchor::MiddleCenter : TextAnchor::MiddleLeft, { 1, 0.86f, 0.8f, 1 });
         notice->warning->raycastTarget = false;
         notice->warningLine = strip;
+        strip->AddComponent<Button>()->onClick.AddListener([notice] { notice->LineTapped(); });
         strip->SetActive(false);
     } else {
         Log::Warn("ProfileNotice: no TopBar in scene {}; a failed save has no warning line",
             SceneManager::ActiveSceneName());
     }
-    if (SceneManager::ActiveSceneName() != Scenes::Hub)
+    if (!hub)
         return;
 
     GameObject* canvas = GameObject::Create("ProfileNoticeCanvas");
@@ -39,19 +45,30 @@ void Build()
     canvas->AddComponent<RectTransform>()->Stretch();
     GameObject* panel = UIBuild::Panel(canvas, "ProfileNoticePanel", Layout::At(0, 0, 1240, 560));
     notice->panel = panel;
-    notice->panelText = UIBuild::Label(panel, "Text", Layout::Anchored(0.5f, 1, 0, -200, 1140, 340), "", 34);
+    UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, 0, -30, 1140, 60), "Your saved progress", 40);
+    notice->panelText = UIBuild::Label(panel, "Text", Layout::Anchored(0.5f, 1, 0, -110, 1140, 260), "", 32);
     notice->okButton = UIBuild::MakeButton(
-        panel, "BtnNoticeOk", Layout::Anchored(0.5f, 0, 0, 90, 300, 100), "OK", [notice] {
+        panel, "BtnNoticeOk", Layout::Anchored(0.5f, 0, 0, 50, 300, 100), "OK", [notice] {
             notice->Dismiss();
         })->gameObject();
     notice->useCloudButton = UIBuild::MakeButton(panel, "BtnUseCloudCopy",
-        Layout::Anchored(0.5f, 0, -300, 90, 520, 100), "Use the cloud copy", [notice] {
+        Layout::Anchored(0.5f, 0, -300, 50, 520, 100), "Use the cloud copy", [notice] {
             notice->UseCloudCopy();
         })->gameObject();
     notice->keepButton = UIBuild::MakeButton(panel, "BtnKeepThisDevice",
-        Layout::Anchored(0.5f, 0, 300, 90, 520, 100), "Keep this device's", [notice] {
+        Layout::Anchored(0.5f, 0, 300, 50, 520, 100), "Keep this device's progress", [notice] {
             notice->KeepThisDevice();
         })->gameObject();
+    notice->signInButton = UIBuild::MakeButton(
+        panel, "BtnNoticeSignIn", Layout::Anchored(0.5f, 0, -220, 50, 400, 100), "Sign in", [notice] {
+            notice->SignIn();
+        })->gameObject();
+    notice->openAccountWindow = [] {
+        if (UIWindowAccount* window = GameObject::FindObjectOfType<UIWindowAccount>(true))
+            window->OpenPanel();
+        else
+            Log::Warn("ProfileNotice: no account window in this scene to sign in with");
+    };
     panel->SetActive(false);
 }
 

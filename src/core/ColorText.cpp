@@ -12,8 +12,7 @@ Color ColorText::At(float t)
 {
     float f = std::min(1.f, ImageColorLerp::PingPong(t, 2));
     Color white = Color::White();
-    return { white.r + (Glow.r - white.r) * f, white.g + (Glow.g - white.g) * f,
-        white.b + (Glow.b - white.b) * f, 1 };
+    return { white.r + (Glow.r - white.r) * f, white.g + (Glow.g - white.g) * f, white.b + (Glow.b - white.b) * f, 1 };
 }
 
 void ColorText::Update()

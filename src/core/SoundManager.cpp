@@ -73,12 +73,8 @@ void SoundManager::_PlaySound(int id)
 void SoundManager::PlaySound(int id)
 {
     switch (id) {
-    case 0:
-        PlayEffect(appoint, id);
-        break;
-    case 1:
-        PlayEffect(openChest, id);
-        break;
+    case 0: PlayEffect(appoint, id); break;
+    case 1: PlayEffect(openChest, id); break;
     case LoopId:
         if (!_audioSourceLoop) {
             Log::Warn("SoundManager: no looping source; sound 2 is not played");
@@ -87,42 +83,18 @@ void SoundManager::PlaySound(int id)
         _audioSourceLoop->clip = move;
         _audioSourceLoop->Play();
         break;
-    case 3:
-        PlayEffect(BowShot, id);
-        break;
-    case 4:
-        PlayEffect(SwordShot, id);
-        break;
-    case 5:
-        PlayEffect(coinDrop, id);
-        break;
-    case 6:
-        PlayEffect(monstrSwoosh, id);
-        break;
-    case 7:
-        PlayEffect(upgrade, id);
-        break;
-    case 8:
-        PlayEffect(winbattle, id);
-        break;
-    case 9:
-        PlayEffect(losebattle, id);
-        break;
-    case 10:
-        PlayEffect(openInv, id);
-        break;
-    case 11:
-        PlayEffect(monstrHit, id);
-        break;
-    case 12:
-        PlayEffect(selectMenu, id);
-        break;
-    case 13:
-        PlayEffect(dissSound, id);
-        break;
-    default:
-        Log::Warn("SoundManager: sound id {} is not one of 0 to {}; nothing is played", id, SoundCount - 1);
-        break;
+    case 3: PlayEffect(BowShot, id); break;
+    case 4: PlayEffect(SwordShot, id); break;
+    case 5: PlayEffect(coinDrop, id); break;
+    case 6: PlayEffect(monstrSwoosh, id); break;
+    case 7: PlayEffect(upgrade, id); break;
+    case 8: PlayEffect(winbattle, id); break;
+    case 9: PlayEffect(losebattle, id); break;
+    case 10: PlayEffect(openInv, id); break;
+    case 11: PlayEffect(monstrHit, id); break;
+    case 12: PlayEffect(selectMenu, id); break;
+    case 13: PlayEffect(dissSound, id); break;
+    default: Log::Warn("SoundManager: sound id {} is not one of 0 to {}; nothing is played", id, SoundCount - 1); break;
     }
 }
 
@@ -141,8 +113,7 @@ void SoundManager::StopSound(int id)
 void SoundManager::PlayEffect(const AudioClip& clip, int id)
 {
     if (!_audioSource || clip.empty()) {
-        Log::Warn("SoundManager: sound {} has no {}; nothing is played", id,
-            _audioSource ? "clip" : "effects source");
+        Log::Warn("SoundManager: sound {} has no {}; nothing is played", id, _audioSource ? "clip" : "effects source");
         return;
     }
     _audioSource->PlayOneShot(clip);
@@ -157,15 +128,9 @@ void SoundManager::PlayEffect(const std::vector<AudioClip>& clips, int id)
     PlayEffect(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))], id);
 }
 
-void SoundManager::PlayMusic()
-{
-    PlayRandom(music);
-}
+void SoundManager::PlayMusic() { PlayRandom(music); }
 
-void SoundManager::PlayMusicBattle()
-{
-    PlayRandom(musicBattle);
-}
+void SoundManager::PlayMusicBattle() { PlayRandom(musicBattle); }
 
 void SoundManager::PlayRandom(const std::vector<AudioClip>& tracks)
 {

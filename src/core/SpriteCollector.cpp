@@ -6,8 +6,7 @@
 SpriteCollector* SpriteCollector::instance { nullptr };
 
 namespace {
-const bool registered
-    = ProcessState::Register("SpriteCollector", [] { SpriteCollector::instance = nullptr; });
+const bool registered = ProcessState::Register("SpriteCollector", [] { SpriteCollector::instance = nullptr; });
 }
 
 void SpriteCollector::OnDestroy()

@@ -16,8 +16,7 @@ bool Tutorial::isOverTutBattle { false };
 const std::array<const char*, Tutorial::HubSteps> Tutorial::HubTexts {
     "Welcome! I will tell you very briefly about the main points",
     "In this section, you will be able to view and assign different abilities to use in combat.",
-    "The inventory serves as a storage for all the equipment and potions received. There you can put on / "
-    "take off the character's equipment",
+    "The inventory serves as a storage for all the equipment and potions received. There you can put on / take off the character's equipment",
     "In the Shop you can purchase various amplifiers that can help you complete dungeons",
     "In the crafting panel, you can create the equipment you need in exchange for resources",
     "Here you can increase the level of equipment items",
@@ -29,12 +28,9 @@ const std::array<const char*, Tutorial::HubSteps> Tutorial::HubTexts {
 
 const std::array<const char*, Tutorial::BattleSteps> Tutorial::BattleTexts {
     "Let's take a quick look at the basic controls and indicators in combat",
-    "This is where your abilities are located. As you progress through the levels, new abilities and slots "
-    "for their use will open.",
-    "Here you can look at the level map, use a healing potion and exit the dungeon by returning back to the "
-    "menu",
-    "The level will be considered completed when all opponents in the dungeon are defeated. Here we can see "
-    "the progress",
+    "This is where your abilities are located. As you progress through the levels, new abilities and slots for their use will open.",
+    "Here you can look at the level map, use a healing potion and exit the dungeon by returning back to the menu",
+    "The level will be considered completed when all opponents in the dungeon are defeated. Here we can see the progress",
 };
 
 namespace {
@@ -43,10 +39,7 @@ const bool registered = ProcessState::Register("Tutorial", [] {
     Tutorial::isOverTutBattle = false;
 });
 
-bool InHub()
-{
-    return SceneManager::ActiveSceneName() == "Hub";
-}
+bool InHub() { return SceneManager::ActiveSceneName() == "Hub"; }
 
 void Show(GameObject* o, bool on)
 {

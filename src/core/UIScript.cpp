@@ -34,10 +34,7 @@ void ShowDot(GameObject* dot, bool on)
 }
 }
 
-void UIScript::Awake()
-{
-    instance = this;
-}
+void UIScript::Awake() { instance = this; }
 
 void UIScript::OnDestroy()
 {

@@ -1,12 +1,12 @@
 // Request handlers under arbitrary query strings and form bodies. Input: one byte picks the
 // route and method, then the query text, a newline, and the body text.
 #include "AccountService.h"
+#include "HttpForm.h"
 #include "Metrics.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
 #include "Storage.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -58,9 +58,7 @@ struct Harness {
 
 FormFields Parse(const std::string& text)
 {
-    httplib::Params params;
-    httplib::detail::parse_query_text(text, params);
-    return FormFields(params.begin(), params.end());
+    return HttpForm::Parse(text);
 }
 
 } // namespace

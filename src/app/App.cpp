@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -62,6 +63,9 @@ bool StopSignalled() { return stopSignal != 0; }
 
 int RunApp(const AppOptions& options, const std::string& executablePath)
 {
+    // The profile folder, the preferences file with the account and every other file the game
+    // makes are its player's alone.
+    umask(077);
     Settings& settings = Settings::Current();
     settings.profileDir = options.profileDir.empty() ? Settings::DefaultProfileDir() : options.profileDir;
     std::error_code ec;

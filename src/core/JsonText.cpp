@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view s)
+size_t JsonText::Utf8SequenceLength(std::string_view s)
 {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     auto continuation = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -29,7 +27,6 @@ size_t Utf8SequenceLength(std::string_view s)
         return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
     }
     return 0;
-}
 }
 
 // True when none of the eight bytes needs a look of its own: each is printable ASCII other than

@@ -9,4 +9,6 @@
 class JsonText {
 public:
     static void AppendString(std::string& out, std::string_view s);
+    // Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one.
+    static size_t Utf8SequenceLength(std::string_view s);
 };

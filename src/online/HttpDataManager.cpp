@@ -16,7 +16,8 @@
 HttpDataManager* HttpDataManager::instance { nullptr };
 
 namespace {
-const bool registered = ProcessState::Register("HttpDataManager", [] { HttpDataManager::instance = nullptr; });
+const bool registered
+    = ProcessState::Register("HttpDataManager", [] { HttpDataManager::instance = nullptr; });
 
 std::string Lower(std::string text)
 {
@@ -35,7 +36,10 @@ void HttpDataManager::Awake()
     model.ResumeAutoLogin();
 }
 
-void HttpDataManager::Start() { StartRoutine(FetchGoodsListLater()); }
+void HttpDataManager::Start()
+{
+    StartRoutine(FetchGoodsListLater());
+}
 
 void HttpDataManager::OnDestroy()
 {
@@ -51,18 +55,20 @@ Routine HttpDataManager::FetchGoodsListLater()
 
 // ---- entry points ----
 
-void HttpDataManager::UserLogin(const std::string& email, const std::string& passwd, LoginCallback cb, ErrorCallback errcb)
+void HttpDataManager::UserLogin(
+    const std::string& email, const std::string& passwd, LoginCallback cb, ErrorCallback errcb)
 {
     StartRoutine(UserLoginByServer(email, passwd, std::move(cb), std::move(errcb)));
 }
 
-void HttpDataManager::UserRegister(const std::string& email, const std::string& passwd, RegisterCallback cb,
-    ErrorCallback errcb)
+void HttpDataManager::UserRegister(
+    const std::string& email, const std::string& passwd, RegisterCallback cb, ErrorCallback errcb)
 {
     StartRoutine(UserRegisterByServer(email, passwd, std::move(cb), std::move(errcb)));
 }
 
-void HttpDataManager::SetData(const std::string& userID, const std::string& token, const std::string& json, DoneCallback cb)
+void HttpDataManager::SetData(
+    const std::string& userID, const std::string& token, const std::string& json, DoneCallback cb)
 {
     if (PlayerDataModel::GetInstance().userID.empty()) {
         Log::Warn("ID Error! It's empty.");
@@ -78,7 +84,32 @@ void HttpDataManager::GetShopInfo(const std::string& userID, const std::string& 
         Log::Warn("ID Error! It's empty.");
         return;
     }
-    StartRoutine(GetShopInfoByServer(userID, token, std::move(uptime), std::move(cb)));
+    StartRoutine(GetShopInfoByServer(
+        userID, token, std::move(uptime), std::nullopt, [cb = std::move(cb)](const getcoin_Json& answer) {
+            if (cb)
+                cb(answer.coin, answer.gem);
+        }));
+}
+
+void HttpDataManager::GetCredits(
+    const std::string& userID, const std::string& token, const std::string& receipt, CreditCallback cb)
+{
+    std::string uptime = Uptime();
+    if (PlayerDataModel::GetInstance().userID.empty()) {
+        Log::Warn("ID Error! It's empty.");
+        return;
+    }
+    StartRoutine(GetShopInfoByServer(userID, token, std::move(uptime), receipt, std::move(cb)));
+}
+
+void HttpDataManager::SignOut(const std::string& userID, const std::string& token, DoneCallback cb)
+{
+    if (userID.empty() || token.empty()) {
+        if (cb)
+            cb();
+        return;
+    }
+    StartRoutine(SignOutByServer(userID, token, std::move(cb)));
 }
 
 void HttpDataManager::GetShopList(const std::string& userID, const std::string&, ListCallback cb)
@@ -92,7 +123,10 @@ void HttpDataManager::GetShopList(const std::string& userID, const std::string&,
 
 // ---- helpers ----
 
-std::string HttpDataManager::Uptime() { return std::to_string(Time::NowUnixMillis()); }
+std::string HttpDataManager::Uptime()
+{
+    return std::to_string(Time::NowUnixMillis());
+}
 
 bool HttpDataManager::IsAcceptableBase(const std::string& base, std::string& why)
 {
@@ -151,7 +185,7 @@ std::string HttpDataManager::LoggableReply(const std::string& body)
 {
     if (Lower(body).find("token") != std::string::npos)
         return "<reply withheld: it holds a token>";
-    return body.substr(0, LoggedReplyLength);
+    return ServerAnswer::Printable(body, LoggedReplyLength);
 }
 
 std::string HttpDataManager::RequestError(const WebRequest& request)
@@ -163,12 +197,14 @@ std::string HttpDataManager::RequestError(const WebRequest& request)
     return {};
 }
 
-void HttpDataManager::DataError(const char* prefix, const char* separator, const WebRequest& request,
-    const std::string& why)
+void HttpDataManager::DataError(
+    const char* prefix, const char* separator, const WebRequest& request, const std::string& why)
 {
-    Log::Warn("{}{}{}{}", prefix, RequestError(request), separator, LoggableReply(request.body));
+    Log::Warn("{}{}{}{}", prefix, ServerAnswer::Printable(RequestError(request), LoggedReplyLength),
+        separator, LoggableReply(request.body));
     if (request.error.empty())
-        Log::Info("HttpDataManager: the answer from {} was not read: {}", request.request.url.substr(0, 200), why);
+        Log::Info(
+            "HttpDataManager: the answer from {} was not read: {}", request.request.url.substr(0, 200), why);
 }
 
 void HttpDataManager::ShowError(int code, const std::string& msg)
@@ -176,10 +212,12 @@ void HttpDataManager::ShowError(int code, const std::string& msg)
     if (UIScript::instance)
         UIScript::instance->TextAllert(std::to_string(code) + msg);
     else
-        Log::Warn("HttpDataManager: server error {} ({}) with no alert line to show it", code, msg);
+        Log::Warn("HttpDataManager: server error {} ({}) with no alert line to show it", code,
+            ServerAnswer::Printable(msg, LoggedReplyLength));
 }
 
-std::shared_ptr<WebRequest> HttpDataManager::Send(const std::string& method, const std::string& path, Form form)
+std::shared_ptr<WebRequest> HttpDataManager::Send(
+    const std::string& method, const std::string& path, Form form)
 {
     const std::string base = BaseAddress();
     if (base.empty())
@@ -199,25 +237,26 @@ std::shared_ptr<WebRequest> HttpDataManager::Send(const std::string& method, con
 // CompletionWait of real time more while it still does not call itself done. Frames are awaited
 // one by one (not with Until, whose predicate GCC 12 destroys twice inside a coroutine); the
 // answer lands in the frame's HTTP poll, before routines run, so it is seen in that same frame.
-#define RUNEDEEP_AWAIT_ANSWER(request)                                                                           \
-    while (!request->isDone)                                                                                      \
-        co_await NextFrame {};                                                                                    \
-    {                                                                                                              \
-        const float noted = Time::realtimeSinceStartup();                                                          \
-        while (!request->isDone && Time::realtimeSinceStartup() - noted < CompletionWait)                         \
-            co_await NextFrame {};                                                                                 \
+#define RUNEDEEP_AWAIT_ANSWER(request)                                                                       \
+    while (!request->isDone)                                                                                 \
+        co_await NextFrame {};                                                                               \
+    {                                                                                                        \
+        const float noted = Time::realtimeSinceStartup();                                                    \
+        while (!request->isDone && Time::realtimeSinceStartup() - noted < CompletionWait)                    \
+            co_await NextFrame {};                                                                           \
     }
 
-#define RUNEDEEP_WAIT_SUCCESS_DELAY()                                                                              \
-    {                                                                                                              \
-        const float parsed = Time::realtimeSinceStartup();                                                         \
-        while (Time::realtimeSinceStartup() - parsed < SuccessDelay)                                              \
-            co_await NextFrame {};                                                                                 \
+#define RUNEDEEP_WAIT_SUCCESS_DELAY()                                                                        \
+    {                                                                                                        \
+        const float parsed = Time::realtimeSinceStartup();                                                   \
+        while (Time::realtimeSinceStartup() - parsed < SuccessDelay)                                         \
+            co_await NextFrame {};                                                                           \
     }
 
 // ---- the routines ----
 
-Routine HttpDataManager::UserLoginByServer(std::string email, std::string passwd, LoginCallback cb, ErrorCallback errcb)
+Routine HttpDataManager::UserLoginByServer(
+    std::string email, std::string passwd, LoginCallback cb, ErrorCallback errcb)
 {
     auto request = Send("POST", "/api/login", { { "email", email }, { "passwd", passwd } });
     if (!request)
@@ -236,13 +275,14 @@ Routine HttpDataManager::UserLoginByServer(std::string email, std::string passwd
         co_return;
     }
     RUNEDEEP_WAIT_SUCCESS_DELAY()
-    Log::Info("UserLoginByServer success! ,msg:{},code:{}", answer.msg, answer.code);
+    Log::Info("UserLoginByServer success! ,msg:{},code:{}",
+        ServerAnswer::Printable(answer.msg, LoggedReplyLength), answer.code);
     if (cb)
         cb(answer);
 }
 
-Routine HttpDataManager::UserRegisterByServer(std::string email, std::string passwd, RegisterCallback cb,
-    ErrorCallback errcb)
+Routine HttpDataManager::UserRegisterByServer(
+    std::string email, std::string passwd, RegisterCallback cb, ErrorCallback errcb)
 {
     auto request = Send("POST", "/api/register", { { "email", email }, { "passwd", passwd } });
     if (!request)
@@ -260,14 +300,17 @@ Routine HttpDataManager::UserRegisterByServer(std::string email, std::string pas
             errcb(answer.msg);
         co_return;
     }
-    Log::Info("UserRegisterByServer success! ,msg:{},code:{}", answer.msg, 200);
+    Log::Info("UserRegisterByServer success! ,msg:{},code:{}",
+        ServerAnswer::Printable(answer.msg, LoggedReplyLength), 200);
     if (cb)
         cb(answer);
 }
 
-Routine HttpDataManager::SetDataByServer(std::string userID, std::string token, std::string json, DoneCallback cb)
+Routine HttpDataManager::SetDataByServer(
+    std::string userID, std::string token, std::string json, DoneCallback cb)
 {
-    auto request = Send("POST", "/api/putconfig", { { "userid", userID }, { "token", token }, { "config", json } });
+    auto request
+        = Send("POST", "/api/putconfig", { { "userid", userID }, { "token", token }, { "config", json } });
     if (!request)
         co_return;
     RUNEDEEP_AWAIT_ANSWER(request)
@@ -286,9 +329,13 @@ Routine HttpDataManager::SetDataByServer(std::string userID, std::string token, 
         cb();
 }
 
-Routine HttpDataManager::GetShopInfoByServer(std::string userID, std::string token, std::string uptime, CoinCallback cb)
+Routine HttpDataManager::GetShopInfoByServer(std::string userID, std::string token, std::string uptime,
+    std::optional<std::string> receipt, CreditCallback cb)
 {
-    auto request = Send("POST", "/api/getcoin", { { "userid", userID }, { "token", token }, { "uptime", uptime } });
+    Form form { { "userid", userID }, { "token", token }, { "uptime", uptime } };
+    if (receipt)
+        form.emplace_back("receipt", *receipt);
+    auto request = Send("POST", "/api/getcoin", std::move(form));
     if (!request)
         co_return;
     RUNEDEEP_AWAIT_ANSWER(request)
@@ -302,9 +349,28 @@ Routine HttpDataManager::GetShopInfoByServer(std::string userID, std::string tok
         ShowError(answer.code, answer.msg);
         co_return;
     }
-    Log::Info("GetShopCoinByServer success! ,msg:{},code:{}", answer.msg, 200);
+    Log::Info("GetShopCoinByServer success! ,msg:{},code:{}",
+        ServerAnswer::Printable(answer.msg, LoggedReplyLength), 200);
     if (cb)
-        cb(answer.coin, answer.gem);
+        cb(answer);
+}
+
+Routine HttpDataManager::SignOutByServer(std::string userID, std::string token, DoneCallback cb)
+{
+    auto request = Send("POST", "/api/logout", { { "userid", userID }, { "token", token } });
+    if (request) {
+        RUNEDEEP_AWAIT_ANSWER(request)
+        putconfig_Json answer;
+        std::string why;
+        if (!ServerAnswer::Parse(request->body, answer, why))
+            Log::Warn("HttpDataManager: the sign-out was not confirmed by the server: {}",
+                ServerAnswer::Printable(request->error.empty() ? why : request->error, LoggedReplyLength));
+        else if (answer.code != 200)
+            Log::Info("HttpDataManager: the server did not sign out the session: {} {}", answer.code,
+                ServerAnswer::Printable(answer.msg, LoggedReplyLength));
+    }
+    if (cb)
+        cb();
 }
 
 Routine HttpDataManager::GetShopListByServer(ListCallback cb)

@@ -26,6 +26,7 @@ public:
     using ErrorCallback = std::function<void(const std::string&)>;
     using DoneCallback = std::function<void()>;
     using CoinCallback = std::function<void(int coin, int gem)>;
+    using CreditCallback = std::function<void(const getcoin_Json&)>;
     using ListCallback = std::function<void(const std::optional<std::vector<shopdetail>>&)>;
 
     // The first object created while none is registered; cleared when that one is destroyed.
@@ -44,12 +45,26 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    void UserLogin(const std::string& email, const std::string& passwd, LoginCallback cb, ErrorCallback errcb);
-    void UserRegister(const std::string& email, const std::string& passwd, RegisterCallback cb, ErrorCallback errcb);
+    void UserLogin(
+        const std::string& email, const std::string& passwd, LoginCallback cb, ErrorCallback errcb);
+    void UserRegister(
+        const std::string& email, const std::string& passwd, RegisterCallback cb, ErrorCallback errcb);
     // Upload of the enciphered profile; needs a stored user id.
-    void SetData(const std::string& userID, const std::string& token, const std::string& json, DoneCallback cb);
-    // Pending coin and gem credits; needs a stored user id.
+    void SetData(
+        const std::string& userID, const std::string& token, const std::string& json, DoneCallback cb);
+    // Pending coin and gem credits; needs a stored user id. The server marks them collected as
+    // it answers, so an answer that does not arrive loses them: the account model asks through
+    // GetCredits instead.
     void GetShopInfo(const std::string& userID, const std::string& token, CoinCallback cb);
+    // Pending credits that stay on the server until confirmed: `receipt` is the receipt of the
+    // last answer whose credits were taken (empty for none), and the answer's own receipt is to
+    // be sent with the next request.
+    void GetCredits(
+        const std::string& userID, const std::string& token, const std::string& receipt, CreditCallback cb);
+    // Ends the session on the server, so that the token stops working there too. `cb` runs when
+    // the server answered or could not be reached, or at once when nothing could be sent:
+    // signing out never waits on the server.
+    void SignOut(const std::string& userID, const std::string& token, DoneCallback cb);
     // The web-store goods; needs the user id given.
     void GetShopList(const std::string& userID, const std::string& token, ListCallback cb);
 
@@ -65,8 +80,8 @@ public:
     // must not be used: anything but HTTPS, except plain HTTP to this machine.
     static std::string BaseAddress();
     static bool IsAcceptableBase(const std::string& base, std::string& why);
-    // What a data-error line may show of a reply: at most LoggedReplyLength characters, and
-    // nothing at all of a reply that holds a token.
+    // What a data-error line may show of a reply: at most LoggedReplyLength bytes of valid
+    // UTF-8 with its control characters escaped, and nothing at all of a reply that holds a token.
     static std::string LoggableReply(const std::string& body);
 
 private:
@@ -78,12 +93,16 @@ private:
     static std::string RequestError(const WebRequest& request);
     static void ShowError(int code, const std::string& msg);
     // The routine's data-error line, and why the answer could not be read.
-    static void DataError(const char* prefix, const char* separator, const WebRequest& request, const std::string& why);
+    static void DataError(
+        const char* prefix, const char* separator, const WebRequest& request, const std::string& why);
 
     Routine UserLoginByServer(std::string email, std::string passwd, LoginCallback cb, ErrorCallback errcb);
-    Routine UserRegisterByServer(std::string email, std::string passwd, RegisterCallback cb, ErrorCallback errcb);
+    Routine UserRegisterByServer(
+        std::string email, std::string passwd, RegisterCallback cb, ErrorCallback errcb);
     Routine SetDataByServer(std::string userID, std::string token, std::string json, DoneCallback cb);
-    Routine GetShopInfoByServer(std::string userID, std::string token, std::string uptime, CoinCallback cb);
+    Routine GetShopInfoByServer(std::string userID, std::string token, std::string uptime,
+        std::optional<std::string> receipt, CreditCallback cb);
+    Routine SignOutByServer(std::string userID, std::string token, DoneCallback cb);
     Routine GetShopListByServer(ListCallback cb);
     Routine FetchGoodsListLater();
 };

@@ -37,6 +37,14 @@ int TruncatedGold()
     return static_cast<int>(gold);
 }
 
+// Receipts are decimal numbers that only grow; anything else reads as none.
+long long ReceiptNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoll(text);
+}
+
 HttpDataManager* Client(const char* what)
 {
     if (!HttpDataManager::instance)
@@ -62,7 +70,8 @@ void PlayerDataModel::Reset()
 bool PlayerDataModel::HasWebStore()
 {
     const auto kind = Platform::platform();
-    return kind == Platform::Kind::WebGLPlayer || kind == Platform::Kind::WindowsEditor || kind == Platform::Kind::Android;
+    return kind == Platform::Kind::WebGLPlayer || kind == Platform::Kind::WindowsEditor
+        || kind == Platform::Kind::Android;
 }
 
 std::string PlayerDataModel::CredentialName()
@@ -79,8 +88,9 @@ void PlayerDataModel::StorePassword(const std::string& secret)
         return;
     }
     if (!store.Available() || !store.Store(CredentialName(), secret))
-        Log::Warn("PlayerDataModel: no protected storage answers; the password is not kept, so the next start "
-                  "will not sign in by itself");
+        Log::Warn(
+            "PlayerDataModel: no protected storage answers; the password is not kept, so the next start "
+            "will not sign in by itself");
 }
 
 void PlayerDataModel::InitUserData()
@@ -136,15 +146,29 @@ void PlayerDataModel::LogOutUserData()
     // the game writes: the profile and the copies of unreadable profiles kept beside it.
     prefs.Delete(GameGPS::ProfileKey);
     for (int n = 0; n < 100; ++n) {
-        std::string name = n == 0 ? std::string(GameGPS::CorruptKey) : GameGPS::CorruptKey + std::to_string(n);
+        std::string name
+            = n == 0 ? std::string(GameGPS::CorruptKey) : GameGPS::CorruptKey + std::to_string(n);
         if (!prefs.HasKey(name))
             break;
         prefs.Delete(name);
     }
 }
 
-void PlayerDataModel::UserLogin(const std::string& loginEmail, const std::string& loginPasswd, Callback cb,
-    ErrorCallback errorCb)
+void PlayerDataModel::SignOut(Callback cb)
+{
+    const std::string id = userID;
+    const std::string token = userToken;
+    LogOutUserData();
+    if (!HttpDataManager::instance || id.empty() || token.empty()) {
+        if (cb)
+            cb();
+        return;
+    }
+    HttpDataManager::instance->SignOut(id, token, std::move(cb));
+}
+
+void PlayerDataModel::UserLogin(
+    const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb)
 {
     auto* client = Client("the sign-in");
     if (!client)
@@ -161,8 +185,8 @@ void PlayerDataModel::UserLogin(const std::string& loginEmail, const std::string
         std::move(errorCb));
 }
 
-void PlayerDataModel::UserRegister(const std::string& newEmail, const std::string& newPasswd, Callback cb,
-    ErrorCallback errorCb)
+void PlayerDataModel::UserRegister(
+    const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb)
 {
     auto* client = Client("the registration");
     if (!client)
@@ -220,7 +244,8 @@ void PlayerDataModel::SaveData(Callback cb)
     });
 }
 
-void PlayerDataModel::SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb)
+void PlayerDataModel::SetData(
+    const std::string& userid, const std::string& token, const std::string& json, Callback cb)
 {
     if (userid.empty() || token.empty()) {
         if (cb)
@@ -238,7 +263,18 @@ void PlayerDataModel::GetShopInfo(CoinCallback cb)
     auto* client = Client("the credit request");
     if (!client)
         return;
-    client->GetShopInfo(userID, userToken, [cb = std::move(cb)](int coin, int gem) {
+    const std::string taken = GameGPS::GetString(creditReceiptKey, "");
+    client->GetCredits(userID, userToken, taken, [cb = std::move(cb)](const getcoin_Json& answer) {
+        int coin = answer.coin;
+        int gem = answer.gem;
+        // An answer whose receipt is not newer than the one in the store was taken already
+        // (its confirmation is what got lost): it adds nothing again.
+        const long long receipt = ReceiptNumber(answer.receipt);
+        if (!answer.receipt.empty() && receipt <= ReceiptNumber(GameGPS::GetString(creditReceiptKey, ""))) {
+            Log::Info("PlayerDataModel: the credits of receipt {} are already in the store", receipt);
+            coin = 0;
+            gem = 0;
+        }
         if (coin <= 0 && gem <= 0) {
             if (cb)
                 cb(0, 0);
@@ -251,6 +287,8 @@ void PlayerDataModel::GetShopInfo(CoinCallback cb)
             const long long total = static_cast<long long>(GameGPS::GetInt("gems", 0)) + gem;
             GameGPS::SetInt("gems", static_cast<int>(std::min<long long>(total, INT_MAX)));
         }
+        if (receipt > 0)
+            GameGPS::SetString(creditReceiptKey, std::to_string(receipt));
         GameGPS::Save();
         GetInstance().SaveData([] { Log::Info("-----> Cloud Save Success "); });
         if (cb)
@@ -268,12 +306,13 @@ void PlayerDataModel::GetShopList(Callback cb)
     auto* client = Client("the goods list request");
     if (!client)
         return;
-    client->GetShopList(userID, userToken, [cb = std::move(cb)](const std::optional<std::vector<shopdetail>>& data) {
-        if (data)
-            shopList = *data;
-        if (cb)
-            cb();
-    });
+    client->GetShopList(
+        userID, userToken, [cb = std::move(cb)](const std::optional<std::vector<shopdetail>>& data) {
+            if (data)
+                shopList = *data;
+            if (cb)
+                cb();
+        });
 }
 
 void PlayerDataModel::GetInit()

@@ -20,6 +20,9 @@ public:
     static constexpr const char* userTokenKey = "userToken";
     static constexpr const char* emailKey = "email";
     static constexpr const char* passwdKey = "passwd";
+    // Save-store key: the receipt of the last credits taken into the store, saved in the same
+    // write as the balances they raised and sent with the next credit request to confirm them.
+    static constexpr const char* creditReceiptKey = "creditReceipt";
 
     // The single model, created on first use.
     static PlayerDataModel& GetInstance();
@@ -36,15 +39,21 @@ public:
     // still found in the plain preferences is moved into the protected storage.
     void InitUserData();
     void Init() { InitUserData(); }
-    void SetUserData(const std::string& newUserID, const std::string& newUserToken, const std::string& newEmail,
-        const std::string& newPasswd);
+    void SetUserData(const std::string& newUserID, const std::string& newUserToken,
+        const std::string& newEmail, const std::string& newPasswd);
     // Forgets the account and empties the device's preferences, the local profile included.
     void LogOutUserData();
+    // Ends the session on the server too, then forgets the account as LogOutUserData does. The
+    // local sign-out happens at once; `cb` runs once the server answered or could not be
+    // reached (at once without a client).
+    void SignOut(Callback cb);
 
     bool IsLogin() const { return !userID.empty() && !userToken.empty(); }
 
-    void UserLogin(const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb);
-    void UserRegister(const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb);
+    void UserLogin(
+        const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb);
+    void UserRegister(
+        const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb);
     // Signs in with the stored e-mail and password; once per process, from the first game
     // manager. When no account server client exists yet, it runs as soon as the first is created.
     void AutoLogin();
@@ -57,6 +66,8 @@ public:
     // Called by the save store with the enciphered copy.
     void SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb);
     // Collects pending credits straight into the save store; `cb` gets the in-memory balances.
+    // Credits stay on the server until a later request confirms them by their receipt, and an
+    // answer whose receipt the store already holds is not taken twice.
     void GetShopInfo(CoinCallback cb);
     void GetShopList(Callback cb);
     // The goods list at start, on the platforms that have the web store.

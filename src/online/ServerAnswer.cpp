@@ -1,7 +1,10 @@
 #include "online/ServerAnswer.h"
 
+#include "core/JsonText.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -38,8 +41,7 @@ bool TooDeep(std::string_view body)
     return false;
 }
 
-template <typename Int>
-bool ReadInt(const json& object, const char* name, Int& out, std::string& error)
+template <typename Int> bool ReadInt(const json& object, const char* name, Int& out, std::string& error)
 {
     auto it = object.find(name);
     if (it == object.end() || it->is_null())
@@ -58,7 +60,8 @@ bool ReadInt(const json& object, const char* name, Int& out, std::string& error)
         return true;
     }
     const auto v = it->get<int64_t>();
-    if (v < static_cast<int64_t>(std::numeric_limits<Int>::min()) || v > static_cast<int64_t>(std::numeric_limits<Int>::max())) {
+    if (v < static_cast<int64_t>(std::numeric_limits<Int>::min())
+        || v > static_cast<int64_t>(std::numeric_limits<Int>::max())) {
         error = std::string("'") + name + "' is out of range";
         return false;
     }
@@ -80,8 +83,7 @@ bool ReadString(const json& object, const char* name, std::string& out, std::str
 }
 
 // The body as an object with its code and message; the shared first step of every record.
-template <typename Record>
-bool ReadHead(std::string_view body, json& root, Record& out, std::string& error)
+template <typename Record> bool ReadHead(std::string_view body, json& root, Record& out, std::string& error)
 {
     if (body.empty()) {
         error = "empty answer";
@@ -109,6 +111,52 @@ bool ReadHead(std::string_view body, json& root, Record& out, std::string& error
 
 }
 
+std::string ServerAnswer::Printable(std::string_view text, size_t maxBytes)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(text.size(), maxBytes) + 8);
+    size_t i = 0;
+    while (i < text.size() && out.size() < maxBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+            ++i;
+        } else if (c < 0x80) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+            ++i;
+        } else if (const size_t length = JsonText::Utf8SequenceLength(text.substr(i)); length == 0) {
+            out += "\xef\xbf\xbd";
+            ++i;
+        } else if (c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
+            // The C1 controls, U+0080 to U+009F.
+            out += "\\u00";
+            out += hex[static_cast<unsigned char>(text[i + 1]) >> 4];
+            out += hex[static_cast<unsigned char>(text[i + 1]) & 0xf];
+            i += 2;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    if (i < text.size() || out.size() > maxBytes) {
+        // Cut back to whole characters within the cap.
+        while (out.size() > maxBytes) {
+            size_t cut = out.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80)
+                --cut;
+            out.resize(cut);
+        }
+        out += "...";
+    }
+    return out;
+}
+
 bool ServerAnswer::Parse(std::string_view body, putconfig_Json& out, std::string& error)
 {
     json root;
@@ -134,7 +182,8 @@ bool ServerAnswer::Parse(std::string_view body, getcoin_Json& out, std::string& 
 {
     json root;
     return ReadHead(body, root, out, error) && ReadInt(root, "coin", out.coin, error)
-        && ReadInt(root, "gem", out.gem, error) && ReadInt(root, "uptime", out.uptime, error);
+        && ReadInt(root, "gem", out.gem, error) && ReadInt(root, "uptime", out.uptime, error)
+        && ReadString(root, "receipt", out.receipt, error);
 }
 
 bool ServerAnswer::Parse(std::string_view body, listcoin_Json& out, std::string& error)

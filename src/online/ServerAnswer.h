@@ -38,6 +38,9 @@ struct getcoin_Json {
     int coin { 0 };
     int gem { 0 };
     int64_t uptime { 0 };
+    // The batch these credits belong to, sent back with the next request to confirm that they
+    // arrived; empty when nothing was handed out (or from a server that does not ask for it).
+    std::string receipt;
 };
 
 // One goods record of the web store.
@@ -66,6 +69,10 @@ struct listcoin_Json {
 // unspecified.
 class ServerAnswer {
 public:
+    // Text from the server as a log line may show it: valid UTF-8 (other bytes as U+FFFD),
+    // control characters escaped, at most maxBytes long (cut at a character, marked with "...").
+    static std::string Printable(std::string_view text, size_t maxBytes);
+
     static bool Parse(std::string_view body, putconfig_Json& out, std::string& error);
     static bool Parse(std::string_view body, login_Json& out, std::string& error);
     static bool Parse(std::string_view body, register_Json& out, std::string& error);

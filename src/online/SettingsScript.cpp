@@ -17,7 +17,10 @@ bool SettingsScript::isOpen { false };
 namespace {
 const bool registered = ProcessState::Register("SettingsScript", [] { SettingsScript::isOpen = false; });
 
-SoundManager* Sound() { return SoundManager::_internal; }
+SoundManager* Sound()
+{
+    return SoundManager::_internal;
+}
 
 void Show(Button* button, bool visible)
 {
@@ -84,7 +87,8 @@ void SettingsScript::OnChange()
     const float effects = sliderSound ? sliderSound->value() : GameGPS::GetFloat("audioSource.volume", 1);
     GameGPS::SetFloat("audioSource.volume", effects);
     GameGPS::SetFloat("audioSourceLoop", effects);
-    GameGPS::SetFloat("audioSourceMusic", sliderMusic ? MusicVolume() : GameGPS::GetFloat("audioSourceMusic", 1));
+    GameGPS::SetFloat(
+        "audioSourceMusic", sliderMusic ? MusicVolume() : GameGPS::GetFloat("audioSourceMusic", 1));
     GameGPS::Save();
 }
 
@@ -148,13 +152,15 @@ void SettingsScript::BtnLogOutOnClick()
 {
     Ref<SettingsScript> self(this);
     PlayerDataModel::GetInstance().SaveData([self] {
-        PlayerDataModel::GetInstance().LogOutUserData();
+        // The token is ended on the server too; on the phones the game quits once that is done.
+        PlayerDataModel::GetInstance().SignOut([] {
+            const auto kind = Platform::platform();
+            if (kind == Platform::Kind::Android || kind == Platform::Kind::IPhonePlayer)
+                Platform::Quit();
+        });
         if (self) {
             self->ReflushUI();
             self->ClosePanel();
         }
-        const auto kind = Platform::platform();
-        if (kind == Platform::Kind::Android || kind == Platform::Kind::IPhonePlayer)
-            Platform::Quit();
     });
 }

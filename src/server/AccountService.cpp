@@ -1,5 +1,6 @@
 #include "AccountService.h"
 
+#include "EmailAddress.h"
 #include "SandboxPaymentProvider.h"
 #include "ServerCrypto.h"
 #include "SqlConnection.h"
@@ -16,10 +17,14 @@ using nlohmann::json;
 
 constexpr std::size_t kMinPassword = 8;
 constexpr std::size_t kMaxPassword = 128;
-constexpr std::size_t kMaxEmail = 254;
 // A session's idle clock is written back at most this often, so that most authenticated
-// requests only read.
+// requests only read; a tenth of a short idle lifetime, so that a session in use never runs out.
 constexpr int64_t kTouchEveryMs = 60 * 1000;
+
+int64_t TouchEveryMs(int64_t idleMs)
+{
+    return std::max<int64_t>(1, std::min(kTouchEveryMs, idleMs / 10));
+}
 
 std::optional<std::string> Field(const FormFields& fields, const std::string& key)
 {
@@ -51,45 +56,6 @@ std::optional<int64_t> ParseId(const std::string& text)
     return std::stoll(text);
 }
 
-// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool IsUtf8(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        unsigned long point = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xc2 && c <= 0xdf) {
-            extra = 1;
-            point = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            extra = 2;
-            point = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            extra = 3;
-            point = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            point = (point << 6) | (next & 0x3f);
-        }
-        if ((extra == 2 && (point < 0x800 || (point >= 0xd800 && point <= 0xdfff)))
-            || (extra == 3 && (point < 0x10000 || point > 0x10ffff)))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
 bool IsHexToken(const std::string& text)
 {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -99,6 +65,17 @@ std::string Dollars(int64_t cents)
 {
     return "$" + std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "")
         + std::to_string(cents % 100);
+}
+
+void AddPageHeaders(ApiResponse& r);
+
+ApiResponse FixedPage(const PageTemplate& page)
+{
+    ApiResponse p;
+    p.contentType = "text/html; charset=utf-8";
+    p.body = page.Text();
+    AddPageHeaders(p);
+    return p;
 }
 
 void AddPageHeaders(ApiResponse& r)
@@ -154,41 +131,31 @@ void AccountService::AddProvider(std::unique_ptr<PaymentProvider> provider)
 
 std::string AccountService::NormaliseEmail(const std::string& email)
 {
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = email.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    const auto last = email.find_last_not_of(blanks);
-    std::string out = email.substr(first, last - first + 1);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) {
-        return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : static_cast<char>(ch);
-    });
-    return out;
+    return EmailAddress::Normalise(email);
 }
 
 bool AccountService::IsValidEmail(const std::string& email)
 {
-    // Text, one at sign, text, a dot and text, with no blanks or control characters anywhere:
-    // the same form the game's window asks for.
-    if (email.empty() || email.size() > kMaxEmail || !IsUtf8(email))
-        return false;
-    for (unsigned char ch : email)
-        if (ch <= 0x20 || ch == 0x7f)
-            return false;
-    const auto at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
-        return false;
-    const std::string domain = email.substr(at + 1);
-    // Some dot with text on both sides; the first dot past the first character is the one
-    // with the most text after it.
-    return domain.size() >= 3 && domain.find('.', 1) <= domain.size() - 2;
+    return EmailAddress::IsValid(email);
+}
+
+AccountService::RouteCost AccountService::CostOf(const std::string& method, const std::string& path)
+{
+    if (method == "POST" && (path == "/api/login" || path == "/api/register"))
+        return RouteCost::Hashing;
+    static const char* storageRoutes[] = { "/api/putconfig", "/api/getcoin", "/api/logout", "/api/payment",
+        "/api/payment/checkout", "/api/payment/pay", "/readyz" };
+    for (const char* r : storageRoutes)
+        if (path == r)
+            return RouteCost::Storage;
+    return RouteCost::Cheap;
 }
 
 std::string AccountService::RouteName(const std::string& path)
 {
     static const char* routes[] = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin",
-        "/api/listcoin", "/api/payment", "/api/payment/checkout", "/api/payment/pay", "/terms_of_use.html",
-        "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics" };
+        "/api/listcoin", "/api/logout", "/api/payment", "/api/payment/checkout", "/api/payment/pay",
+        "/terms_of_use.html", "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics" };
     for (const char* r : routes)
         if (path == r)
             return r;
@@ -197,47 +164,27 @@ std::string AccountService::RouteName(const std::string& path)
 
 ApiResponse AccountService::Handle(const ApiRequest& r)
 {
+    using Run = ApiResponse (AccountService::*)(const ApiRequest&);
     struct Route {
         const char* method;
         const char* path;
-        std::function<ApiResponse()> run;
+        Run run;
     };
-    const Route routes[] = {
-        { "POST", "/api/register", [&] { return Register(r); } },
-        { "POST", "/api/login", [&] { return Login(r); } },
-        { "POST", "/api/putconfig", [&] { return PutConfig(r); } },
-        { "POST", "/api/getcoin", [&] { return GetCoin(r); } },
-        { "GET", "/api/listcoin", [&] { return ListCoin(); } },
-        { "GET", "/api/payment", [&] { return StartPayment(r); } },
-        { "GET", "/api/payment/checkout", [&] { return Checkout(r); } },
-        { "POST", "/api/payment/pay", [&] { return Pay(r); } },
-        { "GET", "/healthcheck", [] { return Answer(200, "ok"); } },
-        { "GET", "/readyz", [&] { return Ready(); } },
-        { "GET", "/metrics",
-            [&] {
-                if (!config.metricsEnabled)
-                    return Answer(404, "not found");
-                ApiResponse m;
-                m.contentType = "text/plain; version=0.0.4";
-                m.body = metrics.Render();
-                return m;
-            } },
-        { "GET", "/terms_of_use.html",
-            [&] {
-                ApiResponse p;
-                p.contentType = "text/html; charset=utf-8";
-                p.body = pages.terms.Text();
-                AddPageHeaders(p);
-                return p;
-            } },
-        { "GET", "/privacy_policy.html",
-            [&] {
-                ApiResponse p;
-                p.contentType = "text/html; charset=utf-8";
-                p.body = pages.privacy.Text();
-                AddPageHeaders(p);
-                return p;
-            } },
+    static const Route routes[] = {
+        { "POST", "/api/register", &AccountService::Register },
+        { "POST", "/api/login", &AccountService::Login },
+        { "POST", "/api/putconfig", &AccountService::PutConfig },
+        { "POST", "/api/getcoin", &AccountService::GetCoin },
+        { "POST", "/api/logout", &AccountService::Logout },
+        { "GET", "/api/listcoin", &AccountService::ListCoin },
+        { "GET", "/api/payment", &AccountService::StartPayment },
+        { "GET", "/api/payment/checkout", &AccountService::Checkout },
+        { "POST", "/api/payment/pay", &AccountService::Pay },
+        { "GET", "/healthcheck", &AccountService::Health },
+        { "GET", "/readyz", &AccountService::Ready },
+        { "GET", "/metrics", &AccountService::MetricsPage },
+        { "GET", "/terms_of_use.html", &AccountService::TermsPage },
+        { "GET", "/privacy_policy.html", &AccountService::PrivacyPage },
     };
     bool pathKnown = false;
     for (const auto& route : routes) {
@@ -247,7 +194,7 @@ ApiResponse AccountService::Handle(const ApiRequest& r)
         if (r.method != route.method)
             continue;
         try {
-            return route.run();
+            return (this->*route.run)(r);
         } catch (const SqlError& e) {
             spdlog::error("AccountService: {} failed on the database: {}", route.path, e.what());
             return Answer(503, "the server is busy, please try again");
@@ -261,44 +208,132 @@ ApiResponse AccountService::Handle(const ApiRequest& r)
     return Answer(404, "not found");
 }
 
-ApiResponse AccountService::Ready()
+ApiResponse AccountService::Health(const ApiRequest&)
+{
+    // The same bytes every time: made once.
+    static const ApiResponse ok = Answer(200, "ok");
+    return ok;
+}
+
+ApiResponse AccountService::MetricsPage(const ApiRequest&)
+{
+    if (!config.metricsEnabled)
+        return Answer(404, "not found");
+    ApiResponse m;
+    m.contentType = "text/plain; version=0.0.4";
+    m.body = metrics.Render();
+    return m;
+}
+
+ApiResponse AccountService::TermsPage(const ApiRequest&)
+{
+    return FixedPage(pages.terms);
+}
+
+ApiResponse AccountService::PrivacyPage(const ApiRequest&)
+{
+    return FixedPage(pages.privacy);
+}
+
+ApiResponse AccountService::Ready(const ApiRequest&)
 {
     if (storage.Ping())
         return Answer(200, "ready");
     return Answer(503, "database unreachable");
 }
 
-std::optional<int64_t> AccountService::Authenticate(const FormFields& fields, ApiResponse& error)
+std::optional<AccountService::Credentials> AccountService::ReadCredentials(const FormFields& fields)
 {
     const auto idText = Field(fields, "userid");
     const auto token = Field(fields, "token");
     const auto id = idText ? ParseId(*idText) : std::nullopt;
-    if (!id || !token || !IsHexToken(*token)) {
-        error = Answer(401, "please sign in again");
+    if (!id || !token || !IsHexToken(*token))
         return std::nullopt;
-    }
-    const std::string tokenHash = ServerCrypto::Sha256Hex(*token);
-    const auto session = storage.FindSession(tokenHash);
+    return Credentials { *id, ServerCrypto::Sha256Hex(*token) };
+}
+
+AccountService::SessionState AccountService::Judge(
+    const std::optional<SessionRecord>& session, int64_t claimedUserId, int64_t now) const
+{
     // The session is found by the hash of the token, which a caller cannot steer; the owner
     // is then compared without an early exit.
-    if (!session || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(*id))) {
+    if (!session
+        || !ServerCrypto::ConstantTimeEquals(std::to_string(session->userId), std::to_string(claimedUserId)))
+        return SessionState::Refused;
+    const int64_t idleMs = config.tokenIdleSeconds * 1000;
+    if (now >= session->expiresAtMs || now - session->lastUsedMs >= idleMs)
+        return SessionState::Expired;
+    if (now - session->lastUsedMs >= TouchEveryMs(idleMs))
+        return SessionState::NeedsTouch;
+    return SessionState::Fresh;
+}
+
+std::optional<int64_t> AccountService::Authenticate(
+    const FormFields& fields, ApiResponse& error, std::string* sessionHash)
+{
+    const auto credentials = ReadCredentials(fields);
+    if (!credentials) {
         error = Answer(401, "please sign in again");
         return std::nullopt;
     }
     const int64_t now = Now();
-    if (now >= session->expiresAtMs || now - session->lastUsedMs >= config.tokenIdleSeconds * 1000) {
-        storage.DeleteSession(tokenHash);
+    const auto session = storage.FindSession(credentials->tokenHash, now);
+    switch (Judge(session, credentials->userId, now)) {
+    case SessionState::Refused:
+        error = Answer(401, "please sign in again");
+        return std::nullopt;
+    case SessionState::Expired:
+        storage.DeleteSession(credentials->tokenHash);
         error = Answer(401, "your session has expired, please sign in again");
         return std::nullopt;
+    case SessionState::NeedsTouch:
+        storage.TouchSession(credentials->tokenHash, now);
+        break;
+    case SessionState::Fresh:
+        break;
     }
-    if (now - session->lastUsedMs >= kTouchEveryMs)
-        storage.TouchSession(tokenHash, now);
+    if (sessionHash)
+        *sessionHash = credentials->tokenHash;
     return session->userId;
+}
+
+std::optional<ApiResponse> AccountService::AnswerFromMemory(const ApiRequest& r)
+{
+    // Only the route every client asks most, and only when every step of it would read
+    // memory anyway: a remembered session that needs no write, and an account remembered
+    // without credits. Anything else takes the full way, which answers the same.
+    if (r.path != "/api/getcoin" || r.method != "POST")
+        return std::nullopt;
+    const auto receiptField = Field(r.form, "receipt");
+    if (receiptField && !receiptField->empty() && !ParseId(*receiptField))
+        return std::nullopt;
+    const auto credentials = ReadCredentials(r.form);
+    if (!credentials)
+        return std::nullopt;
+    const int64_t now = Now();
+    const auto session = storage.RememberedSession(credentials->tokenHash, now);
+    if (Judge(session, credentials->userId, now) != SessionState::Fresh
+        || !storage.RemembersNoCredits(session->userId, now))
+        return std::nullopt;
+    return CreditAnswer(CreditOffer {}, receiptField.has_value(), now);
+}
+
+ApiResponse AccountService::CreditAnswer(const CreditOffer& offer, bool withReceipt, int64_t now)
+{
+    json answer = { { "coin", offer.coin }, { "gem", offer.gem }, { "uptime", now / 1000 } };
+    if (withReceipt)
+        answer["receipt"] = offer.receipt == 0 ? std::string() : std::to_string(offer.receipt);
+    return Answer(200, "ok", std::move(answer));
 }
 
 ApiResponse AccountService::Register(const ApiRequest& r)
 {
-    const std::string email = NormaliseEmail(Field(r.form, "email").value_or(""));
+    const std::string raw = Field(r.form, "email").value_or("");
+    if (const auto problem = EmailAddress::CharacterProblem(raw)) {
+        spdlog::info("AccountService: registration refused: {}", *problem);
+        return Answer(400, "please enter a valid email address");
+    }
+    const std::string email = NormaliseEmail(raw);
     const std::string passwd = Field(r.form, "passwd").value_or("");
     if (!IsValidEmail(email))
         return Answer(400, "please enter a valid email address");
@@ -308,6 +343,17 @@ ApiResponse AccountService::Register(const ApiRequest& r)
         return Answer(400, "the password must have at most 128 characters");
     if (storage.FindUserByEmail(email))
         return Answer(409, "this email address is already registered");
+    const int64_t window = config.registrationWindowSeconds * 1000;
+    const AttemptGrant grant = storage.ReserveAttempts(
+        { AttemptLimit {
+              ServerCrypto::Sha256Hex("register-peer:" + r.peer), config.maxRegistrationsPerPeer, window },
+            AttemptLimit { ServerCrypto::Sha256Hex("register-all"), config.maxRegistrationsInAll, window } },
+        Now());
+    if (!grant.granted) {
+        metrics.Count(Metrics::Event::RegistrationLimited);
+        spdlog::warn("AccountService: registration from peer {} refused by the registration limit", r.peer);
+        return TooMany("too many new accounts, please try again later", grant.retryAtMs);
+    }
     const std::string hash = hasher.Hash(passwd);
     if (hash.empty()) {
         spdlog::error("AccountService: password hashing ran out of memory");
@@ -324,22 +370,39 @@ ApiResponse AccountService::Register(const ApiRequest& r)
     return Answer(200, "register success", { { "userid", *id }, { "email", email }, { "token", token } });
 }
 
+ApiResponse AccountService::TooMany(const std::string& msg, int64_t retryAtMs)
+{
+    ApiResponse refused = Answer(429, msg);
+    const int64_t wait = std::max<int64_t>(1, (retryAtMs - Now() + 999) / 1000);
+    refused.headers.emplace_back("Retry-After", std::to_string(wait));
+    return refused;
+}
+
 ApiResponse AccountService::Login(const ApiRequest& r)
 {
     const auto emailField = Field(r.form, "email");
     const auto passwdField = Field(r.form, "passwd");
     if (!emailField || !passwdField)
         return Answer(400, "please enter your email address and password");
+    // A NUL or an invisible character would let one address be counted under two keys.
+    if (const auto problem = EmailAddress::CharacterProblem(*emailField)) {
+        spdlog::info("AccountService: sign-in refused: {}", *problem);
+        return Answer(400, "please enter a valid email address");
+    }
     const std::string email = NormaliseEmail(*emailField);
     const std::string addressKey = ServerCrypto::Sha256Hex("address:" + email);
     const std::string peerKey = ServerCrypto::Sha256Hex("peer:" + r.peer);
     const int64_t now = Now();
-    const int64_t lockedUntil = std::max(storage.LockedUntil(addressKey), storage.LockedUntil(peerKey));
-    if (lockedUntil > now) {
+    const int64_t window = config.failureWindowSeconds * 1000;
+    // The attempt is counted before the slow hash, so parallel guesses cannot all pass the
+    // limit; a sign-in that succeeds takes its count back.
+    const AttemptGrant grant
+        = storage.ReserveAttempts({ AttemptLimit { addressKey, config.maxFailuresPerAddress, window },
+                                      AttemptLimit { peerKey, config.maxFailuresPerPeer, window } },
+            now);
+    if (!grant.granted) {
         metrics.Count(Metrics::Event::LockedOutTry);
-        ApiResponse locked = Answer(429, "too many failed sign-ins, please try again later");
-        locked.headers.emplace_back("Retry-After", std::to_string((lockedUntil - now + 999) / 1000));
-        return locked;
+        return TooMany("too many failed sign-ins, please try again later", grant.retryAtMs);
     }
     const auto user = storage.FindUserByEmail(email);
     bool ok = false;
@@ -349,15 +412,14 @@ ApiResponse AccountService::Login(const ApiRequest& r)
         hasher.VerifyDummy(*passwdField);
     if (!ok) {
         metrics.Count(Metrics::Event::FailedLogin);
-        const int64_t window = config.failureWindowSeconds * 1000;
         const int64_t until = now + config.lockoutSeconds * 1000;
-        if (storage.RecordFailure(addressKey, now, window) >= config.maxFailuresPerAddress) {
+        if (grant.counts.at(0) >= config.maxFailuresPerAddress) {
             storage.Lock(addressKey, now, until);
             metrics.Count(Metrics::Event::Lockout);
             spdlog::warn("AccountService: sign-in locked for an address after {} failures",
                 config.maxFailuresPerAddress);
         }
-        if (storage.RecordFailure(peerKey, now, window) >= config.maxFailuresPerPeer) {
+        if (grant.counts.at(1) >= config.maxFailuresPerPeer) {
             storage.Lock(peerKey, now, until);
             metrics.Count(Metrics::Event::Lockout);
             spdlog::warn("AccountService: sign-in locked for peer {} after {} failures", r.peer,
@@ -366,6 +428,7 @@ ApiResponse AccountService::Login(const ApiRequest& r)
         return Answer(401, "wrong email address or password");
     }
     storage.ClearFailures(addressKey);
+    storage.ReleaseAttempt(grant.attemptIds.at(1));
     if (hasher.NeedsRehash(user->passwordHash)) {
         const std::string fresh = hasher.Hash(*passwdField);
         if (!fresh.empty())
@@ -377,6 +440,18 @@ ApiResponse AccountService::Login(const ApiRequest& r)
     return Answer(200, "login success",
         { { "userid", user->id }, { "token", token }, { "email", user->email },
             { "config", storage.NewestCopy(user->id) } });
+}
+
+ApiResponse AccountService::Logout(const ApiRequest& r)
+{
+    ApiResponse refused;
+    std::string tokenHash;
+    const auto userId = Authenticate(r.form, refused, &tokenHash);
+    if (!userId)
+        return refused;
+    storage.DeleteSession(tokenHash);
+    spdlog::info("AccountService: user {} signed out", *userId);
+    return Answer(200, "signed out");
 }
 
 ApiResponse AccountService::PutConfig(const ApiRequest& r)
@@ -405,16 +480,32 @@ ApiResponse AccountService::GetCoin(const ApiRequest& r)
     if (!userId)
         return refused;
     const int64_t now = Now();
-    const CreditTotals totals = storage.CollectCredits(*userId, now);
-    if (totals.coin > 0 || totals.gem > 0) {
-        metrics.Count(Metrics::Event::CreditCollected);
-        spdlog::info(
-            "AccountService: user {} collected {} coin and {} gem", *userId, totals.coin, totals.gem);
+    // A client that sends "receipt" confirms what it took: the credits of an answer stay
+    // pending until the receipt of that answer comes back, so an answer lost on the way loses
+    // nothing. A client without the field has its credits marked collected as they are sent.
+    const auto receiptField = Field(r.form, "receipt");
+    int64_t confirmed = 0;
+    if (receiptField && !receiptField->empty()) {
+        const auto parsed = ParseId(*receiptField);
+        if (!parsed)
+            return Answer(400, "the receipt is not a number");
+        confirmed = *parsed;
     }
-    return Answer(200, "ok", { { "coin", totals.coin }, { "gem", totals.gem }, { "uptime", now / 1000 } });
+    CreditOffer offer;
+    if (receiptField) {
+        offer = storage.OfferCredits(*userId, confirmed, now);
+    } else {
+        const CreditTotals totals = storage.CollectCredits(*userId, now);
+        offer = CreditOffer { totals.coin, totals.gem, 0 };
+    }
+    if (offer.coin > 0 || offer.gem > 0) {
+        metrics.Count(Metrics::Event::CreditCollected);
+        spdlog::info("AccountService: user {} is handed {} coin and {} gem", *userId, offer.coin, offer.gem);
+    }
+    return CreditAnswer(offer, receiptField.has_value(), now);
 }
 
-ApiResponse AccountService::ListCoin()
+ApiResponse AccountService::ListCoin(const ApiRequest&)
 {
     json data = json::array();
     for (const auto& g : goods.All())

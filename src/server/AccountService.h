@@ -53,11 +53,20 @@ public:
         Metrics& metrics, Clock clock = {});
 
     ApiResponse Handle(const ApiRequest& request);
+    // The answer Handle would give, when it can be had from what the storage remembers without
+    // waiting on the database; nothing otherwise (then Handle is the way).
+    std::optional<ApiResponse> AnswerFromMemory(const ApiRequest& request);
     // The fixed name of the route a path belongs to, for metrics and logs.
     static std::string RouteName(const std::string& path);
 
+    // What answering a route may wait for, so that the HTTP side runs it where waiting holds
+    // up nothing else: Cheap routes answer from memory, Storage routes wait on the database,
+    // Hashing routes on argon2id.
+    enum class RouteCost { Cheap, Storage, Hashing };
+    static RouteCost CostOf(const std::string& method, const std::string& path);
+
     void AddProvider(std::unique_ptr<PaymentProvider> provider);
-    // Trimmed and lower-cased, as addresses are stored.
+    // Trimmed, NFKC and case-folded, as addresses are stored.
     static std::string NormaliseEmail(const std::string& email);
     static bool IsValidEmail(const std::string& email);
 
@@ -68,15 +77,34 @@ private:
     ApiResponse Login(const ApiRequest& r);
     ApiResponse PutConfig(const ApiRequest& r);
     ApiResponse GetCoin(const ApiRequest& r);
-    ApiResponse ListCoin();
+    ApiResponse Logout(const ApiRequest& r);
+    ApiResponse ListCoin(const ApiRequest& r);
     ApiResponse StartPayment(const ApiRequest& r);
     ApiResponse Checkout(const ApiRequest& r);
     ApiResponse Pay(const ApiRequest& r);
-    ApiResponse Ready();
+    ApiResponse Ready(const ApiRequest& r);
+    ApiResponse Health(const ApiRequest& r);
+    ApiResponse MetricsPage(const ApiRequest& r);
+    ApiResponse TermsPage(const ApiRequest& r);
+    ApiResponse PrivacyPage(const ApiRequest& r);
 
+    struct Credentials {
+        int64_t userId { 0 };
+        std::string tokenHash {};
+    };
+    enum class SessionState { Fresh, NeedsTouch, Expired, Refused };
+    // The user id and token of a request in their checked form; nothing when malformed.
+    static std::optional<Credentials> ReadCredentials(const FormFields& fields);
+    // Whether a session lets the user claimed in: refused (unknown, or another user's), ended,
+    // or alive (and whether its idle clock is due to be written back).
+    SessionState Judge(const std::optional<SessionRecord>& session, int64_t claimedUserId, int64_t now) const;
+    ApiResponse CreditAnswer(const CreditOffer& offer, bool withReceipt, int64_t now);
     // The user id of a live session whose token belongs to the user id given; nothing after
-    // filling the refusal into error.
-    std::optional<int64_t> Authenticate(const FormFields& fields, ApiResponse& error);
+    // filling the refusal into error. sessionHash, when given, receives the session's key.
+    std::optional<int64_t> Authenticate(
+        const FormFields& fields, ApiResponse& error, std::string* sessionHash = nullptr);
+    // A 429 answer that says when to come back.
+    ApiResponse TooMany(const std::string& msg, int64_t retryAtMs);
     ApiResponse MessagePage(int status, const std::string& title, const std::string& text) const;
     PaymentProvider* ProviderFor(const std::string& paymentId);
     int64_t Now() const { return clock(); }

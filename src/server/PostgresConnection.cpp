@@ -61,18 +61,27 @@ const std::string& PostgresConnection::Prepare(const std::string& sql)
 SqlResult PostgresConnection::Exec(const std::string& sql, const std::vector<SqlValue>& params)
 {
     const std::string& name = Prepare(sql);
+    // Every value goes with its length. Texts travel in binary form, which for a text column is
+    // the bytes themselves: in text form libpq would measure them with strlen and cut them at a
+    // NUL byte, so that "a@b.co\0x" would reach the database as "a@b.co". Integers stay in text
+    // form, which suits whatever integer type the statement infers.
     std::vector<std::string> texts(params.size());
     std::vector<const char*> values(params.size(), nullptr);
+    std::vector<int> lengths(params.size(), 0);
+    std::vector<int> formats(params.size(), 0);
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (const auto* n = std::get_if<int64_t>(&params[i])) {
             texts[i] = std::to_string(*n);
             values[i] = texts[i].c_str();
+            lengths[i] = static_cast<int>(texts[i].size());
         } else if (const auto* s = std::get_if<std::string>(&params[i])) {
-            values[i] = s->c_str();
+            values[i] = s->data();
+            lengths[i] = static_cast<int>(s->size());
+            formats[i] = 1;
         }
     }
-    Result r(PQexecPrepared(
-        conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    Result r(PQexecPrepared(conn, name.c_str(), static_cast<int>(values.size()), values.data(),
+        lengths.data(), formats.data(), 0));
     if (!IsOk(r.get())) {
         const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
         const bool unique = state && std::string(state) == "23505";

@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,10 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <cerrno>
 #include <limits>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -40,8 +41,8 @@ struct Options {
     std::string dataDir {};
     bool allowPlainHttp { false };
     std::string email {};
-    int64_t coin { 0 };
-    int64_t gem { 0 };
+    std::string coin { "0" };
+    std::string gem { "0" };
     std::string source {};
     int copy { 0 };
 };
@@ -88,6 +89,21 @@ std::optional<UserRecord> FindAccount(Storage& storage, const std::string& email
     if (!user)
         std::cerr << "ServerCommands: no account with the address " << email << "\n";
     return user;
+}
+
+// A credit amount as the game can take it: decimal digits, 0 to the largest 32-bit integer.
+// Anything else is refused with the value named; nothing is ever rounded or clamped.
+std::optional<int64_t> CreditAmount(const std::string& option, const std::string& text)
+{
+    const bool digits
+        = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int64_t value = digits ? std::stoll(text) : -1;
+    if (!digits || value > Storage::kMaxCreditAmount) {
+        std::cerr << "ServerCommands: " << option << " " << text << " is not a whole number from 0 to "
+                  << Storage::kMaxCreditAmount << " (the largest amount the game can take at once)\n";
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string UtcTime(int64_t ms)
@@ -193,7 +209,7 @@ int Serve(const ServerConfig& config, const std::string& readyFile, const char* 
         // A signal that lands before the listening loop has started must still end it.
         while (!finished) {
             server.Stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
     const bool ran = server.Run();
@@ -234,8 +250,8 @@ int ServerCommands::Run(int argc, char** argv)
     auto* credit = app.add_subcommand("credit", "Add a pending credit to an account, once per source key");
     AddCommon(credit, o);
     credit->add_option("--email", o.email, "Account address")->required();
-    credit->add_option("--coin", o.coin, "Gold coins")->check(CLI::NonNegativeNumber);
-    credit->add_option("--gem", o.gem, "Gems")->check(CLI::NonNegativeNumber);
+    credit->add_option("--coin", o.coin, "Gold coins, 0 to 2147483647");
+    credit->add_option("--gem", o.gem, "Gems, 0 to 2147483647");
     credit->add_option("--source", o.source, "Unique key of this credit (a ticket or order number)")
         ->required();
 
@@ -256,6 +272,9 @@ int ServerCommands::Run(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    // The database, its journal and every other file the server makes are its own alone: they
+    // hold password hashes and session keys.
+    umask(077);
     ServerConfig config;
     if (auto error = BuildConfig(o, config)) {
         std::cerr << *error << "\n";
@@ -264,12 +283,24 @@ int ServerCommands::Run(int argc, char** argv)
     if (serve->parsed())
         return Serve(config, o.readyFile, argv[0], o.parentPid);
 
+    std::optional<int64_t> coin;
+    std::optional<int64_t> gem;
+    if (credit->parsed()) {
+        coin = CreditAmount("--coin", o.coin);
+        gem = CreditAmount("--gem", o.gem);
+        if (!coin || !gem)
+            return 2;
+    }
     auto storage = OpenStorage(config);
     if (!storage)
         return 1;
     try {
         if (migrate->parsed()) {
-            std::cout << "schema version " << storage->Migrate() << "\n";
+            const int before = storage->SchemaVersion();
+            const int after = storage->Migrate();
+            for (int v = before + 1; v <= after; ++v)
+                std::cout << "applied schema version " << v << "\n";
+            std::cout << "schema version " << after << "\n";
             return 0;
         }
         storage->Migrate();
@@ -280,13 +311,13 @@ int ServerCommands::Run(int argc, char** argv)
             std::chrono::system_clock::now().time_since_epoch())
                                 .count();
         if (credit->parsed()) {
-            if (o.coin == 0 && o.gem == 0) {
+            if (*coin == 0 && *gem == 0) {
                 std::cerr << "ServerCommands: credit needs --coin or --gem above 0\n";
                 return 2;
             }
-            const bool added = storage->AddCredit(user->id, o.coin, o.gem, "support:" + o.source, now);
-            std::cout << (added ? "credited " : "already credited, nothing changed: ") << o.coin << " coin, "
-                      << o.gem << " gem to " << user->email << " (source " << o.source << ")\n";
+            const bool added = storage->AddCredit(user->id, *coin, *gem, "support:" + o.source, now);
+            std::cout << (added ? "credited " : "already credited, nothing changed: ") << *coin << " coin, "
+                      << *gem << " gem to " << user->email << " (source " << o.source << ")\n";
             return 0;
         }
         const auto copies = storage->Copies(user->id);

@@ -62,14 +62,26 @@ const std::map<std::string, Setter>& Settings()
         { "cert", Text(&ServerConfig::certFile) },
         { "key", Text(&ServerConfig::keyFile) },
         { "allow_plain_http", Flag(&ServerConfig::allowPlainHttp) },
+        { "io_threads", Integer(&ServerConfig::ioThreads, 0) },
         { "threads", Integer(&ServerConfig::threads, 1) },
         { "body_limit_bytes", Integer(&ServerConfig::bodyLimitBytes, 1024) },
-        { "read_timeout_seconds", Integer(&ServerConfig::readTimeoutSeconds, 1) },
+        { "header_timeout_seconds", Integer(&ServerConfig::headerTimeoutSeconds, 1) },
+        { "body_timeout_seconds", Integer(&ServerConfig::bodyTimeoutSeconds, 1) },
+        // The one read deadline of earlier servers: a file that still names it sets both, so
+        // an upgraded server starts with the operator's file as it is.
+        { "read_timeout_seconds",
+            [](ServerConfig& c, const toml::node& n) {
+                return Integer(&ServerConfig::headerTimeoutSeconds, 1)(c, n)
+                    && Integer(&ServerConfig::bodyTimeoutSeconds, 1)(c, n);
+            } },
         { "write_timeout_seconds", Integer(&ServerConfig::writeTimeoutSeconds, 1) },
         { "keep_alive_seconds", Integer(&ServerConfig::keepAliveSeconds, 1) },
+        { "max_connections", Integer(&ServerConfig::maxConnections, 1) },
+        { "max_connections_per_peer", Integer(&ServerConfig::maxConnectionsPerPeer, 1) },
         { "db_pool_size", Integer(&ServerConfig::dbPoolSize, 1) },
         { "trust_forwarded_for", Flag(&ServerConfig::trustForwardedFor) },
         { "metrics", Flag(&ServerConfig::metricsEnabled) },
+        { "metrics_listen", Text(&ServerConfig::metricsListen) },
         { "argon2.ops_limit", Integer(&ServerConfig::argonOpsLimit, 1) },
         { "argon2.mem_limit_kib", Integer(&ServerConfig::argonMemLimitKiB, 8) },
         { "argon2.max_parallel", Integer(&ServerConfig::argonMaxParallel, 1) },
@@ -79,6 +91,11 @@ const std::map<std::string, Setter>& Settings()
         { "logins.max_failures_per_peer", Integer(&ServerConfig::maxFailuresPerPeer, 1) },
         { "logins.window_seconds", Integer(&ServerConfig::failureWindowSeconds, 1) },
         { "logins.lockout_seconds", Integer(&ServerConfig::lockoutSeconds, 1) },
+        { "registrations.max_per_peer", Integer(&ServerConfig::maxRegistrationsPerPeer, 1) },
+        { "registrations.max_in_all", Integer(&ServerConfig::maxRegistrationsInAll, 1) },
+        { "registrations.window_seconds", Integer(&ServerConfig::registrationWindowSeconds, 1) },
+        { "cache.session_ms", Integer(&ServerConfig::sessionCacheMs, 0) },
+        { "cache.no_credit_ms", Integer(&ServerConfig::noCreditCacheMs, 0) },
         { "cloud.max_config_bytes", Integer(&ServerConfig::maxConfigBytes, 1) },
         { "cloud.keep_copies", Integer(&ServerConfig::keepCopies, 1) },
         { "payment.ticket_seconds", Integer(&ServerConfig::ticketSeconds, 1) },
@@ -131,6 +148,12 @@ std::optional<std::string> ServerConfig::Validate() const
         return std::string("ServerConfig: tokens.absolute_seconds is shorter than tokens.idle_seconds");
     if (certFile.empty() != keyFile.empty())
         return std::string("ServerConfig: cert and key must be given together");
+    if (!metricsListen.empty()) {
+        std::string host;
+        int port = 0;
+        if (!SplitAddress(metricsListen, host, port) || !IsLoopback(host))
+            return "ServerConfig: metrics_listen '" + metricsListen + "' is not a loopback HOST:PORT";
+    }
     static const char* modes[] = { "OFF", "NORMAL", "FULL", "EXTRA" };
     bool known = false;
     for (const char* m : modes)

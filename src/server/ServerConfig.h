@@ -16,17 +16,30 @@ struct ServerConfig {
     // Plain HTTP is refused on anything but a loopback address unless this is set.
     bool allowPlainHttp { false };
 
-    // cpp-httplib gives each open connection a worker until it closes, so idle keep-alive
-    // clients hold workers: many workers, short keep-alive.
-    int threads { 32 };
+    // Threads that read and write connections, each serving many; 0 is one per core.
+    int ioThreads { 0 };
+    // Threads that run the routes that wait on the database; sign-ins and registrations have
+    // argon2.max_parallel threads of their own, so that hashing never holds up the others.
+    int threads { 16 };
     std::size_t bodyLimitBytes { 1536 * 1024 };
-    int readTimeoutSeconds { 10 };
+    // Deadlines of one request: its whole header (from the first byte awaited, or the TLS
+    // handshake), then its whole body; a client that trickles bytes is cut off at them.
+    int headerTimeoutSeconds { 10 };
+    int bodyTimeoutSeconds { 10 };
     int writeTimeoutSeconds { 10 };
-    int keepAliveSeconds { 2 };
+    // How long a connection may wait idle for its next request.
+    int keepAliveSeconds { 5 };
+    // Open connections in all and from one address; more are closed as soon as accepted.
+    // Behind a load balancer every connection comes from it: raise the peer cap there.
+    int maxConnections { 10000 };
+    int maxConnectionsPerPeer { 128 };
     int dbPoolSize { 8 };
     // Behind a load balancer the peer address comes from X-Forwarded-For (its last entry).
     bool trustForwardedFor { false };
-    bool metricsEnabled { true };
+    // /metrics shows revenue and sign-in failures: off on the public listener unless this is
+    // set, and served on metricsListen (a loopback HOST:PORT) when that is given.
+    bool metricsEnabled { false };
+    std::string metricsListen {};
 
     // argon2id cost; libsodium's "moderate" time cost with 64 MiB of memory.
     unsigned long long argonOpsLimit { 3 };
@@ -40,6 +53,18 @@ struct ServerConfig {
     int maxFailuresPerPeer { 10 };
     int64_t failureWindowSeconds { 600 };
     int64_t lockoutSeconds { 600 };
+
+    // Registrations within the window, from one peer and in all (every instance together);
+    // each costs a full argon2id hash.
+    int maxRegistrationsPerPeer { 10 };
+    int maxRegistrationsInAll { 600 };
+    int64_t registrationWindowSeconds { 600 };
+
+    // How old a remembered session may be before it is read again (so a sign-out on another
+    // instance holds here within this), and how long an account found without pending
+    // credits is answered without asking the database.
+    int64_t sessionCacheMs { 2000 };
+    int64_t noCreditCacheMs { 1000 };
 
     std::size_t maxConfigBytes { 256 * 1024 };
     int keepCopies { 5 };

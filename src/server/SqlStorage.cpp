@@ -1,5 +1,12 @@
 #include "SqlStorage.h"
 
+#include "EmailAddress.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -109,17 +116,68 @@ CREATE INDEX login_failures_at ON login_failures(at);
 CREATE INDEX login_lockouts_until ON login_lockouts(locked_until);
 )sql";
 
+// Version 2: addresses found by their normalised key, credits handed out in confirmed batches,
+// and attempts counted one row each so that a reserved attempt can be taken back. The old
+// failure rows are carried over with the default window.
+const char* kSqliteV2 = R"sql(
+ALTER TABLE users ADD COLUMN email_key TEXT;
+ALTER TABLE credits ADD COLUMN batch INTEGER;
+CREATE INDEX credits_batch ON credits(user_id, batch) WHERE collected_at IS NULL;
+CREATE TABLE login_attempts (
+    id INTEGER PRIMARY KEY,
+    key_hash TEXT NOT NULL,
+    expires_at INTEGER NOT NULL);
+CREATE INDEX login_attempts_key ON login_attempts(key_hash, expires_at);
+CREATE INDEX login_attempts_expiry ON login_attempts(expires_at);
+INSERT INTO login_attempts (key_hash, expires_at) SELECT key_hash, at + 600000 FROM login_failures;
+DROP TABLE login_failures;
+)sql";
+
+const char* kSqliteV2End = R"sql(
+DROP INDEX users_email;
+CREATE UNIQUE INDEX users_email_key ON users(email_key);
+)sql";
+
+const char* kPostgresV2 = R"sql(
+ALTER TABLE users ADD COLUMN email_key TEXT;
+ALTER TABLE credits ADD COLUMN batch BIGINT;
+CREATE INDEX credits_batch ON credits(user_id, batch) WHERE collected_at IS NULL;
+CREATE TABLE login_attempts (
+    id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    key_hash TEXT NOT NULL,
+    expires_at BIGINT NOT NULL);
+CREATE INDEX login_attempts_key ON login_attempts(key_hash, expires_at);
+CREATE INDEX login_attempts_expiry ON login_attempts(expires_at);
+INSERT INTO login_attempts (key_hash, expires_at) SELECT key_hash, at + 600000 FROM login_failures;
+DROP TABLE login_failures;
+)sql";
+
+const char* kPostgresV2End = R"sql(
+DROP INDEX users_email;
+CREATE UNIQUE INDEX users_email_key ON users(email_key);
+ALTER TABLE users ALTER COLUMN email_key SET NOT NULL;
+)sql";
+
+void CheckCreditAmounts(int64_t coin, int64_t gem)
+{
+    if (coin < 0 || gem < 0 || coin > Storage::kMaxCreditAmount || gem > Storage::kMaxCreditAmount)
+        throw std::out_of_range("SqlStorage: a credit of " + std::to_string(coin) + " coin and "
+            + std::to_string(gem) + " gem is outside 0.." + std::to_string(Storage::kMaxCreditAmount));
+}
+
 } // namespace
 
 SqlDialect SqlDialect::Sqlite()
 {
-    return SqlDialect { "SQLite", { kSqliteV1 }, "BEGIN IMMEDIATE", "", "", true };
+    return SqlDialect { "SQLite", { kSqliteV1, kSqliteV2 }, { "", kSqliteV2End }, "BEGIN IMMEDIATE", "", "",
+        "", true };
 }
 
 SqlDialect SqlDialect::Postgres()
 {
-    return SqlDialect { "PostgreSQL", { kPostgresV1 }, "BEGIN", "SELECT pg_advisory_xact_lock(7310451)",
-        "SELECT id FROM users WHERE id = $1 FOR UPDATE", false };
+    return SqlDialect { "PostgreSQL", { kPostgresV1, kPostgresV2 }, { "", kPostgresV2End }, "BEGIN",
+        "SELECT pg_advisory_xact_lock(7310451)", "SELECT id FROM users WHERE id = $1 FOR UPDATE",
+        "SELECT pg_advisory_xact_lock(hashtext($1))", false };
 }
 
 // A pooled connection for the length of one operation.
@@ -269,6 +327,12 @@ int SqlStorage::Migrate()
                 = c.Exec("SELECT COUNT(*) FROM schema_migrations WHERE version = $1", { int64_t { target } });
             if (ToInt(have.rows.at(0).at(0)) == 0) {
                 c.Script(dialect.migrations[i]);
+                if (target == 2) {
+                    NormaliseStoredAddresses(c);
+                    SplitLargeCredits(c, 0);
+                }
+                if (i < dialect.migrationEnds.size() && !dialect.migrationEnds[i].empty())
+                    c.Script(dialect.migrationEnds[i]);
                 c.Exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
                     { int64_t { target }, int64_t { 0 } });
             }
@@ -310,9 +374,10 @@ std::optional<int64_t> SqlStorage::CreateUser(
     const auto turn = WriteTurn();
     Lease c(*this);
     try {
-        const auto r
-            = c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, $2, $3) RETURNING id",
-                { email, passwordHash, nowMs });
+        const auto r = c.Exec(
+            "INSERT INTO users (email, email_key, password_hash, created_at) VALUES ($1, $1, $2, $3) "
+            "RETURNING id",
+            { email, passwordHash, nowMs });
         return ToInt(r.rows.at(0).at(0));
     } catch (const SqlError& e) {
         if (e.uniqueViolation)
@@ -324,7 +389,7 @@ std::optional<int64_t> SqlStorage::CreateUser(
 std::optional<UserRecord> SqlStorage::FindUserByEmail(const std::string& email)
 {
     Lease c(*this);
-    const auto r = c.Exec("SELECT id, email, password_hash FROM users WHERE email = $1", { email });
+    const auto r = c.Exec("SELECT id, email, password_hash FROM users WHERE email_key = $1", { email });
     if (r.rows.empty())
         return std::nullopt;
     return UserRecord { ToInt(r.rows[0][0]), r.rows[0][1].value_or(""), r.rows[0][2].value_or("") };
@@ -360,7 +425,7 @@ void SqlStorage::CreateSession(
     t.Commit();
 }
 
-std::optional<SessionRecord> SqlStorage::FindSession(const std::string& tokenHash)
+std::optional<SessionRecord> SqlStorage::FindSession(const std::string& tokenHash, int64_t)
 {
     Lease c(*this);
     const auto r
@@ -422,6 +487,7 @@ std::string SqlStorage::NewestCopy(int64_t userId)
 bool SqlStorage::AddCredit(
     int64_t userId, int64_t coin, int64_t gem, const std::string& source, int64_t nowMs)
 {
+    CheckCreditAmounts(coin, gem);
     const auto turn = WriteTurn();
     Lease c(*this);
     const auto r
@@ -431,29 +497,138 @@ bool SqlStorage::AddCredit(
     return r.changed > 0;
 }
 
+bool SqlStorage::HasPendingCredits(int64_t userId)
+{
+    // Most calls find nothing; a read answers them without queueing for the write lock.
+    Lease c(*this);
+    return !c.Exec("SELECT 1 FROM credits WHERE user_id = $1 AND collected_at IS NULL LIMIT 1", { userId })
+                .rows.empty();
+}
+
+CreditOffer SqlStorage::TakeBatch(Lease& c, int64_t userId, int64_t nowMs, bool collect)
+{
+    // Oldest first, stopping at the first credit that would overflow a sum, so that a batch is
+    // always every open credit up to its receipt and receipts only grow.
+    const auto open = c.Exec("SELECT id, coin, gem FROM credits WHERE user_id = $1 AND collected_at IS NULL "
+                             "AND batch IS NULL ORDER BY id LIMIT 100",
+        { userId });
+    CreditOffer offer;
+    std::vector<int64_t> taken;
+    for (const auto& row : open.rows) {
+        const int64_t coin = ToInt(row[1]);
+        const int64_t gem = ToInt(row[2]);
+        if (offer.coin + coin > kMaxCreditAmount || offer.gem + gem > kMaxCreditAmount)
+            break;
+        offer.coin += coin;
+        offer.gem += gem;
+        taken.push_back(ToInt(row[0]));
+    }
+    if (taken.empty())
+        return {};
+    offer.receipt = taken.back();
+    // One row at a time: the account is locked, so these are exactly the rows summed above.
+    for (const int64_t id : taken)
+        c.Exec("UPDATE credits SET batch = $2, collected_at = $3 WHERE id = $1",
+            { id, offer.receipt, collect ? SqlValue { nowMs } : SqlValue {} });
+    return offer;
+}
+
 CreditTotals SqlStorage::CollectCredits(int64_t userId, int64_t nowMs)
 {
-    CreditTotals totals;
-    {
-        // Most calls find nothing; a read answers them without queueing for the write lock.
-        Lease c(*this);
-        const auto pending
-            = c.Exec("SELECT 1 FROM credits WHERE user_id = $1 AND collected_at IS NULL LIMIT 1", { userId });
-        if (pending.rows.empty())
-            return totals;
-    }
+    if (!HasPendingCredits(userId))
+        return {};
     const auto turn = WriteTurn();
     Lease c(*this);
-    // One statement is one atomic step on both databases: a row that another call already
-    // marked no longer matches and is not counted twice.
-    const auto r = c.Exec("UPDATE credits SET collected_at = $2 WHERE user_id = $1 AND collected_at IS NULL "
-                          "RETURNING coin, gem",
-        { userId, nowMs });
-    for (const auto& row : r.rows) {
-        totals.coin += ToInt(row[0]);
-        totals.gem += ToInt(row[1]);
+    Transaction t(c, dialect.beginWrite);
+    if (!dialect.lockUser.empty())
+        c.Exec(dialect.lockUser, { userId });
+    const CreditOffer taken = TakeBatch(c, userId, nowMs, true);
+    t.Commit();
+    return CreditTotals { taken.coin, taken.gem };
+}
+
+CreditOffer SqlStorage::OfferCredits(int64_t userId, int64_t confirmedReceipt, int64_t nowMs)
+{
+    if (!HasPendingCredits(userId))
+        return {};
+    const auto turn = WriteTurn();
+    Lease c(*this);
+    Transaction t(c, dialect.beginWrite);
+    if (!dialect.lockUser.empty())
+        c.Exec(dialect.lockUser, { userId });
+    if (confirmedReceipt > 0)
+        c.Exec("UPDATE credits SET collected_at = $3 WHERE user_id = $1 AND collected_at IS NULL "
+               "AND batch IS NOT NULL AND batch <= $2",
+            { userId, confirmedReceipt, nowMs });
+    // A batch whose answer may have been lost is offered again, whole and under its receipt,
+    // before anything newer: the client tells by the receipt whether it already took it.
+    const auto waiting
+        = c.Exec("SELECT batch, SUM(coin), SUM(gem) FROM credits WHERE user_id = $1 "
+                 "AND collected_at IS NULL AND batch IS NOT NULL GROUP BY batch ORDER BY batch "
+                 "LIMIT 1",
+            { userId });
+    CreditOffer offer;
+    if (!waiting.rows.empty())
+        offer
+            = CreditOffer { ToInt(waiting.rows[0][1]), ToInt(waiting.rows[0][2]), ToInt(waiting.rows[0][0]) };
+    else
+        offer = TakeBatch(c, userId, nowMs, false);
+    t.Commit();
+    return offer;
+}
+
+void SqlStorage::NormaliseStoredAddresses(Lease& c)
+{
+    // The oldest account keeps an address; a later look-alike of it, or an address that could
+    // not be registered today, is held: its key can match no address, so it cannot be signed
+    // into until support gives it a new address. Nothing of the account is removed.
+    const auto users = c.Exec("SELECT id, email FROM users ORDER BY id");
+    std::set<std::string> taken;
+    for (const auto& row : users.rows) {
+        const int64_t id = ToInt(row[0]);
+        const std::string email = row[1].value_or("");
+        std::string key = EmailAddress::Normalise(email);
+        const char* held = nullptr;
+        if (EmailAddress::CharacterProblem(email) || !EmailAddress::IsValid(key))
+            held = "its address is not one that can be registered";
+        else if (!taken.insert(key).second)
+            held = "its address looks like the address of an older account";
+        if (held) {
+            spdlog::warn("SqlStorage: account {} is held: {}", id, held);
+            key = "held:" + std::to_string(id);
+        }
+        c.Exec("UPDATE users SET email_key = $2 WHERE id = $1", { id, key });
     }
-    return totals;
+}
+
+void SqlStorage::SplitLargeCredits(Lease& c, int64_t nowMs)
+{
+    // Credits added before amounts were checked may not fit an answer; each becomes several
+    // that do, under sources derived from its own, so that nothing of it is lost.
+    const auto large = c.Exec("SELECT id, user_id, coin, gem, source FROM credits WHERE collected_at IS NULL "
+                              "AND (coin > $1 OR gem > $1 OR coin < 0 OR gem < 0)",
+        { kMaxCreditAmount });
+    for (const auto& row : large.rows) {
+        const int64_t id = ToInt(row[0]);
+        int64_t coin = std::max<int64_t>(0, ToInt(row[2]));
+        int64_t gem = std::max<int64_t>(0, ToInt(row[3]));
+        const std::string source = row[4].value_or("");
+        spdlog::warn(
+            "SqlStorage: credit {} of {} coin and {} gem is split into parts that fit", id, coin, gem);
+        const int64_t firstCoin = std::min(coin, kMaxCreditAmount);
+        const int64_t firstGem = std::min(gem, kMaxCreditAmount);
+        c.Exec("UPDATE credits SET coin = $2, gem = $3 WHERE id = $1", { id, firstCoin, firstGem });
+        coin -= firstCoin;
+        gem -= firstGem;
+        for (int part = 2; coin > 0 || gem > 0; ++part) {
+            const int64_t partCoin = std::min(coin, kMaxCreditAmount);
+            const int64_t partGem = std::min(gem, kMaxCreditAmount);
+            c.Exec("INSERT INTO credits (user_id, coin, gem, source, created_at) VALUES ($1, $2, $3, $4, $5)",
+                { ToInt(row[1]), partCoin, partGem, source + "#" + std::to_string(part), nowMs });
+            coin -= partCoin;
+            gem -= partGem;
+        }
+    }
 }
 
 void SqlStorage::CreateTicket(const std::string& ticketHash, const TicketRecord& ticket, int64_t nowMs)
@@ -486,6 +661,7 @@ std::optional<bool> SqlStorage::RedeemTicket(
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
+    CheckCreditAmounts(coin, gem);
     const auto used
         = c.Exec("DELETE FROM tickets WHERE ticket_hash = $1 AND expires_at > $2 RETURNING user_id",
             { ticketHash, nowMs });
@@ -499,24 +675,72 @@ std::optional<bool> SqlStorage::RedeemTicket(
     return added.changed > 0;
 }
 
-int64_t SqlStorage::LockedUntil(const std::string& keyHash)
+AttemptGrant SqlStorage::ReserveAttempts(const std::vector<AttemptLimit>& limits, int64_t nowMs)
 {
-    Lease c(*this);
-    const auto r = c.Exec("SELECT locked_until FROM login_lockouts WHERE key_hash = $1", { keyHash });
-    return r.rows.empty() ? 0 : ToInt(r.rows[0][0]);
-}
-
-int SqlStorage::RecordFailure(const std::string& keyHash, int64_t nowMs, int64_t windowMs)
-{
+    // Keys are tidied when they are used again; those that never are go now and then, in a
+    // statement of their own so that it holds no key's lock.
+    if (reservations.fetch_add(1) % 256 == 0) {
+        try {
+            const auto turn = WriteTurn();
+            Lease c(*this);
+            c.Exec("DELETE FROM login_attempts WHERE expires_at <= $1", { nowMs });
+            c.Exec("DELETE FROM login_lockouts WHERE locked_until <= $1", { nowMs });
+        } catch (const SqlError& e) {
+            spdlog::warn("SqlStorage: tidying old sign-in attempts failed: {}", e.what());
+        }
+    }
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
-    // Failures that left the window are of no use to any key.
-    c.Exec("DELETE FROM login_failures WHERE at <= $1", { nowMs - windowMs });
-    c.Exec("INSERT INTO login_failures (key_hash, at) VALUES ($1, $2)", { keyHash, nowMs });
-    const auto r = c.Exec("SELECT COUNT(*) FROM login_failures WHERE key_hash = $1", { keyHash });
+    // Keys are locked in one order by every caller, so two reservations never wait on each other.
+    if (!dialect.lockKey.empty()) {
+        std::set<std::string> keys;
+        for (const auto& l : limits)
+            keys.insert(l.keyHash);
+        for (const auto& k : keys)
+            c.Exec(dialect.lockKey, { k });
+    }
+    AttemptGrant grant;
+    grant.granted = true;
+    for (const auto& l : limits) {
+        c.Exec("DELETE FROM login_attempts WHERE key_hash = $1 AND expires_at <= $2", { l.keyHash, nowMs });
+        const auto lock
+            = c.Exec("SELECT locked_until FROM login_lockouts WHERE key_hash = $1", { l.keyHash });
+        const int64_t lockedUntil = lock.rows.empty() ? 0 : ToInt(lock.rows[0][0]);
+        if (lockedUntil > nowMs) {
+            grant.granted = false;
+            grant.retryAtMs = std::max(grant.retryAtMs, lockedUntil);
+            continue;
+        }
+        const auto counted = c.Exec(
+            "SELECT COUNT(*), MIN(expires_at) FROM login_attempts WHERE key_hash = $1", { l.keyHash });
+        const int count = static_cast<int>(ToInt(counted.rows.at(0).at(0)));
+        if (count >= l.limit) {
+            grant.granted = false;
+            grant.retryAtMs = std::max(grant.retryAtMs, ToInt(counted.rows[0][1]));
+        }
+        grant.counts.push_back(count + 1);
+    }
+    if (!grant.granted) {
+        grant.counts.clear();
+        t.Commit();
+        return grant;
+    }
+    for (const auto& l : limits) {
+        const auto id
+            = c.Exec("INSERT INTO login_attempts (key_hash, expires_at) VALUES ($1, $2) RETURNING id",
+                { l.keyHash, nowMs + l.windowMs });
+        grant.attemptIds.push_back(ToInt(id.rows.at(0).at(0)));
+    }
     t.Commit();
-    return static_cast<int>(ToInt(r.rows.at(0).at(0)));
+    return grant;
+}
+
+void SqlStorage::ReleaseAttempt(int64_t attemptId)
+{
+    const auto turn = WriteTurn();
+    Lease c(*this);
+    c.Exec("DELETE FROM login_attempts WHERE id = $1", { attemptId });
 }
 
 void SqlStorage::Lock(const std::string& keyHash, int64_t nowMs, int64_t untilMs)
@@ -524,12 +748,14 @@ void SqlStorage::Lock(const std::string& keyHash, int64_t nowMs, int64_t untilMs
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
-    c.Exec("DELETE FROM login_lockouts WHERE locked_until <= $1", { nowMs });
+    if (!dialect.lockKey.empty())
+        c.Exec(dialect.lockKey, { keyHash });
+    c.Exec("DELETE FROM login_lockouts WHERE key_hash = $1 AND locked_until <= $2", { keyHash, nowMs });
     c.Exec("INSERT INTO login_lockouts (key_hash, locked_until) VALUES ($1, $2) "
            "ON CONFLICT (key_hash) DO UPDATE SET locked_until = excluded.locked_until",
         { keyHash, untilMs });
     // A lockout starts a fresh count for when it is over.
-    c.Exec("DELETE FROM login_failures WHERE key_hash = $1", { keyHash });
+    c.Exec("DELETE FROM login_attempts WHERE key_hash = $1", { keyHash });
     t.Commit();
 }
 
@@ -538,7 +764,9 @@ void SqlStorage::ClearFailures(const std::string& keyHash)
     const auto turn = WriteTurn();
     Lease c(*this);
     Transaction t(c, dialect.beginWrite);
-    c.Exec("DELETE FROM login_failures WHERE key_hash = $1", { keyHash });
+    if (!dialect.lockKey.empty())
+        c.Exec(dialect.lockKey, { keyHash });
+    c.Exec("DELETE FROM login_attempts WHERE key_hash = $1", { keyHash });
     c.Exec("DELETE FROM login_lockouts WHERE key_hash = $1", { keyHash });
     t.Commit();
 }

@@ -1,5 +1,6 @@
 #include "Storage.h"
 
+#include "CachingStorage.h"
 #include "PostgresConnection.h"
 #include "ServerConfig.h"
 #include "SqlStorage.h"
@@ -29,6 +30,8 @@ std::unique_ptr<Storage> Storage::Open(const std::string& url, const ServerConfi
             + "' (use sqlite:PATH or postgresql://…)";
         return nullptr;
     }
+    storage
+        = std::make_unique<CachingStorage>(std::move(storage), config.sessionCacheMs, config.noCreditCacheMs);
     try {
         // Opens the first connection, so a wrong path or an unreachable server shows at once.
         storage->SchemaVersion();

@@ -66,7 +66,8 @@ std::vector<RoutineCase> Routines()
     return {
         { "login", "/api/login",
             [](HttpDataManager& m, Calls& c) {
-                m.UserLogin("a@b.co", "pw", [&c](const login_Json&) { ++c.success; },
+                m.UserLogin(
+                    "a@b.co", "pw", [&c](const login_Json&) { ++c.success; },
                     [&c](const std::string& msg) {
                         ++c.error;
                         c.errorMsg = msg;
@@ -75,7 +76,8 @@ std::vector<RoutineCase> Routines()
             "UserLoginByServer data error:", "::" },
         { "register", "/api/register",
             [](HttpDataManager& m, Calls& c) {
-                m.UserRegister("a@b.co", "pw", [&c](const register_Json&) { ++c.success; },
+                m.UserRegister(
+                    "a@b.co", "pw", [&c](const register_Json&) { ++c.success; },
                     [&c](const std::string& msg) {
                         ++c.error;
                         c.errorMsg = msg;
@@ -86,11 +88,14 @@ std::vector<RoutineCase> Routines()
             [](HttpDataManager& m, Calls& c) { m.SetData("42", "feedface", "blob", [&c] { ++c.success; }); },
             "SetDataByServer data error:", "::" },
         { "coin credits", "/api/getcoin",
-            [](HttpDataManager& m, Calls& c) { m.GetShopInfo("42", "feedface", [&c](int, int) { ++c.success; }); },
+            [](HttpDataManager& m, Calls& c) {
+                m.GetShopInfo("42", "feedface", [&c](int, int) { ++c.success; });
+            },
             "GetShopCoinByServer data error:", "::" },
         { "goods list", "/api/listcoin",
             [](HttpDataManager& m, Calls& c) {
-                m.GetShopList("42", "feedface", [&c](const std::optional<std::vector<shopdetail>>&) { ++c.success; });
+                m.GetShopList(
+                    "42", "feedface", [&c](const std::optional<std::vector<shopdetail>>&) { ++c.success; });
             },
             "GetShopListByServer data error:", "::" },
     };
@@ -99,7 +104,8 @@ std::vector<RoutineCase> Routines()
 TEST_F(HttpDataManagerTest, LoginAndUploadWaitHalfASecondAfterTheReplyOthersDoNot)
 {
     SignIn();
-    server->Answer("/api/login", R"({"code":200,"msg":"login success","userid":42,"token":"t","email":"a@b.co","config":""})");
+    server->Answer("/api/login",
+        R"({"code":200,"msg":"login success","userid":42,"token":"t","email":"a@b.co","config":""})");
     server->Answer("/api/register", R"({"code":200,"msg":"ok","userid":43,"email":"a@b.co","token":"t"})");
     server->Answer("/api/putconfig", R"({"code":200,"msg":"ok"})");
     server->Answer("/api/getcoin", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1})");
@@ -155,7 +161,8 @@ TEST_F(HttpDataManagerTest, ErrorCodesShowCodeAndMessageAndNeverComplete)
         Tick(90);
         EXPECT_EQ(alert->text->text, "500x");
         EXPECT_EQ(calls.success, 0);
-        const bool reportsErrors = std::string(routine.name) == "login" || std::string(routine.name) == "register";
+        const bool reportsErrors
+            = std::string(routine.name) == "login" || std::string(routine.name) == "register";
         EXPECT_EQ(calls.error, reportsErrors ? 1 : 0);
         EXPECT_EQ(calls.errorMsg, reportsErrors ? "x" : "");
     }
@@ -171,7 +178,8 @@ TEST_F(HttpDataManagerTest, UnreadableRepliesLogTheDataErrorAndCallNothing)
     };
     const std::string longReply(300, 'z');
     const Reply replies[] = {
-        { "empty body after a transport error", { 0, "", "Could not connect to server" }, "Could not connect to server" },
+        { "empty body after a transport error", { 0, "", "Could not connect to server" },
+            "Could not connect to server" },
         { "not JSON", { 502, "<html>Bad gateway</html>", "" }, "HTTP 502" },
         { "a JSON list", { 200, "[1,2]", "" }, "" },
         { "code of the wrong type", { 200, R"({"code":"200","msg":"ok"})", "" }, "" },
@@ -190,7 +198,8 @@ TEST_F(HttpDataManagerTest, UnreadableRepliesLogTheDataErrorAndCallNothing)
             EXPECT_EQ(calls.success + calls.error, 0);
             EXPECT_EQ(alert->text->text, "");
             const std::string body = reply.answer.body.substr(0, HttpDataManager::LoggedReplyLength);
-            EXPECT_TRUE(Log::Contains(std::string(routine.dataErrorPrefix) + reply.shown + routine.separator + body))
+            EXPECT_TRUE(
+                Log::Contains(std::string(routine.dataErrorPrefix) + reply.shown + routine.separator + body))
                 << (Log::Lines().empty() ? "" : Log::Lines().back());
             EXPECT_FALSE(Log::Contains(longReply.substr(0, HttpDataManager::LoggedReplyLength + 1)));
         }
@@ -289,7 +298,8 @@ TEST_F(HttpDataManagerTest, OnlyHttpsOrLoopbackAddressesAreUsed)
     manager->UserLogin("a@b.co", "pw", {}, {});
     Tick();
     EXPECT_TRUE(server->seen.empty());
-    EXPECT_TRUE(Log::Contains("HttpDataManager: refusing the server address 'http://accounts.runedeep.test'"));
+    EXPECT_TRUE(
+        Log::Contains("HttpDataManager: refusing the server address 'http://accounts.runedeep.test'"));
 }
 
 TEST_F(HttpDataManagerTest, DestroyedWithARequestInFlightRunsNoCallback)
@@ -332,4 +342,60 @@ TEST_F(HttpDataManagerTest, OneInstanceAndTheGoodsListAfterOneSecond)
     EXPECT_EQ(PlayerDataModel::shopList[0].image, "coin_small.png");
 }
 
+}
+
+TEST(ServerAnswer, PrintableTextForTheLog)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t cap;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "plain text stays", "{\"code\":500,\"msg\":\"x\"}", 200, "{\"code\":500,\"msg\":\"x\"}" },
+        { "international text stays", "j\xc3\xb6rg \xe2\x82\xac", 200, "j\xc3\xb6rg \xe2\x82\xac" },
+        { "line breaks and tabs are escaped", "a\nb\rc\td", 200, "a\\nb\\rc\\td" },
+        { "other controls are escaped",
+            std::string("a\x01"
+                        "b\x7f"
+                        "c\x00"
+                        "d",
+                7),
+            200, "a\\x01b\\x7fc\\x00d" },
+        { "C1 controls are escaped",
+            "a\xc2\x85"
+            "b",
+            200, "a\\u0085b" },
+        { "bytes that are not UTF-8 become U+FFFD",
+            "a\xff\xc3"
+            "b",
+            200,
+            "a\xef\xbf\xbd\xef\xbf\xbd"
+            "b" },
+        { "long text is cut and marked", std::string(300, 'z'), 200, std::string(200, 'z') + "..." },
+        { "a cut never splits a character",
+            "abc\xe2\x82\xac"
+            "def",
+            5, "abc..." },
+        { "an escape at the cap is not cut into the next", "abcd\n", 4, "abcd..." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ServerAnswer::Printable(c.text, c.cap), c.shown);
+    }
+}
+
+TEST_F(HttpDataManagerTest, ServerTextIsLoggedOnlyAsPrintableText)
+{
+    SignIn();
+    // A reply with a line break, a terminal escape and a byte that is not UTF-8.
+    server->Answer("/api/listcoin", std::string("oops\n\x1b[2J\xff"), 502);
+    Log::ClearLines();
+    manager->GetShopList("42", "t", {});
+    Tick(60);
+    EXPECT_TRUE(Log::Contains("GetShopListByServer data error:HTTP 502::oops\\n\\x1b[2J\xef\xbf\xbd"))
+        << (Log::Lines().empty() ? "" : Log::Lines().back());
+    for (const auto& line : Log::Lines())
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 }

@@ -46,7 +46,8 @@ protected:
     }
     void AnswerLogin(const std::string& config)
     {
-        server->Answer("/api/login", R"({"code":200,"msg":"login success","userid":7,"token":"abc","email":"p@q.co","config":")"
+        server->Answer("/api/login",
+            R"({"code":200,"msg":"login success","userid":7,"token":"abc","email":"p@q.co","config":")"
                 + config + "\"}");
     }
 
@@ -64,7 +65,8 @@ TEST_F(PlayerDataModelTest, SignedInNeedsBothIdAndToken)
         const char* token;
         bool signedIn;
     };
-    for (const Case& c : { Case { "7", "abc", true }, Case { "7", "", false }, Case { "", "abc", false }, Case { "", "", false } }) {
+    for (const Case& c : { Case { "7", "abc", true }, Case { "7", "", false }, Case { "", "abc", false },
+             Case { "", "", false } }) {
         model().userID = c.id;
         model().userToken = c.token;
         EXPECT_EQ(model().IsLogin(), c.signedIn) << c.id << "/" << c.token;
@@ -132,11 +134,15 @@ TEST_F(PlayerDataModelTest, ErrorsReachTheErrorCallbackAndChangeNothing)
     server->Answer("/api/register", R"({"code":409,"msg":"this email address is already registered"})", 409);
     std::vector<std::string> errors;
     int done = 0;
-    model().UserLogin("p@q.co", "pw", [&] { ++done; }, [&](const std::string& m) { errors.push_back(m); });
-    model().UserRegister("p@q.co", "pw", [&] { ++done; }, [&](const std::string& m) { errors.push_back(m); });
+    model().UserLogin(
+        "p@q.co", "pw", [&] { ++done; }, [&](const std::string& m) { errors.push_back(m); });
+    model().UserRegister(
+        "p@q.co", "pw", [&] { ++done; }, [&](const std::string& m) { errors.push_back(m); });
     Tick(60);
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(errors, (std::vector<std::string> { "wrong email address or password", "this email address is already registered" }));
+    EXPECT_EQ(errors,
+        (std::vector<std::string> {
+            "wrong email address or password", "this email address is already registered" }));
     EXPECT_FALSE(prefs->HasKey("userID"));
     EXPECT_TRUE(credentials->secrets.empty());
 }
@@ -144,7 +150,8 @@ TEST_F(PlayerDataModelTest, ErrorsReachTheErrorCallbackAndChangeNothing)
 TEST_F(PlayerDataModelTest, RegisteringStoresTheAccountWithoutReadingACopy)
 {
     StartClient();
-    server->Answer("/api/register", R"({"code":200,"msg":"register success","userid":12,"email":"n@q.co","token":"tok"})");
+    server->Answer("/api/register",
+        R"({"code":200,"msg":"register success","userid":12,"email":"n@q.co","token":"tok"})");
     int done = 0;
     model().UserRegister("n@q.co", "pw", [&] { ++done; }, {});
     Tick();
@@ -178,8 +185,8 @@ TEST_F(PlayerDataModelTest, CreditsGoStraightIntoTheStoreWithOneSaveAndOneUpload
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server->Answer("/api/getcoin",
-            "{\"code\":200,\"msg\":\"ok\",\"coin\":" + std::to_string(c.coin) + ",\"gem\":" + std::to_string(c.gem)
-                + ",\"uptime\":1}");
+            "{\"code\":200,\"msg\":\"ok\",\"coin\":" + std::to_string(c.coin)
+                + ",\"gem\":" + std::to_string(c.gem) + ",\"uptime\":1}");
         const size_t uploadsBefore = server->Count("/api/putconfig");
         lastProfile = prefs->GetString(GameGPS::ProfileKey);
         int called = 0;
@@ -306,3 +313,81 @@ TEST_F(PlayerDataModelTest, AFailedAutomaticSignInShowsItsMessage)
 }
 
 }
+
+namespace {
+
+// The credit request of the account model: the form fields it sent, by name.
+std::string FieldOf(const HttpRequest& request, const std::string& name)
+{
+    for (const auto& [k, v] : request.form)
+        if (k == name)
+            return v;
+    return "<absent>";
+}
+
+class PlayerDataModelCredits : public PlayerDataModelTest { };
+
+TEST_F(PlayerDataModelCredits, ReceiptsConfirmCreditsAndAnAnswerIsNeverTakenTwice)
+{
+    Tutorial::isOverTut = true;
+    StartClient();
+    model().SetUserData("7", "abc", "p@q.co", "pw");
+    server->Answer("/api/putconfig", R"({"code":200,"msg":"ok"})");
+    struct Case {
+        const char* name;
+        std::string answer;
+        // The receipt the request must carry, the gems stored after it.
+        std::string sent;
+        std::string gemsAfter;
+    };
+    const Case cases[] = {
+        { "first credits", R"({"code":200,"msg":"ok","coin":0,"gem":5,"uptime":1,"receipt":"7"})", "", "5" },
+        { "the same batch again (its confirmation was lost)",
+            R"({"code":200,"msg":"ok","coin":0,"gem":5,"uptime":1,"receipt":"7"})", "7", "5" },
+        { "an older batch", R"({"code":200,"msg":"ok","coin":0,"gem":5,"uptime":1,"receipt":"3"})", "7",
+            "5" },
+        { "the next batch", R"({"code":200,"msg":"ok","coin":0,"gem":2,"uptime":1,"receipt":"12"})", "7",
+            "7" },
+        { "nothing pending", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1,"receipt":""})", "12",
+            "7" },
+        { "a server without receipts", R"({"code":200,"msg":"ok","coin":0,"gem":1,"uptime":1})", "12", "8" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->Answer("/api/getcoin", c.answer);
+        int called = 0;
+        model().GetShopInfo([&](int, int) { ++called; });
+        Tick(60);
+        EXPECT_EQ(called, 1);
+        ASSERT_NE(server->Last("/api/getcoin"), nullptr);
+        EXPECT_EQ(FieldOf(*server->Last("/api/getcoin"), "receipt"), c.sent);
+        EXPECT_EQ(GameGPS::GetString("gems"), c.gemsAfter);
+    }
+    // The receipt was saved with the balance it raised.
+    EXPECT_EQ(GameGPS::GetString(PlayerDataModel::creditReceiptKey), "12");
+}
+
+TEST_F(PlayerDataModelCredits, SignOutEndsTheSessionOnTheServer)
+{
+    StartClient();
+    model().SetUserData("7", "abc", "p@q.co", "pw");
+    server->Answer("/api/logout", R"({"code":200,"msg":"signed out"})");
+    int done = 0;
+    model().SignOut([&] { ++done; });
+    EXPECT_FALSE(model().IsLogin()) << "the local sign-out does not wait for the server";
+    Tick(60);
+    EXPECT_EQ(done, 1);
+    ASSERT_NE(server->Last("/api/logout"), nullptr);
+    EXPECT_EQ(FieldOf(*server->Last("/api/logout"), "userid"), "7");
+    EXPECT_EQ(FieldOf(*server->Last("/api/logout"), "token"), "abc");
+
+    // A server that cannot be reached does not keep the player signed in, and the callback runs.
+    model().SetUserData("8", "def", "p@q.co", "pw");
+    server->answers.erase("/api/logout");
+    model().SignOut([&] { ++done; });
+    Tick(60);
+    EXPECT_EQ(done, 2);
+    EXPECT_FALSE(model().IsLogin());
+}
+
+} // namespace

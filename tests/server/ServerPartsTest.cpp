@@ -61,6 +61,14 @@ TEST(ServerConfig, LoadFileCases)
     EXPECT_EQ(config.listen, "127.0.0.1:9");
     EXPECT_EQ(config.argonOpsLimit, 2u);
     EXPECT_TRUE(config.LoadFile("/nonexistent/server.toml").has_value());
+
+    // A file written for the earlier single read deadline still starts the server.
+    const std::string legacy = WriteTemp(".toml", "read_timeout_seconds = 7\n");
+    ServerConfig upgraded;
+    EXPECT_FALSE(upgraded.LoadFile(legacy));
+    std::filesystem::remove(legacy);
+    EXPECT_EQ(upgraded.headerTimeoutSeconds, 7);
+    EXPECT_EQ(upgraded.bodyTimeoutSeconds, 7);
 }
 
 TEST(ServerConfig, ShippedExampleLoadsAndStatesTheDefaults)
@@ -75,6 +83,18 @@ TEST(ServerConfig, ShippedExampleLoadsAndStatesTheDefaults)
     EXPECT_EQ(example.db, defaults.db);
     EXPECT_EQ(example.threads, defaults.threads);
     EXPECT_EQ(example.keepAliveSeconds, defaults.keepAliveSeconds);
+    EXPECT_EQ(example.ioThreads, defaults.ioThreads);
+    EXPECT_EQ(example.headerTimeoutSeconds, defaults.headerTimeoutSeconds);
+    EXPECT_EQ(example.bodyTimeoutSeconds, defaults.bodyTimeoutSeconds);
+    EXPECT_EQ(example.maxConnections, defaults.maxConnections);
+    EXPECT_EQ(example.maxConnectionsPerPeer, defaults.maxConnectionsPerPeer);
+    EXPECT_EQ(example.metricsEnabled, defaults.metricsEnabled);
+    EXPECT_EQ(example.metricsListen, defaults.metricsListen);
+    EXPECT_EQ(example.maxRegistrationsPerPeer, defaults.maxRegistrationsPerPeer);
+    EXPECT_EQ(example.maxRegistrationsInAll, defaults.maxRegistrationsInAll);
+    EXPECT_EQ(example.registrationWindowSeconds, defaults.registrationWindowSeconds);
+    EXPECT_EQ(example.sessionCacheMs, defaults.sessionCacheMs);
+    EXPECT_EQ(example.noCreditCacheMs, defaults.noCreditCacheMs);
     EXPECT_EQ(example.dbPoolSize, defaults.dbPoolSize);
     EXPECT_EQ(example.bodyLimitBytes, defaults.bodyLimitBytes);
     EXPECT_EQ(example.argonOpsLimit, defaults.argonOpsLimit);
@@ -177,7 +197,8 @@ TEST(AccountService, EmailForms)
     EXPECT_FALSE(AccountService::IsValidEmail(std::string(250, 'a') + "@b.com")) << "longer than 254";
     EXPECT_FALSE(AccountService::IsValidEmail(std::string("a\x01@b.com")));
     // Addresses are answered back in JSON, so they must be UTF-8; international ones pass.
-    EXPECT_TRUE(AccountService::IsValidEmail("j\xc3\xb6rg@b\xc3\xbc" "cher.de"));
+    EXPECT_TRUE(AccountService::IsValidEmail("j\xc3\xb6rg@b\xc3\xbc"
+                                             "cher.de"));
     for (const char* broken : { "a\xff@b.com", "a\xc3@b.com", "a\xc0\xaf@b.com", "a\xed\xa0\x80@b.com",
              "a@b.com\xe2\x82", "a\xf4\x90\x80\x80@b.com" })
         EXPECT_FALSE(AccountService::IsValidEmail(broken)) << broken;

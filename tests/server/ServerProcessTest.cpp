@@ -83,35 +83,9 @@ TEST_F(ServerProcessTest, ReadyFileAndCleanStopOnSignals)
     }
 }
 
-// A self-signed certificate for 127.0.0.1, written as PEM files.
-void WriteSelfSignedCertificate(const std::string& certPath, const std::string& keyPath)
-{
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    ASSERT_NE(key, nullptr);
-    X509* cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(
-        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
-    FILE* f = std::fopen(certPath.c_str(), "w");
-    PEM_write_X509(f, cert);
-    std::fclose(f);
-    f = std::fopen(keyPath.c_str(), "w");
-    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(f);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-}
-
 TEST_F(ServerProcessTest, ServesTlsFromTwelveOn)
 {
-    WriteSelfSignedCertificate(Path("cert.pem"), Path("key.pem"));
+    TestServer::WriteSelfSignedCertificate(Path("cert.pem"), Path("key.pem"));
     auto args = ServeArgs("ready");
     args.insert(args.end(), { "--cert", Path("cert.pem"), "--key", Path("key.pem") });
     ServerProcess server(args, Path("tls.log"));

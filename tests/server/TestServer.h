@@ -37,6 +37,8 @@ public:
     static ServerConfig CheapConfig();
     static std::vector<std::string> Backends();
     static std::string DataDir();
+    // A self-signed certificate for 127.0.0.1, written as PEM files.
+    static void WriteSelfSignedCertificate(const std::string& certPath, const std::string& keyPath);
 
     // Stops the routes and starts them again on the same database with other settings.
     void Restart(ServerConfig config);
@@ -52,6 +54,7 @@ public:
     const ServerConfig& Config() const { return config; }
     AccountService& Service() { return *service; }
     void Advance(int64_t seconds) { now += seconds * 1000; }
+    int MetricsPort() const { return server->MetricsPort(); }
 
     std::atomic<int64_t> now { 1'800'000'000'000 };
 

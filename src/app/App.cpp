@@ -149,6 +149,9 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
     // The game's open connections are closed first, so that the server has none to wait out.
     Platform::SetHttp(nullptr);
     localServer.Stop();
+    // The preferences' writer thread ends here, before the process's own teardown begins.
+    Platform::SetPreferences(std::make_shared<MemoryPreferences>());
+    prefs.reset();
     std::printf("Profile folder: %s\n", settings.profileDir.c_str());
     return status;
 }

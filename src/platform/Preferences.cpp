@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -535,37 +534,35 @@ private:
             return true;
         if (!db && !(db = OpenForWriting(path, failure)))
             return false;
+        // Any failure rolls back, so the file keeps the entries of the last commit.
+        auto fail = [&](Failure f) {
+            failure = std::move(f);
+            Reset();
+            return false;
+        };
         if (!upsert
             && (sqlite3_prepare_v3(db, UpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr)
                     != SQLITE_OK
                 || sqlite3_prepare_v3(db, DeleteSql, -1, SQLITE_PREPARE_PERSISTENT, &erase, nullptr)
-                    != SQLITE_OK)) {
-            failure = FailureOf(db, sqlite3_extended_errcode(db));
-            Reset();
-            return false;
-        }
-        if ((failure = Exec(db, "BEGIN IMMEDIATE;"))) {
-            Reset();
-            return false;
-        }
+                    != SQLITE_OK))
+            return fail(FailureOf(db, sqlite3_extended_errcode(db)));
+        if (Failure f = Exec(db, "BEGIN IMMEDIATE;"))
+            return fail(std::move(f));
         for (const auto& [key, value] : batch) {
             sqlite3_stmt* stmt = value ? upsert : erase;
             sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             if (value)
                 sqlite3_bind_text(stmt, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-            int rc = sqlite3_step(stmt);
+            Failure stepped;
+            if (sqlite3_step(stmt) != SQLITE_DONE)
+                stepped = FailureOf(db, sqlite3_extended_errcode(db));
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
-            if (rc != SQLITE_DONE) {
-                failure = FailureOf(db, sqlite3_extended_errcode(db));
-                Reset();
-                return false;
-            }
+            if (stepped)
+                return fail(std::move(stepped));
         }
-        if ((failure = Exec(db, "COMMIT;"))) {
-            Reset();
-            return false;
-        }
+        if (Failure f = Exec(db, "COMMIT;"))
+            return fail(std::move(f));
         // The committed pages move into the file now, so that the journal starts over at the
         // next save; when it has grown anyway it is cut back.
         int logFrames = 0;

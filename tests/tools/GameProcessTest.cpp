@@ -161,10 +161,17 @@ TEST_F(GameProcessTest, AKilledGameLeavesNoServerBehind)
         auto game = StartGame();
         const pid_t server = ServerPid();
         ASSERT_GT(server, 1);
-        ASSERT_FALSE(Ends(server, 0)) << "the server runs while the game does";
+        ASSERT_FALSE(Ends(server, 0)) << "the server runs while the game does; its log:\n"
+                                      << ReadAll(fs::path(profile) / "server.log");
         kill(game->pid, SIGKILL);
         game->Wait();
-        EXPECT_TRUE(Ends(server, 5000)) << "the server outlived its game";
+        // Seconds, not milliseconds, are allowed: a sanitizer build on a loaded machine is slow.
+        EXPECT_TRUE(Ends(server, 10000)) << "the server outlived its game; its log:\n"
+                                         << ReadAll(fs::path(profile) / "server.log");
+        // It ends cleanly: in the sanitizer build a fault on the way out shows in its log.
+        const std::string log = ReadAll(fs::path(profile) / "server.log");
+        EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
     }
 }
 

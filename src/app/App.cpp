@@ -8,8 +8,8 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
-#include "platform/SecretCredentialStore.h"
 #include "platform/SceneManager.h"
+#include "platform/SecretCredentialStore.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -44,7 +44,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 // written and the account server stopped.
 void WatchStopSignals()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = [](int signal) { stopSignal = signal; };
     sigemptyset(&action.sa_mask);
     for (int signal : { SIGTERM, SIGINT, SIGHUP })
@@ -59,7 +59,10 @@ bool HasDisplay()
 }
 }
 
-bool StopSignalled() { return stopSignal != 0; }
+bool StopSignalled()
+{
+    return stopSignal != 0;
+}
 
 int RunApp(const AppOptions& options, const std::string& executablePath)
 {
@@ -143,7 +146,8 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
     int status = headless ? RunHeadless(options) : RunDesktop(options);
     // The exit waits for the last write of the profile.
     if (!prefs->Flush()) {
-        std::fprintf(stderr, "runedeep: the last save did not reach the disk: %s\n", prefs->WriteProblem().c_str());
+        std::fprintf(
+            stderr, "runedeep: the last save did not reach the disk: %s\n", prefs->WriteProblem().c_str());
         Log::Error("App: the last save did not reach the disk: {}", prefs->WriteProblem());
     }
     // The game's open connections are closed first, so that the server has none to wait out.

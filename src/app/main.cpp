@@ -20,11 +20,14 @@ int main(int argc, char** argv)
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless)");
     cli.add_option("--stages", o.stages, "Autoplay: stages to clear")->check(CLI::NonNegativeNumber);
     cli.add_option("--arena-stages", o.arenaStages, "Autoplay: arena stages to play")->check(CLI::NonNegativeNumber);
-    cli.add_option("--frames", o.frames, "Headless: frames to run (0: until the game quits)")->check(CLI::NonNegativeNumber);
-    cli.add_option("--fixed-dt", o.fixedDt, "Test mode: every frame advances this many seconds")->check(CliChecks::PositiveSeconds);
+    cli.add_option("--frames", o.frames, "Headless: frames to run (0: until the game quits)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--fixed-dt", o.fixedDt, "Test mode: every frame advances this many seconds")
+        ->check(CliChecks::PositiveSeconds);
     cli.add_option("--input", o.inputScript, "Test mode: a script of timed pointer, touch and key events");
     cli.add_option("--screenshot-at", o.screenshots, "Test mode: FRAME:FILE writes a PNG after that frame (repeatable)");
-    cli.add_option("--quit-after", o.quitAfter, "Test mode: quit after this frame")->check(CLI::NonNegativeNumber);
+    cli.add_option("--quit-after", o.quitAfter, "Test mode: quit after this frame")
+        ->check(CLI::NonNegativeNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -120,7 +120,8 @@ void Inventory::Load()
     if (!InventoryDataState::FromJson(text, state, error)) {
         // Nothing of it is thrown away: the text waits under its own key for a look by hand.
         const std::string kept = GameGPS::KeepAside(CorruptKey, text);
-        Log::Error("{}: the saved bag does not read ({}); kept as \"{}\", the bag starts empty", Who(), error, kept);
+        Log::Error(
+            "{}: the saved bag does not read ({}); kept as \"{}\", the bag starts empty", Who(), error, kept);
         GameGPS::DeleteKey(SaveKey);
         Money = money;
         dataState = {};

@@ -223,7 +223,8 @@ TEST_F(InventoryBag, AnUnreadableRecordIsKeptAsideAndTheBagStartsEmpty)
 TEST_F(InventoryBag, ASecondUnreadableRecordGetsANumberedCopyOfItsOwn)
 {
     const std::string records[] = { R"({"items":[{"Item":"T1x1","Size":42,"Counter":1}]})",
-        R"({"items":[{"Item":"T1x1","Size":1,"Counter":0}]})", R"({"items":[{"Item":"T1x1","Size":42,"Counter":1}]})" };
+        R"({"items":[{"Item":"T1x1","Size":1,"Counter":0}]})",
+        R"({"items":[{"Item":"T1x1","Size":42,"Counter":1}]})" };
     for (const auto& broken : records) {
         GameGPS::SetString("Inventory", broken);
         Destroy(Bag().gameObject()->parent());

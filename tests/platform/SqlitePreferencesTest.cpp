@@ -178,7 +178,8 @@ TEST(SqlitePreferencesTest, ADamagedFileIsSetAsideWholeAndWhatReadsIsRecovered)
             {} },
         { "a page of the profile damaged, with a journal beside it",
             [](const std::string& p) {
-                Overwrite(p, (Pages(p, "prefs", "overflow").at(2) - 1) * PageSize, std::string(PageSize, 'Z'));
+                Overwrite(
+                    p, (Pages(p, "prefs", "overflow").at(2) - 1) * PageSize, std::string(PageSize, 'Z'));
             },
             { "userID", "email", "userToken" }, { "profile" }, true },
     };

@@ -22,9 +22,10 @@ struct PreferencesDamage {
 };
 
 // The device's key/value store of string values: the encrypted "profile", the account entries
-// and a few keys kept beside the profile. Every write is durable and atomic: a process killed at
-// any instant leaves either the old or the new value of each entry, and the entries on storage
-// are always those of one moment of the writes (a later write never lands without the earlier).
+// and a few keys kept beside the profile. Reads see every write at once; a write reaches storage
+// moments later (Flush waits for it), atomically: a process killed at any instant leaves either
+// the old or the new value of each entry, and the entries on storage are always those of one
+// moment of the writes (a later write never lands without the earlier ones).
 class Preferences {
 public:
     virtual ~Preferences() = default;

@@ -3,7 +3,6 @@
 #include "core/GameGPS.h"
 #include "core/GameManager.h"
 #include "core/LoadManager.h"
-#include "core/Tutorial.h"
 #include "online/PlayerDataModel.h"
 
 #include "GameObject.h"
@@ -60,15 +59,7 @@ void ProfileNotice::Update()
         if (panelText->text != text)
             panelText->text = text;
     }
-    // While the hub's tour runs it covers the account window: the sign-in waits for the tour's
-    // end, when the top bar's line offers it.
-    const bool signIn = notice && GameGPS::cloudHold() != GameGPS::CloudHold::None && openAccountWindow
-        && Tutorial::isOverTut;
     Show(okButton, notice);
-    Show(signInButton, signIn);
-    // OK stands alone in the middle, or beside the sign-in button.
-    if (auto* rt = okButton ? okButton->GetComponent<RectTransform>() : nullptr)
-        rt->anchoredPosition.x = signIn ? 220.f : 0.f;
     Show(useCloudButton, offer);
     Show(keepButton, offer);
     if (offer || notice) {
@@ -90,13 +81,6 @@ void ProfileNotice::LineTapped()
 {
     if (GameGPS::cloudHold() != GameGPS::CloudHold::None && GameGPS::OfferedCopy().empty()
         && openAccountWindow)
-        openAccountWindow();
-}
-
-void ProfileNotice::SignIn()
-{
-    GameGPS::DismissLoadNotice();
-    if (openAccountWindow)
         openAccountWindow();
 }
 

@@ -26,9 +26,6 @@ public:
     GameObject* panel { nullptr };
     Text* panelText { nullptr };
     GameObject* okButton { nullptr };
-    // Opens the account window (wired by the scene); shown while the cloud copy waits for a
-    // sign-in.
-    GameObject* signInButton { nullptr };
     GameObject* useCloudButton { nullptr };
     GameObject* keepButton { nullptr };
 
@@ -36,9 +33,8 @@ public:
 
     // The panel's buttons.
     void Dismiss();
-    // The sign-in button's way: the notice goes, the scene's handler opens the account window.
-    void SignIn();
-    // A tap on the top bar's line.
+    // A tap on the top bar's line: while the cloud copy waits for a sign-in it opens the
+    // account window through the scene's handler.
     void LineTapped();
     std::function<void()> openAccountWindow;
     void UseCloudCopy();

@@ -360,6 +360,64 @@ private:
 };
 }
 
+namespace {
+SqlitePreferences::FileContents ContentsOf(const Failure& failure, std::map<std::string, std::string> entries)
+{
+    using State = SqlitePreferences::FileContents::State;
+    SqlitePreferences::FileContents out;
+    if (failure && failure.message.rfind("no such table", 0) == 0) {
+        // A file that is a database without the preferences table holds no entries.
+        out.state = State::Read;
+    } else if (failure) {
+        out.state = IsDamage(failure.code) ? State::Damaged : State::Unreadable;
+        out.error = failure.message;
+    } else {
+        out.state = State::Read;
+        out.entries = std::move(entries);
+    }
+    return out;
+}
+
+// Reads the file without ever writing: no journal mode is set, no table made, no journal
+// replayed.
+SqlitePreferences::FileContents ReadInPlace(const std::string& file, Failure& failure)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        SqlitePreferences::FileContents out;
+        out.error = "no preferences file " + file;
+        return out;
+    }
+    auto read = [&](const std::string& uri, std::map<std::string, std::string>& into) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Failure f = rc == SQLITE_OK ? ReadEntries(db, into) : FailureOf(db, rc);
+        Close(db);
+        return f;
+    };
+    std::map<std::string, std::string> entries;
+    failure = read("file:" + file + "?mode=ro", entries);
+    if (failure && (failure.code & 0xff) == SQLITE_CANTOPEN) {
+        // A WAL file on a read-only mount cannot get its shared index; without a journal beside
+        // it, the file alone holds every committed entry and reads as it is.
+        auto wal = fs::file_size(file + "-wal", ec);
+        if (ec || wal == 0) {
+            entries.clear();
+            failure = read("file:" + file + "?immutable=1", entries);
+        }
+    }
+    return ContentsOf(failure, std::move(entries));
+}
+
+// The read-only reading failed only because a journal waits to be replayed.
+bool NeedsWriter(const std::string& file, const Failure& failure)
+{
+    std::error_code ec;
+    return (failure.code & 0xff) == SQLITE_READONLY || fs::exists(file + "-journal", ec)
+        || fs::exists(file + "-wal", ec);
+}
+}
+
 // Takes the newest value of every changed entry and commits them together, on its own thread
 // (or on the caller's). A failed commit keeps its entries for the next attempt, behind any
 // newer value the game wrote meanwhile. The game's log is not shared between threads, so the
@@ -618,15 +676,32 @@ SqlitePreferences::SqlitePreferences(const std::string& filePath, Writes writes)
 {
     // The file is read through a read-only connection first: a connection that may write
     // would, on closing, fold the journal into a damaged file and delete it.
-    FileContents contents = ReadFile(path);
+    Failure failure;
+    FileContents contents = ReadInPlace(path, failure);
     if (contents.state == FileContents::State::Damaged) {
         SetAsideAndRecover(contents.error, writes);
         return;
     }
-    Failure failure;
-    sqlite3* db = contents.state == FileContents::State::Unreadable ? nullptr : OpenForWriting(path, failure);
-    if (!db) {
-        error = contents.state == FileContents::State::Unreadable ? contents.error : failure.message;
+    sqlite3* db = OpenForWriting(path, failure);
+    if (db && contents.state != FileContents::State::Read) {
+        // A new file, or a journal left by a crash that only a connection that may write
+        // replays: the entries are read through that connection.
+        std::map<std::string, std::string> read;
+        failure = ReadEntries(db, read);
+        if (!failure)
+            contents.entries = std::move(read);
+    }
+    if (failure && IsDamage(failure.code)) {
+        // Closing must not fold the journal into the damaged file.
+        if (db)
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Close(db);
+        SetAsideAndRecover(failure.message, writes);
+        return;
+    }
+    if (failure) {
+        Close(db);
+        error = failure.message;
         Log::Error("Preferences: cannot open {}: {}; keeping preferences in memory only", path, error);
         return;
     }
@@ -774,43 +849,29 @@ void WriteNotes(const SqlitePreferences::Writer* writer)
 
 SqlitePreferences::FileContents SqlitePreferences::ReadFile(const std::string& file)
 {
-    FileContents out;
+    Failure failure;
+    FileContents out = ReadInPlace(file, failure);
+    if (out.state != FileContents::State::Unreadable || !NeedsWriter(file, failure))
+        return out;
+    // A journal left by a crash is replayed only by a connection that may write. The folder is
+    // never written to: the file and its journal are read from a copy of their own.
+    char pattern[] = "/tmp/runedeep-read-XXXXXX";
+    const char* scratch = mkdtemp(pattern);
+    if (!scratch)
+        return out;
+    const fs::path copy = fs::path(scratch) / "prefs.db";
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        out.state = FileContents::State::Missing;
-        out.error = "no preferences file " + file;
-        return out;
-    }
-    // Opens without ever writing: no journal mode is set and no table is made.
-    auto read = [&](const std::string& uri, std::map<std::string, std::string>& into) {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        Failure failure = rc == SQLITE_OK ? ReadEntries(db, into) : FailureOf(db, rc);
+    fs::copy_file(file, copy, ec);
+    if (!ec && fs::exists(file + "-wal"))
+        fs::copy_file(file + "-wal", copy.string() + "-wal", ec);
+    if (!ec) {
+        Failure opened;
+        sqlite3* db = OpenForWriting(copy.string(), opened);
+        std::map<std::string, std::string> entries;
+        Failure read = db ? ReadEntries(db, entries) : opened;
         Close(db);
-        return failure;
-    };
-    std::map<std::string, std::string> entries;
-    Failure failure = read("file:" + file + "?mode=ro", entries);
-    if (failure && (failure.code & 0xff) == SQLITE_CANTOPEN) {
-        // A WAL file on a read-only mount cannot get its shared index; without a journal beside
-        // it, the file alone holds every committed entry and reads as it is.
-        auto wal = fs::file_size(file + "-wal", ec);
-        if (ec || wal == 0) {
-            entries.clear();
-            failure = read("file:" + file + "?immutable=1", entries);
-        }
+        out = ContentsOf(read, std::move(entries));
     }
-    if (failure && failure.message.rfind("no such table", 0) == 0) {
-        // A file that is a database without the preferences table holds no entries.
-        out.state = FileContents::State::Read;
-        return out;
-    }
-    if (failure) {
-        out.state = IsDamage(failure.code) ? FileContents::State::Damaged : FileContents::State::Unreadable;
-        out.error = failure.message;
-        return out;
-    }
-    out.state = FileContents::State::Read;
-    out.entries = std::move(entries);
+    fs::remove_all(scratch, ec);
     return out;
 }

@@ -186,6 +186,8 @@ TEST_F(ResetThenUploadTest, AFreshStoreNeverReplacesTheAccountsCopyWithoutTheCho
             ASSERT_NE(warning, nullptr);
             EXPECT_EQ(
                 warning->FindChild("Text")->GetComponent<Text>()->text, ProfileNotice::HeldCloudTapText);
+            Tap("SaveWarning");
+            EXPECT_NE(Shown("PanelAccount"), nullptr) << "the line leads to the account window";
         }
         Currency::PlusGold(10);
         DataState state = GameGPS::Data();

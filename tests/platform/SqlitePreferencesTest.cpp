@@ -146,6 +146,44 @@ TEST(SqlitePreferencesTest, AKilledWriterLeavesTheEntriesOfOneMomentOfTheWrites)
     }
 }
 
+TEST(SqlitePreferencesTest, AJournalLeftByACrashIsReplayedAndTheToolReadsItFromACopy)
+{
+    // A writer killed in the middle of a transaction leaves a journal that only a connection
+    // that may write replays.
+    TempFolder dir;
+    const std::string path = dir.Path("prefs.db");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db,
+            "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1;"
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+            "INSERT INTO prefs VALUES ('profile', 'old');"
+            "BEGIN; UPDATE prefs SET value = 'new' WHERE key = 'profile';"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+            " INSERT INTO prefs SELECT 'k' || i, printf('%.9000c', 'x') FROM n;",
+            nullptr, nullptr, nullptr);
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(path + "-journal")) << "no journal was left to replay";
+    const auto before = dir.Names();
+
+    auto read = SqlitePreferences::ReadFile(path);
+    EXPECT_EQ(read.state, SqlitePreferences::FileContents::State::Read) << read.error;
+    EXPECT_EQ(read.entries, (std::map<std::string, std::string> { { "profile", "old" } }));
+    EXPECT_EQ(dir.Names(), before) << "the tool replays the journal on a copy, never in the folder";
+
+    SqlitePreferences p(path);
+    ASSERT_TRUE(p.IsOpen()) << p.Error();
+    EXPECT_EQ(p.Damage(), nullptr);
+    EXPECT_EQ(p.GetString("profile"), "old");
+    EXPECT_FALSE(p.HasKey("k1"));
+}
+
 TEST(SqlitePreferencesTest, ADamagedFileIsSetAsideWholeAndWhatReadsIsRecovered)
 {
     struct Case {

@@ -59,10 +59,6 @@ void Build()
         Layout::Anchored(0.5f, 0, 300, 50, 520, 100), "Keep this device's progress", [notice] {
             notice->KeepThisDevice();
         })->gameObject();
-    notice->signInButton = UIBuild::MakeButton(
-        panel, "BtnNoticeSignIn", Layout::Anchored(0.5f, 0, -220, 50, 400, 100), "Sign in", [notice] {
-            notice->SignIn();
-        })->gameObject();
     notice->openAccountWindow = [] {
         if (UIWindowAccount* window = GameObject::FindObjectOfType<UIWindowAccount>(true))
             window->OpenPanel();

@@ -1,13 +1,13 @@
 // Each figure is reported as the counter "budget_ratio": measured time over its budget, so a
 // figure below 1 is within the budget.
 #include "../../tests/scenarios/battle_Bot.h"
+#include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/Dungeon.h"
@@ -44,10 +44,10 @@ void OneFrameEightRoomsFortyEightChasing(benchmark::State& state)
     constexpr double budgetSeconds = 0.5e-3;
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     Random::InitState(48);
     Tutorial::isOverTutBattle = true;
-    GameManager::lvlGeneral = 12;
+    GameState::lvlGeneral = 12;
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     BattleContent::BuildBattle();
     DungeonBuilder& builder = *populator->dungeonBuilder;
@@ -107,12 +107,12 @@ void FullStageAtSixtyFps(benchmark::State& state)
         state.PauseTiming();
         Platform::UseMemoryServices();
         ProcessState::Restart();
-        Content::Install();
+        InstallContent();
         Random::InitState(20261223 + static_cast<uint64_t>(cleared));
         Tutorial::isOverTut = true;
         Tutorial::isOverTutBattle = true;
         GameGPS::SetFloat("powerPassSpell0", 400);
-        GameManager::lvlGeneral = 1;
+        GameState::lvlGeneral = 1;
         SceneManager::LoadSceneImmediate("SampleScene");
         World::Get().Run(2, 1.f / 60);
         BattleBot bot;

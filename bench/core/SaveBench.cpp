@@ -4,9 +4,9 @@
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 
-#include "Platform.h"
-#include "Preferences.h"
-#include "ProcessState.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/ProcessState.h"
 
 #include <benchmark/benchmark.h>
 

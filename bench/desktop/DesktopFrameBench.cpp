@@ -1,10 +1,12 @@
 // Frame time of a battle stage with 48 enemies on screen, drawn through the SDL backend with the
 // vertical sync off: one frame is the game's tick plus drawing and presenting. The median and
-// the 99th percentile are reported as ratios to a 60 fps frame (16.7 ms). Without a display the
-// program starts itself again inside xvfb-run.
-#include "SdlBackend.h"
+// the 99th percentile are reported as ratios to an 8 ms frame budget, for the batched atlas
+// path (batched:1) and beside it the former one-texture-per-picture path (batched:0), with the
+// draw calls of a frame. Without a display the program starts itself again inside xvfb-run.
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "core/Tutorial.h"
 #include "platform/GameObject.h"
@@ -16,6 +18,7 @@
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
+#include "platform/sdl/SdlBackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +31,7 @@
 #include <vector>
 
 namespace {
-constexpr double kFrameBudget = 1.0 / 60.0;
+constexpr double kFrameBudget = 0.008;
 constexpr int kEnemies = 48;
 constexpr float kStep = 1.f / 60.f;
 
@@ -52,10 +55,11 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
     Platform::UseMemoryServices();
     Platform::SetPreferences(std::make_shared<MemoryPreferences>());
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     SdlBackend backend;
     SdlBackend::Options options;
     options.vsync = false;
+    options.batched = state.range(0) != 0;
     if (!backend.Open(options)) {
         state.SkipWithError(("no window: " + backend.Error()).c_str());
         return;
@@ -86,6 +90,7 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
     }
     std::vector<double> frames;
     int onScreen = kEnemies;
+    int drawCalls = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         backend.PumpEvents();
@@ -95,6 +100,7 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
         Input::EndFrame();
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         onScreen = std::min(onScreen, EnemiesOnScreen());
+        drawCalls = std::max(drawCalls, backend.Renderer().LastFrame().drawCalls);
     }
     std::sort(frames.begin(), frames.end());
     if (frames.empty())
@@ -105,8 +111,16 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
     state.counters["p99_ratio"] = p99 / kFrameBudget;
     // The fewest enemies seen on screen in any measured frame.
     state.counters["enemies_on_screen"] = onScreen;
+    // The most draw calls (texture switches) of any measured frame.
+    state.counters["draw_calls"] = drawCalls;
+    state.counters["quads"] = backend.Renderer().LastFrame().quads;
 }
-BENCHMARK(BM_BattleFrameWith48Enemies)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameWith48Enemies)
+    ->ArgName("batched")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 // Each figure is reported as the counter "budget_ratio": measured time over its budget, so a
 // figure below 1 is within the budget.
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
@@ -34,7 +34,7 @@ void GenerateAndBuildEightRoomStage(benchmark::State& state)
     constexpr int c = 8;
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     Random::InitState(8);
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     DungeonBuilder& builder = *populator->dungeonBuilder;

@@ -2,16 +2,16 @@
 // over fifty showing texts. Reported as "budget_ratio", the time over its 50 µs budget.
 #include "../Budget.h"
 
-#include "combat/Hits.h"
-#include "combat/HitsComponent.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/HitsPoolContent.h"
+#include "core/Hits.h"
+#include "core/HitsComponent.h"
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Rendering.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ void HitsAddAndEndOfFrame(benchmark::State& state)
 {
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     GameObject* cam = GameObject::Create("Main Camera");
     cam->tag = "MainCamera";
     cam->transform().SetPosition(Vector3 { 0, 0, -10 });

@@ -5,11 +5,11 @@
 #include "items/Inventory.h"
 #include "items/InventoryComponent.h"
 
-#include "GameObject.h"
-#include "Platform.h"
-#include "Prefabs.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/Prefabs.h"
+#include "platform/ProcessState.h"
+#include "platform/World.h"
 
 #include <string>
 

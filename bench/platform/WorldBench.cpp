@@ -1,10 +1,10 @@
 // One frame of the world with a dungeon's worth of scenery: 5,000 idle objects and 2,000
 // static wall colliders. Budget: 1 ms per World::Tick; the "budget_ratio" counter is the
 // measured time over the budget (below 1 is within it).
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
+#include "platform/World.h"
 
 #include "../Budget.h"
 

@@ -4,27 +4,22 @@
 #include "ads/Shop.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/PanelNewItem.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Settings.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
 
-AdsManager* AdsManager::instance { nullptr };
-int AdsManager::idRew { 0 };
+AdsManager::Statics AdsManager::statics;
+const bool AdsManager::resetRegistered = ProcessState::Register("AdsManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AdsManager", [] {
-    AdsManager::instance = nullptr;
-    AdsManager::idRew = 0;
-});
-
 // The pickup pictures of the reward panel: [1] potion, [2] gold, [3] gems.
 Sprite Pickup(int index)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdsService.h"
-#include "Component.h"
+#include "platform/AdsService.h"
+#include "platform/Component.h"
 
 #include <string>
 
@@ -17,9 +17,18 @@ public:
     // Reward kinds of idRew.
     enum Reward { RuneUpgrades = 0, Gems = 1, Gold = 2, Potions = 3, Respawn = 4, FreeChest = 5 };
 
-    static AdsManager* instance;
+private:
+    struct Statics {
+        AdsManager* instance { nullptr };
+        int idRew { 0 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline AdsManager*& instance = statics.instance;
     // The reward kind the next completed video grants.
-    static int idRew;
+    static inline int& idRew = statics.idRew;
 
     // The service's game identifier and test flag; the settings give the defaults.
     std::string gameId;

@@ -1,33 +1,20 @@
 #include "ads/AdsOnScene.h"
 
 #include "ads/AdsManager.h"
-#include "content/Scenes.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/Scenes.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
-AdsOnScene* AdsOnScene::_internal { nullptr };
-float AdsOnScene::rewardGold { 0 };
-int AdsOnScene::rewardGems { 0 };
-int AdsOnScene::rewardRunes { 0 };
-int AdsOnScene::rewardPotion { 0 };
-bool AdsOnScene::isFirstEnter { true };
+AdsOnScene::Statics AdsOnScene::statics;
+const bool AdsOnScene::resetRegistered = ProcessState::Register("AdsOnScene", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AdsOnScene", [] {
-    AdsOnScene::_internal = nullptr;
-    AdsOnScene::rewardGold = 0;
-    AdsOnScene::rewardGems = 0;
-    AdsOnScene::rewardRunes = 0;
-    AdsOnScene::rewardPotion = 0;
-    AdsOnScene::isFirstEnter = true;
-});
-
 float DrawSeconds(int lo, int hi) { return static_cast<float>(Random::Range(lo, hi)); }
 
 void Hide(GameObject* button)
@@ -127,7 +114,7 @@ void AdsOnScene::Update()
         RunDown(timerGold, rewardGold, ButtonGold, Gold);
     }
     // The arena carries the hero's health from stage to stage; no potion is offered there.
-    if (battle && GameManager::arena)
+    if (battle && GameState::arena)
         Hide(ButtonPotion);
     else if (battle)
         RunDown(timerPotion, rewardPotion, ButtonPotion, Potion);

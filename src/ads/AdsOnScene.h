@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 class AdsManager;
 class GameObject;
@@ -18,13 +18,26 @@ public:
     // A timer this far below zero draws a new offer; a granted reward sets its timer here.
     static constexpr float Expired = -25;
 
-    static AdsOnScene* _internal;
-    static float rewardGold;
-    static int rewardGems;
-    static int rewardRunes;
-    static int rewardPotion;
+private:
+    struct Statics {
+        AdsOnScene* _internal { nullptr };
+        float rewardGold { 0 };
+        int rewardGems { 0 };
+        int rewardRunes { 0 };
+        int rewardPotion { 0 };
+        bool isFirstEnter { true };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline AdsOnScene*& _internal = statics._internal;
+    static inline float& rewardGold = statics.rewardGold;
+    static inline int& rewardGems = statics.rewardGems;
+    static inline int& rewardRunes = statics.rewardRunes;
+    static inline int& rewardPotion = statics.rewardPotion;
     // No offer timers have been drawn yet in this process.
-    static bool isFirstEnter;
+    static inline bool& isFirstEnter = statics.isFirstEnter;
 
     // Offer buttons, set in the scene; any may be absent.
     GameObject* ButtonRunes { nullptr };

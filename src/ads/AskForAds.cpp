@@ -2,14 +2,14 @@
 
 #include "ads/AdsManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
-AskForAds* AskForAds::instance { nullptr };
+AskForAds::Statics AskForAds::statics;
+const bool AskForAds::resetRegistered = ProcessState::Register("AskForAds", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AskForAds", [] { AskForAds::instance = nullptr; });
 }
 
 void AskForAds::Start()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <string>
 
@@ -12,8 +12,14 @@ class Text;
 
 // The panel that asks whether to watch a rewarded video; its button starts the video.
 class AskForAds : public Component {
+    struct Statics {
+        AskForAds* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static AskForAds* instance;
+    static inline AskForAds*& instance = statics.instance;
 
     GameObject* Panel { nullptr };
     AdsManager* AM { nullptr };

@@ -13,35 +13,20 @@
 #include "items/ProbabilityArmor.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <utility>
 
-Shop* Shop::instance { nullptr };
-bool Shop::afterAd { false };
-bool Shop::isFirstEnter { true };
-int Shop::goldChest { 0 };
-int Shop::hpChest { 0 };
-int Shop::runeChest { 0 };
-float Shop::battleTimeCounted { 0 };
+Shop::Statics Shop::statics;
+const bool Shop::resetRegistered = ProcessState::Register("Shop", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("Shop", [] {
-    Shop::instance = nullptr;
-    Shop::afterAd = false;
-    Shop::isFirstEnter = true;
-    Shop::goldChest = 0;
-    Shop::hpChest = 0;
-    Shop::runeChest = 0;
-    Shop::battleTimeCounted = 0;
-});
-
 std::chrono::system_clock::duration SecondsSpan(float seconds)
 {
     return std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));

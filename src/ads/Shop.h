@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <array>
 #include <chrono>
@@ -27,18 +27,32 @@ public:
     static constexpr int RunePage = 3;
     static constexpr const char* SaveKey = "timeToSave";
 
-    static Shop* instance;
+private:
+    struct Statics {
+        Shop* instance { nullptr };
+        bool afterAd { false };
+        bool isFirstEnter { true };
+        int goldChest { 0 };
+        int hpChest { 0 };
+        int runeChest { 0 };
+        float battleTimeCounted { 0 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline Shop*& instance = statics.instance;
     // The next chest 0 is free (it was earned with a video).
-    static bool afterAd;
+    static inline bool& afterAd = statics.afterAd;
     // The first shop start of this process has not happened yet.
-    static bool isFirstEnter;
+    static inline bool& isFirstEnter = statics.isFirstEnter;
     // What the last chest gave, for the chest panel.
-    static int goldChest;
-    static int hpChest;
-    static int runeChest;
+    static inline int& goldChest = statics.goldChest;
+    static inline int& hpChest = statics.hpChest;
+    static inline int& runeChest = statics.runeChest;
     // TimeManager.timeInBattle when the shop last left the hub: a battle's time counts once,
     // however often the hub starts after it.
-    static float battleTimeCounted;
+    static inline float& battleTimeCounted = statics.battleTimeCounted;
 
     std::array<int, Chests> priceGem { 100, 300, 600 };
     std::array<int, Runes> priceGemRunes { 30, 50, 100 };

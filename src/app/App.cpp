@@ -2,7 +2,7 @@
 
 #include "app/LocalServer.h"
 #include "app/ProfileLock.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "platform/AdsService.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/Log.h"
@@ -140,7 +140,7 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
             Log::Info("App: embedded account server at {}", settings.serverUrl);
     }
 
-    Content::Install();
+    InstallContent();
 
     bool headless = options.headless || !HasDisplay();
     int status = headless ? RunHeadless(options) : RunDesktop(options);

@@ -16,7 +16,7 @@
 int RunHeadless(const AppOptions& options);
 
 #ifdef RUNEDEEP_HAVE_SDL
-#include "SdlBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 int RunDesktop(const AppOptions& options)
 {

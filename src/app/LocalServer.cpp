@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "app/LocalServer.h"
 
 #include "platform/Log.h"
 

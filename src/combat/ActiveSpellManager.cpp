@@ -2,85 +2,37 @@
 
 #include "combat/ArrowScript.h"
 #include "combat/AttackButtons.h"
+#include "combat/BattleStage.h"
 #include "combat/CombatUnit.h"
-#include "combat/Hits.h"
 #include "combat/PassiveSpell.h"
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/Hits.h"
 #include "core/Pointers.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/VT.h"
-#include "dungeon/CharacterControls.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Time.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <fmt/format.h>
 
-ActiveSpellManager* ActiveSpellManager::instance { nullptr };
-std::array<int, ActiveSpellManager::SkillCount> ActiveSpellManager::lvlSpell {};
-std::array<std::string, ActiveSpellManager::SkillCount> ActiveSpellManager::nameSkill {};
-std::array<std::string, ActiveSpellManager::SkillCount> ActiveSpellManager::descrSkill {};
-std::array<float, ActiveSpellManager::SkillCount> ActiveSpellManager::specialCD {};
-std::array<float, ActiveSpellManager::SkillCount> ActiveSpellManager::startSpecialCD {};
-std::array<float, ActiveSpellManager::SkillCount> ActiveSpellManager::startDamageSpell {};
-float ActiveSpellManager::damageEnemy { 3 };
-int ActiveSpellManager::spellIdChar { 0 };
-std::array<int, ActiveSpellManager::SlotCount> ActiveSpellManager::skillId {};
-std::array<int, ActiveSpellManager::SkillCount> ActiveSpellManager::skillOpen {};
-std::array<int, ActiveSpellManager::SkillCount> ActiveSpellManager::needLvlForSpell {};
-bool ActiveSpellManager::isInAction { false };
-float ActiveSpellManager::mainDamage { 0 };
-float ActiveSpellManager::mainDef { 0 };
-float ActiveSpellManager::mainAgility { 0 };
-float ActiveSpellManager::mainIntellect { 0 };
-float ActiveSpellManager::diffDef { 0 };
-std::string ActiveSpellManager::damageType;
-float ActiveSpellManager::xDamageFromSpell { 1 };
-float ActiveSpellManager::xDamageTimer { 0 };
-float ActiveSpellManager::xDamageTimeActive { 4 };
+ActiveSpellManager::Statics ActiveSpellManager::statics;
+const bool ActiveSpellManager::resetRegistered
+    = ProcessState::Register("ActiveSpellManager", [] { statics = {}; });
 
 namespace {
-using A = ActiveSpellManager;
-
-void ResetStatics()
-{
-    A::instance = nullptr;
-    A::lvlSpell.fill(0);
-    A::nameSkill = { "Slash", "Explosion", "A Bundle of Pure Energy", "Stun", "Witchcraft Flow",
-        "Poisonous Aura", "Sprint", "Temporary Protection", "Bleeding", "Healing Strike", "Directed Anger" };
-    A::descrSkill.fill("");
-    A::startSpecialCD = { 0.6f, 8, 8, 10, 10, 15, 12, 20, 13, 15, 20 };
-    A::specialCD = A::startSpecialCD;
-    A::startDamageSpell = { 5, 18, 14, 2, 5, 5, 5, 5, 5, 15, 10 };
-    A::needLvlForSpell = { 0, 0, 5, 2, 7, 11, 4, 14, 17, 21, 27 };
-    A::damageEnemy = 3;
-    A::spellIdChar = 0;
-    A::skillId = { 0, 1, 0, 0, 0 };
-    A::skillOpen = { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    A::isInAction = false;
-    A::mainDamage = A::mainDef = A::mainAgility = A::mainIntellect = 0;
-    A::diffDef = 0;
-    A::damageType.clear();
-    A::xDamageFromSpell = 1;
-    A::xDamageTimer = 0;
-    A::xDamageTimeActive = 4;
-}
-
-const bool registered = [] {
-    ResetStatics();
-    return ProcessState::Register("ActiveSpellManager", ResetStatics);
-}();
-
 constexpr Color Red { 1, 0, 0, 1 };
 
 const char* const CooldownPrefix = "</color> damage to the enemy \nCooldown: <color=#4CDFFF>";
@@ -215,7 +167,7 @@ void ActiveSpellManager::GetInfoSkill()
 
 void ActiveSpellManager::OpenSpell()
 {
-    const int M = GameManager::lvlMax;
+    const int M = GameState::lvlMax;
     skillOpen[1] = 1;
     // Each row of the schedule opens one more skill at its position.
     const struct {
@@ -231,7 +183,7 @@ void ActiveSpellManager::OpenSpell()
 
 void ActiveSpellManager::Update()
 {
-    if (GameManager::GetNameScene() == "Hub")
+    if (SceneManager::ActiveSceneName() == Scenes::Hub)
         return;
     Player();
     const float dt = Time::deltaTime();
@@ -245,8 +197,8 @@ void ActiveSpellManager::Update()
     if (sprintTimer > 0)
         sprintTimer -= dt;
     if (sprintTimer <= 0) {
-        if (CharacterControls::instance)
-            CharacterControls::instance->MovementSpeed -= static_cast<int>(diffSpeed);
+        if (BattleStage::current)
+            BattleStage::current->PlayerSpeed() -= static_cast<int>(diffSpeed);
         diffSpeed = 0;
     }
     if (xDamageTimer > 0) {
@@ -457,10 +409,10 @@ void ActiveSpellManager::UseSpell(int id)
         break;
     }
     case 6:
-        if (CharacterControls* controls = CharacterControls::instance) {
-            oldSpeed = static_cast<float>(controls->MovementSpeed);
-            controls->MovementSpeed += 3;
-            newSpeed = static_cast<float>(controls->MovementSpeed);
+        if (BattleStage* stage = BattleStage::current) {
+            oldSpeed = static_cast<float>(stage->PlayerSpeed());
+            stage->PlayerSpeed() += 3;
+            newSpeed = static_cast<float>(stage->PlayerSpeed());
             diffSpeed = newSpeed - oldSpeed;
         }
         sprintTimer = P;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Prefabs.h"
+#include "platform/Component.h"
+#include "platform/Prefabs.h"
 
 #include <array>
 #include <string>
@@ -24,28 +24,60 @@ public:
     std::vector<PrefabRef> Spell;
     // Enemy projectile templates by the enemy's idEffect.
     std::vector<PrefabRef> SpellEnemy;
-    static ActiveSpellManager* instance;
+
+private:
+    struct Statics {
+        ActiveSpellManager* instance { nullptr };
+        std::array<int, SkillCount> lvlSpell {};
+        std::array<std::string, SkillCount> nameSkill { "Slash", "Explosion", "A Bundle of Pure Energy",
+            "Stun", "Witchcraft Flow", "Poisonous Aura", "Sprint", "Temporary Protection", "Bleeding",
+            "Healing Strike", "Directed Anger" };
+        std::array<std::string, SkillCount> descrSkill {};
+        std::array<float, SkillCount> startSpecialCD { 0.6f, 8, 8, 10, 10, 15, 12, 20, 13, 15, 20 };
+        std::array<float, SkillCount> specialCD = startSpecialCD;
+        std::array<float, SkillCount> startDamageSpell { 5, 18, 14, 2, 5, 5, 5, 5, 5, 15, 10 };
+        float damageEnemy { 3 };
+        int spellIdChar { 0 };
+        std::array<int, SlotCount> skillId { 0, 1, 0, 0, 0 };
+        std::array<int, SkillCount> skillOpen { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        std::array<int, SkillCount> needLvlForSpell { 0, 0, 5, 2, 7, 11, 4, 14, 17, 21, 27 };
+        bool isInAction { false };
+        float mainDamage { 0 };
+        float mainDef { 0 };
+        float mainAgility { 0 };
+        float mainIntellect { 0 };
+        float diffDef { 0 };
+        std::string damageType {};
+        float xDamageFromSpell { 1 };
+        float xDamageTimer { 0 };
+        float xDamageTimeActive { 4 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline ActiveSpellManager*& instance = statics.instance;
     std::array<float, SkillCount> specialTimer {};
-    static std::array<int, SkillCount> lvlSpell;
-    static std::array<std::string, SkillCount> nameSkill;
-    static std::array<std::string, SkillCount> descrSkill;
-    static std::array<float, SkillCount> specialCD;
-    static std::array<float, SkillCount> startSpecialCD;
+    static inline std::array<int, SkillCount>& lvlSpell = statics.lvlSpell;
+    static inline std::array<std::string, SkillCount>& nameSkill = statics.nameSkill;
+    static inline std::array<std::string, SkillCount>& descrSkill = statics.descrSkill;
+    static inline std::array<float, SkillCount>& specialCD = statics.specialCD;
+    static inline std::array<float, SkillCount>& startSpecialCD = statics.startSpecialCD;
     std::array<float, SkillCount> damageSpell {};
-    static std::array<float, SkillCount> startDamageSpell;
-    static float damageEnemy;
+    static inline std::array<float, SkillCount>& startDamageSpell = statics.startDamageSpell;
+    static inline float& damageEnemy = statics.damageEnemy;
     CombatUnit* Character { nullptr };
-    static int spellIdChar;
-    static std::array<int, SlotCount> skillId;
-    static std::array<int, SkillCount> skillOpen;
-    static std::array<int, SkillCount> needLvlForSpell;
+    static inline int& spellIdChar = statics.spellIdChar;
+    static inline std::array<int, SlotCount>& skillId = statics.skillId;
+    static inline std::array<int, SkillCount>& skillOpen = statics.skillOpen;
+    static inline std::array<int, SkillCount>& needLvlForSpell = statics.needLvlForSpell;
     // A cast has started and its effect is not applied yet; blocks new casts.
-    static bool isInAction;
+    static inline bool& isInAction = statics.isInAction;
     int shotPoint { 0 };
-    static float mainDamage;
-    static float mainDef;
-    static float mainAgility;
-    static float mainIntellect;
+    static inline float& mainDamage = statics.mainDamage;
+    static inline float& mainDef = statics.mainDef;
+    static inline float& mainAgility = statics.mainAgility;
+    static inline float& mainIntellect = statics.mainIntellect;
     float plusHealthEquip { 0 };
     float startPlusHealthEquip { 0 };
     int idButton { 0 };
@@ -54,11 +86,11 @@ public:
     float newSpeed { 0 };
     float oldSpeed { 0 };
     float diffSpeed { 0 };
-    static float diffDef;
-    static std::string damageType;
-    static float xDamageFromSpell;
-    static float xDamageTimer;
-    static float xDamageTimeActive;
+    static inline float& diffDef = statics.diffDef;
+    static inline std::string& damageType = statics.damageType;
+    static inline float& xDamageFromSpell = statics.xDamageFromSpell;
+    static inline float& xDamageTimer = statics.xDamageTimer;
+    static inline float& xDamageTimeActive = statics.xDamageTimeActive;
 
     void Awake() override;
     void Start() override;

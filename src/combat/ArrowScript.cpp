@@ -2,12 +2,12 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "combat/Hits.h"
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
+#include "core/Hits.h"
 
-#include "GameObject.h"
-#include "Physics2D.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // The player's arrow: flies a fixed step per frame in one of the four view directions and acts
 // on the first enemy it meets, with a basic hit or the skill it carries.

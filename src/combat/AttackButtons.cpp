@@ -2,30 +2,23 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/Scenes.h"
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "Time.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <cmath>
 
-AttackButtons* AttackButtons::instance { nullptr };
-std::array<float, 4> AttackButtons::fillButton {};
-bool AttackButtons::isLerpBG { false };
-std::array<int, 4> AttackButtons::lvlOpen { 0, 2, 4, 5 };
+AttackButtons::Statics AttackButtons::statics;
+const bool AttackButtons::resetRegistered = ProcessState::Register("AttackButtons", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("AttackButtons", [] {
-    AttackButtons::instance = nullptr;
-    AttackButtons::fillButton = {};
-    AttackButtons::isLerpBG = false;
-    AttackButtons::lvlOpen = { 0, 2, 4, 5 };
-});
-
 Button* ButtonOf(Image* image)
 {
     return image ? image->gameObject()->GetComponent<Button>() : nullptr;
@@ -68,7 +61,7 @@ void AttackButtons::Start()
 void AttackButtons::SetColorSkillButton()
 {
     for (size_t k = 0; k < 4; ++k) {
-        const bool locked = GameManager::lvlMax < lvlOpen[k];
+        const bool locked = GameState::lvlMax < lvlOpen[k];
         const Color c = locked ? Color { 1, 1, 1, LockedAlpha } : Color::White();
         if (specialAttack[k])
             specialAttack[k]->color = c;
@@ -89,7 +82,7 @@ float AttackButtons::PulseAmount() const
 
 void AttackButtons::Update()
 {
-    if (GameManager::GetNameScene() != "SampleScene")
+    if (SceneManager::ActiveSceneName() != Scenes::SampleScene)
         SetColorSkillButton();
     if (isLerpBG) {
         const float a = PulseAmount();
@@ -169,7 +162,7 @@ void AttackButtons::LerpBG(int id)
                 continue;
             Image* img = k < 4 ? specialAttack[k] : nullptr;
             Button* b = ButtonOf(img);
-            const bool unlocked = k < 4 && GameManager::lvlMax >= lvlOpen[k];
+            const bool unlocked = k < 4 && GameState::lvlMax >= lvlOpen[k];
             if (unlocked && b && b->interactable) {
                 bg->gameObject()->SetActive(true);
                 bg->color = { 1, 1 - a, 1 - a, 1 };

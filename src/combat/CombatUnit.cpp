@@ -1,55 +1,39 @@
 #include "combat/CombatUnit.h"
 
 #include "combat/ActiveSpellManager.h"
-#include "combat/Hits.h"
+#include "combat/BattleStage.h"
+#include "combat/CombatEvents.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/Hits.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
 #include "core/VT.h"
-#include "dungeon/CameraFollow2D.h"
-#include "dungeon/CharacterControls.h"
-#include "dungeon/ChestScript.h"
-#include "items/ItemList.h"
-#include "items/ProbabilityArmor.h"
-#include "progression/PanelSelectDiff.h"
-#include "progression/Quests.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Rendering.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
-CombatUnit* CombatUnit::instance { nullptr };
-float CombatUnit::notBattleTimer { 2 };
-Vector3 CombatUnit::deathCoord {};
-bool CombatUnit::afterResp { false };
-int CombatUnit::idSpellBoss { 0 };
-float CombatUnit::valueBoss { 0 };
+CombatUnit::Statics CombatUnit::statics;
+const bool CombatUnit::resetRegistered = ProcessState::Register("CombatUnit", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("CombatUnit", [] {
-    CombatUnit::instance = nullptr;
-    CombatUnit::notBattleTimer = 2;
-    CombatUnit::deathCoord = {};
-    CombatUnit::afterResp = false;
-    CombatUnit::idSpellBoss = 0;
-    CombatUnit::valueBoss = 0;
-});
-
 constexpr Color Red { 1, 0, 0, 1 };
 constexpr Color Green { 0, 1, 0, 1 };
 constexpr Color White { 1, 1, 1, 1 };
-constexpr Color GoldYellow { 1, 0.92156863f, 0.015686275f, 1 };
 
 constexpr Vector2 Left { -1, 0 };
 constexpr Vector2 Right { 1, 0 };
@@ -78,14 +62,14 @@ GameObject* OwnerOf(Collider2D& other)
 
 bool CombatUnit::InHub() const
 {
-    return GameManager::GetNameScene() == "Hub";
+    return SceneManager::ActiveSceneName() == Scenes::Hub;
 }
 
 CombatUnit* CombatUnit::Player() const
 {
-    auto* controls = CharacterControls::instance;
-    if (controls && controls->Character)
-        return controls->Character;
+    if (BattleStage* stage = BattleStage::current)
+        if (CombatUnit* player = stage->PlayerUnit())
+            return player;
     GameObject* p = GameObject::FindWithTag("Player");
     return p ? p->GetComponent<CombatUnit>() : nullptr;
 }
@@ -163,8 +147,8 @@ void CombatUnit::Start()
     }
     startPos = transform().position();
     if (!isPlayer) {
-        if (!isSpawn && CharacterControls::instance)
-            CharacterControls::instance->Chars.push_back(this);
+        if (!isSpawn && BattleStage::current)
+            BattleStage::current->EnemyAppeared(*this);
         speed = Random::Range(1.5f, 1.97f);
     }
     if (AnimationManager && AnimationManager->HasStateHandler("Death")) {
@@ -179,12 +163,8 @@ void CombatUnit::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
-    if (CharacterControls::instance) {
-        auto& chars = CharacterControls::instance->Chars;
-        chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
-        if (CharacterControls::instance->Character == this)
-            CharacterControls::instance->Character = nullptr;
-    }
+    if (BattleStage::current)
+        BattleStage::current->UnitGone(*this);
     if (ActiveSpellManager::instance && ActiveSpellManager::instance->Character == this)
         ActiveSpellManager::instance->Character = nullptr;
     // The physics layer reports the leave of a destroyed enemy while its colliders still look
@@ -236,7 +216,7 @@ float CombatUnit::DamageFactor(int L)
 
 void CombatUnit::StartStats()
 {
-    const int L = GameManager::lvlGeneral;
+    const int L = GameState::lvlGeneral;
     if (L > 6) {
         damage = static_cast<float>(Random::Range(3, 6));
         StartHealth = static_cast<float>(Random::Range(25, 32));
@@ -265,8 +245,8 @@ void CombatUnit::StartStats()
             damage *= 4;
             StartHealth *= 3;
         }
-        idSpellBoss = PanelSelectDiff::idBoss;
-        valueBoss = static_cast<float>(PanelSelectDiff::valueBoss);
+        idSpellBoss = GameState::idBoss;
+        valueBoss = static_cast<float>(GameState::valueBoss);
     }
     maxDistance = 11;
     targetDistance = 0.5f;
@@ -300,7 +280,7 @@ std::string CombatUnit::GetDamage(int lvl)
 float CombatUnit::Reduced(float value) const
 {
     const float k = isPlayer && curClass == Archer ? 96.f : 88.f;
-    const int levelArmor = 50 * GameManager::lvlGeneral;
+    const int levelArmor = 50 * GameState::lvlGeneral;
     const float denominator = armor + static_cast<float>(levelArmor);
     // No armour removes nothing; a zero denominator would otherwise give NaN on stage level 0.
     if (armor == 0 || denominator == 0)
@@ -380,7 +360,7 @@ void CombatUnit::BarMode()
     if (!newHpBar)
         return;
     Image* bar = newHpBar->GetComponent<Image>();
-    if (CameraFollow2D::isLargeSize) {
+    if (BattleStage::current && BattleStage::current->MapView()) {
         if (bar)
             bar->color = { 1, 1, 1, 0 };
         if (NormalBar)
@@ -480,7 +460,7 @@ void CombatUnit::PlayerStep(float dt)
     } else {
         isCombat = false;
     }
-    if (!GameManager::arena) {
+    if (!GameState::arena) {
         if (healthTimer <= 0 && curHealth != StartHealth) {
             const float added = StartHealth * (curClass == Warrior ? 0.05f : 0.08f);
             curHealth += added;
@@ -512,7 +492,7 @@ void CombatUnit::EnemyFrame()
     needFindPlayer = targetDistance <= distXY && distXY <= maxDistance;
     if (curClass == Archer) {
         if (!needFindPlayer) {
-            CombatUnit* p = CharacterControls::instance ? CharacterControls::instance->Character : nullptr;
+            CombatUnit* p = BattleStage::current ? BattleStage::current->PlayerUnit() : nullptr;
             Enemy = p;
         }
         if (distXY >= 10)
@@ -683,6 +663,18 @@ void CombatUnit::UseSpellGeneral()
         UseSpellEnemy(curIdEnemySpell);
 }
 
+void CombatUnit::MarkBoss(GameObject& unit)
+{
+    if (auto* combat = unit.GetComponent<CombatUnit>())
+        combat->isBoss = true;
+}
+
+void CombatUnit::MarkSpawn(GameObject& unit)
+{
+    if (auto* combat = unit.GetComponent<CombatUnit>())
+        combat->isSpawn = true;
+}
+
 void CombatUnit::UseSpell(int id)
 {
     if (ActiveSpellManager::instance)
@@ -700,7 +692,7 @@ void CombatUnit::PreDeath()
     if (isDeathInAction)
         return;
     isDeathInAction = true;
-    Quests::CountEvent(Quests::Kills);
+    Events::Publish(UnitDying { *this });
 }
 
 void CombatUnit::Death()
@@ -710,29 +702,13 @@ void CombatUnit::Death()
         // The body stays on the stage; untagged, it is no longer taken for the player that a
         // respawn creates, nor attacked.
         gameObject()->tag = "Untagged";
-        if (CharacterControls::instance)
-            CharacterControls::instance->GetPanelLose(true);
+        if (BattleStage::current)
+            BattleStage::current->PlayerDied();
         return;
     }
-    if (!isSpawn && CharacterControls::instance) {
-        auto& chars = CharacterControls::instance->Chars;
-        chars.erase(std::remove(chars.begin(), chars.end(), this), chars.end());
-    }
-    ChestScript::finalChestCoord = transform().position();
-    if (!GameManager::arena) {
-        ProbabilityArmor::AddItemInList(GameManager::lvlGeneral, false);
-        if (!ProbabilityArmor::equipName.empty()) {
-            Hits::AddHit(
-                transform().position(), ProbabilityArmor::equipName, White, 2, ProbabilityArmor::typeFotHits);
-            ProbabilityArmor::equipName.clear();
-        }
-        if (Random::Range(1, 101) <= 17) {
-            const int gold = Random::Range(2, 6) + GameManager::lvlGeneral / 2;
-            Hits::AddHit(transform().position(), "+" + std::to_string(gold), GoldYellow, 2, "coin");
-            ItemList::goldList += static_cast<float>(gold);
-            SoundManager::_PlaySound(5);
-        }
-    }
+    if (BattleStage::current)
+        BattleStage::current->EnemyDied(*this, transform().position());
+    Events::Publish(EnemyDied { *this, transform().position() });
     if (newHpBar)
         Destroy(newHpBar);
     newHpBar = nullptr;
@@ -756,7 +732,7 @@ Routine CombatUnit::SetHealth()
 {
     while (StartHealth <= 100)
         co_await NextFrame {};
-    if (!GameManager::arena) {
+    if (!GameState::arena) {
         curHealth = StartHealth;
     } else if (afterResp) {
         curHealth = StartHealth;

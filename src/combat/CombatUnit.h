@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
-#include "Prefabs.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Prefabs.h"
+#include "platform/Routine.h"
 
 #include <array>
 #include <string>
@@ -23,6 +23,17 @@ enum ClassChar : int32_t { Warrior = 0, Mage = 1, Archer = 2 };
 // behaviour, the incoming-damage rule, the player's out-of-combat healing, the floating health
 // bar and death. It draws nothing itself: the character rig on the same object does.
 class CombatUnit : public Component {
+    struct Statics {
+        CombatUnit* instance { nullptr };
+        Vector3 deathCoord {};
+        float notBattleTimer { 2 };
+        int idSpellBoss { 0 };
+        float valueBoss { 0 };
+        bool afterResp { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
     // Rig states.
     static constexpr int StateIdle = 0;
@@ -30,7 +41,7 @@ public:
     static constexpr int StateDeath = 9;
 
     // The most recently created unit outside the hub.
-    static CombatUnit* instance;
+    static inline CombatUnit*& instance = statics.instance;
     CharacterRig* AnimationManager { nullptr };
     bool isPlayer { false };
     // For an enemy: the player unit while the enemy may strike it.
@@ -78,17 +89,17 @@ public:
     float dodgeChance { 0 };
     bool isCombat { false };
     float timerCombat { 0 };
-    static Vector3 deathCoord;
+    static inline Vector3& deathCoord = statics.deathCoord;
     // Truce time left in seconds: enemies do not attack while it is above 0. Set to 2 whenever a
     // battle starts or the player respawns.
-    static float notBattleTimer;
+    static inline float& notBattleTimer = statics.notBattleTimer;
     // The stage boss, marked by the stage population on the unit placed in the goal room.
     bool isBoss { false };
     GameObject* bossIcon { nullptr };
     GameObject* mobIcon { nullptr };
     // Resistance kind (0 magic, 1 physical, 2 poison) and strength in percent of the boss.
-    static int idSpellBoss;
-    static float valueBoss;
+    static inline int& idSpellBoss = statics.idSpellBoss;
+    static inline float& valueBoss = statics.valueBoss;
     // An enemy released from a broken barrel: it is not on the stage's enemy list.
     bool isSpawn { false };
     // An enemy's cast origins: left, right, up, down.
@@ -97,7 +108,7 @@ public:
     int curIdEnemySpell { 0 };
     bool isRange { false };
     // The arena player has just respawned (full health on revival).
-    static bool afterResp;
+    static inline bool& afterResp = statics.afterResp;
     int idEffect { 0 };
     ClassChar curClass { Archer };
     Vector2 Direction {};
@@ -126,6 +137,10 @@ public:
     void StartStats();
     void UseSpellGeneral();
     void UseSpell(int id);
+    // The stage's marks on a placed unit: the boss of the goal room, a barrel enemy that does
+    // not count for the clear. An object without a combat unit is left as it is.
+    static void MarkBoss(GameObject& unit);
+    static void MarkSpawn(GameObject& unit);
     void UseSpellEnemy(int id);
     void PreDeath();
     void Death();

@@ -2,23 +2,13 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
-PassiveSpell* PassiveSpell::instance { nullptr };
-std::array<std::string, PassiveSpell::Count> PassiveSpell::nameSpell {};
-std::array<int, PassiveSpell::Count> PassiveSpell::idSpell {};
-std::array<float, PassiveSpell::Count> PassiveSpell::powerSpell {};
-std::array<int, PassiveSpell::Count> PassiveSpell::lvlSpell {};
+PassiveSpell::Statics PassiveSpell::statics;
+const bool PassiveSpell::resetRegistered = ProcessState::Register("PassiveSpell", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PassiveSpell", [] {
-    PassiveSpell::instance = nullptr;
-    PassiveSpell::nameSpell.fill("");
-    PassiveSpell::idSpell.fill(0);
-    PassiveSpell::powerSpell.fill(0);
-    PassiveSpell::lvlSpell.fill(0);
-});
 }
 
 void PassiveSpell::OnDestroy()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <string>
@@ -13,11 +13,23 @@ public:
     // Maximum health one level of "Extra Health" adds.
     static constexpr float HealthPerLevel = 25;
 
-    static PassiveSpell* instance;
-    static std::array<std::string, Count> nameSpell;
-    static std::array<int, Count> idSpell;
-    static std::array<float, Count> powerSpell;
-    static std::array<int, Count> lvlSpell;
+private:
+    struct Statics {
+        PassiveSpell* instance { nullptr };
+        std::array<std::string, Count> nameSpell {};
+        std::array<int, Count> idSpell {};
+        std::array<float, Count> powerSpell {};
+        std::array<int, Count> lvlSpell {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline PassiveSpell*& instance = statics.instance;
+    static inline std::array<std::string, Count>& nameSpell = statics.nameSpell;
+    static inline std::array<int, Count>& idSpell = statics.idSpell;
+    static inline std::array<float, Count>& powerSpell = statics.powerSpell;
+    static inline std::array<int, Count>& lvlSpell = statics.lvlSpell;
 
     void Awake() override { instance = this; }
     void OnDestroy() override;

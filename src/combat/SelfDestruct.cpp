@@ -1,6 +1,6 @@
 #include "combat/SelfDestruct.h"
 
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
 void SelfDestruct::Start()
 {

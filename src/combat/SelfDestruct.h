@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // A visual that removes itself a while after it starts.
 class SelfDestruct : public Component {

@@ -1,6 +1,6 @@
 #include "combat/SpellDestroy.h"
 
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
 void SpellDestroy::Death()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // Removes its object when the effect's animation ends.
 class SpellDestroy : public Component {

@@ -2,15 +2,15 @@
 
 #include "combat/ActiveSpellManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
 
-SpellEffects* SpellEffects::instance { nullptr };
+SpellEffects::Statics SpellEffects::statics;
+const bool SpellEffects::resetRegistered = ProcessState::Register("SpellEffects", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SpellEffects", [] { SpellEffects::instance = nullptr; });
 }
 
 void SpellEffects::OnDestroy()

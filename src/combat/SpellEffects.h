@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
-#include "Prefabs.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Prefabs.h"
 
 #include <vector>
 
@@ -13,7 +13,16 @@ class SpellEffects : public Component {
 public:
     // The Directed Anger impact.
     static constexpr int AngerEffect = 13;
-    static SpellEffects* instance;
+
+private:
+    struct Statics {
+        SpellEffects* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline SpellEffects*& instance = statics.instance;
     std::vector<PrefabRef> Spell;
 
     void Awake() override { instance = this; }

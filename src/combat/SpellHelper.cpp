@@ -2,14 +2,14 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "combat/Hits.h"
+#include "core/Hits.h"
 #include "core/SoundManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "Random.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <fmt/format.h>

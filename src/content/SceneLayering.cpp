@@ -1,11 +1,6 @@
-// The last look over a scene's canvas before its overlays: the hub's always-visible buttons are
-// drawn under the panels they open while the top bar with the balances stays over them, and the battle's settings button keeps clear of the map
-// button. Panels come from several subsystems, each adding to the canvas in its own order, so
-// the order on screen is settled here once.
-#include "content/Content.h"
-#include "content/Scenes.h"
+#include "content/SceneLayering.h"
+
 #include "content/UIBuild.h"
-#include "platform/SceneManager.h"
 
 #include <vector>
 
@@ -16,7 +11,9 @@ bool IsFixture(const GameObject* o)
     return n == "HubBackdrop" || n == "HubMenu" || n.rfind("Btn", 0) == 0;
 }
 
-void LayerHub()
+}
+
+void SceneLayering::LayerHub()
 {
     GameObject* canvas = GameObject::Find("Canvas");
     if (!canvas)
@@ -32,7 +29,7 @@ void LayerHub()
         bar->SetAsLastSibling();
 }
 
-void LayerBattle()
+void SceneLayering::LayerBattle()
 {
     GameObject* canvas = GameObject::Find("Canvas");
     GameObject* settings = canvas ? canvas->FindChild("BtnSettings") : nullptr;
@@ -49,10 +46,4 @@ void LayerBattle()
     // Settings moves to the left of the map button, on the same row.
     s->anchoredPosition.x -= (sr.x + sr.width) - mr.x + 20;
     s->anchoredPosition.y += (mr.y + mr.height / 2) - (sr.y + sr.height / 2);
-}
-
-const bool added = Content::Add(899, "scene.layering", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, LayerHub);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, LayerBattle);
-});
 }

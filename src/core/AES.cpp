@@ -1,8 +1,8 @@
 #include "core/AES.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
 
 #include <openssl/evp.h>
 

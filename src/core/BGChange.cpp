@@ -1,9 +1,9 @@
 #include "core/BGChange.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Random.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
 
 void BGChange::Awake()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <vector>
 

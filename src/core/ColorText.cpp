@@ -2,9 +2,9 @@
 
 #include "core/ImageColorLerp.h"
 
-#include "GameObject.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
 
 // Makes its text glow gold and back, for texts that want attention (a reward, a free chest).
 class ColorText : public Component {

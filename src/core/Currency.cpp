@@ -2,19 +2,15 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-float Currency::gold { 0 };
-int Currency::gems { 0 };
-int Currency::runeUpgrade { 0 };
-int Currency::spareParts { 0 };
-int Currency::legEssence { 0 };
-std::array<int, 3> Currency::Rune { 0, 0, 0 };
+Currency::Statics Currency::statics;
+const bool Currency::resetRegistered = ProcessState::Register("Currency", [] { statics = {}; });
 
 namespace {
 // Balances have no bounds of their own, but an int that overflows would be undefined; a sum
@@ -25,16 +21,6 @@ int AddClamped(int balance, int64_t delta)
     return static_cast<int>(
         std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
-
-const bool registered = ProcessState::Register("Currency", [] {
-    Currency::gold = 0;
-    Currency::gems = 0;
-    Currency::runeUpgrade = 0;
-    Currency::spareParts = 0;
-    Currency::legEssence = 0;
-    Currency::Rune = { 0, 0, 0 };
-});
-
 void ChangeInt(int& balance, const char* key, int64_t delta)
 {
     balance = AddClamped(balance, delta);

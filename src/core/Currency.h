@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <string>
@@ -8,14 +8,25 @@
 // Every balance the player owns. Each change writes the new balance to the save store and saves
 // the profile at once; a Currency object placed in a scene re-reads all balances when created.
 class Currency : public Component {
+    struct Statics {
+        float gold { 0 };
+        int gems { 0 };
+        int runeUpgrade { 0 };
+        int spareParts { 0 };
+        int legEssence { 0 };
+        std::array<int, 3> Rune { 0, 0, 0 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static float gold;
-    static int gems;
-    static int runeUpgrade;
-    static int spareParts;
-    static int legEssence;
+    static inline float& gold = statics.gold;
+    static inline int& gems = statics.gems;
+    static inline int& runeUpgrade = statics.runeUpgrade;
+    static inline int& spareParts = statics.spareParts;
+    static inline int& legEssence = statics.legEssence;
     // Rune counts by kind: 0 Rare, 1 Epic, 2 Legendary; stored as "Rune0" to "Rune2".
-    static std::array<int, 3> Rune;
+    static inline std::array<int, 3>& Rune = statics.Rune;
 
     static void PlusGold(float val);
     static void MinusGold(float val);

@@ -4,16 +4,17 @@
 
 #include "core/AES.h"
 #include "core/B64X.h"
+#include "core/CloudUploader.h"
+#include "core/CoreEvents.h"
+#include "core/Events.h"
 #include "core/FloatText.h"
 #include "core/Tutorial.h"
-#include "items/Inventory.h"
-#include "online/PlayerDataModel.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Settings.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
 
 #include <nlohmann/json.hpp>
 
@@ -169,7 +170,7 @@ void GameGPS::Authenticated()
             HoldCloud(CloudHold::LostProfile, "the save file was damaged");
             freshStart = true;
         }
-        if (!damage->Recovered(PlayerDataModel::userIdKey) && !damage->lost.empty())
+        if (!damage->Recovered(AccountEntry) && !damage->lost.empty())
             loadNotice += " You may have to sign in again.";
     }
     std::string blob = prefs.GetString(ProfileKey);
@@ -177,7 +178,7 @@ void GameGPS::Authenticated()
         freshStart = true;
         // An account known from an earlier start may have a copy that this empty store would
         // replace; a new player's first account is compared when it signs in.
-        if (hold == CloudHold::None && prefs.HasKey(PlayerDataModel::userIdKey))
+        if (hold == CloudHold::None && prefs.HasKey(AccountEntry))
             HoldCloud(CloudHold::FreshStore, "this device has no saved progress, but an account is stored");
         return;
     }
@@ -421,7 +422,7 @@ void GameGPS::Save()
     }
     cipherProblem.clear();
     Platform::Prefs().Store(ProfileKey, std::move(blob));
-    Inventory::SaveInternal();
+    Events::Publish(ProfileSaved {});
 }
 
 void GameGPS::CloudSaveRead(const std::string& json)
@@ -457,10 +458,14 @@ void GameGPS::CloudSaveRead(const std::string& json)
         SetData(std::move(copy));
 }
 
+void GameGPS::SetCloudUploader(CloudUploader* uploader)
+{
+    cloudUploader = uploader;
+}
+
 void GameGPS::CloudSaveWrite(std::function<void()> cb)
 {
-    auto& model = PlayerDataModel::GetInstance();
-    if (model.userID.empty() || model.userToken.empty()) {
+    if (!cloudUploader || !cloudUploader->CanUpload()) {
         if (cb)
             cb();
         return;
@@ -481,7 +486,7 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
         Log::Error("GameGPS: the cloud copy was not sent: it could not be enciphered");
         return;
     }
-    model.SetData(model.userID, model.userToken, blob, [cb = std::move(cb)] {
+    cloudUploader->Upload(blob, [cb = std::move(cb)] {
         if (cb)
             cb();
     });

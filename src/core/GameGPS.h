@@ -19,6 +19,8 @@ struct DataState {
     std::vector<SaveData> items;
 };
 
+class CloudUploader;
+
 // A platform achievement as the platform-services hooks hand it over; nothing in this build
 // produces one, the type only gives `Initialize` its callback shape.
 struct Achievement {
@@ -36,6 +38,9 @@ public:
     static constexpr const char* ProfileKey = "profile";
     // A profile that cannot be read is moved here before the game starts with an empty store.
     static constexpr const char* CorruptKey = "profileCorrupt";
+    // The account model's preferences entry of the signed-in user (online/PlayerDataModel's
+    // userIdKey): when it is there at start, an account from an earlier start is known.
+    static constexpr const char* AccountEntry = "userID";
 
     // Why the account's cloud copy is not uploaded over: the profile this device started with
     // cannot be compared with it. A fresh store (a new device or a lost profile) could carry a
@@ -71,9 +76,11 @@ public:
     static void Save();
     // Adopts a downloaded copy when its save stamp is newer than ours.
     static void CloudSaveRead(const std::string& json);
-    // Uploads the store through the account model; `cb` runs when the upload is accepted, or at
-    // once without a signed-in account.
+    // Uploads the store through the installed uploader (the account model); `cb` runs when the
+    // upload is accepted, or at once without a signed-in account (or without an account model).
     static void CloudSaveWrite(std::function<void()> cb);
+    // The account model installs itself when it is first made; a restart keeps the uploader.
+    static void SetCloudUploader(CloudUploader* uploader);
 
     // Keeps a value that cannot be read under the next free store key of a family ("InventoryCorrupt",
     // "InventoryCorrupt1", ...), so that a later one never replaces an earlier one; returns the
@@ -138,4 +145,5 @@ private:
     static inline int offeredLevel { 0 };
     // Position of each key in data.items, so that a lookup does not scan the list.
     static inline std::unordered_map<std::string, size_t> index;
+    static inline CloudUploader* cloudUploader { nullptr };
 };

@@ -1,8 +1,8 @@
 #include "core/ImageColorLerp.h"
 
-#include "GameObject.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
 
 // Pulses its image from white to red and back every two seconds (a warning, a locked thing).
 class ImageColorLerp : public Component {

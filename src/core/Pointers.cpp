@@ -1,11 +1,11 @@
 #include "core/Pointers.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
-Pointers* Pointers::instance { nullptr };
+Pointers::Statics Pointers::statics;
+const bool Pointers::resetRegistered = ProcessState::Register("Pointers", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("Pointers", [] { Pointers::instance = nullptr; });
 }
 
 void Pointers::OnDestroy()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <vector>
 
@@ -8,8 +8,14 @@ class Transform;
 
 // Where projectiles start: one shot origin per facing of the player (down, up, left, right).
 class Pointers : public Component {
+    struct Statics {
+        Pointers* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static Pointers* instance;
+    static inline Pointers*& instance = statics.instance;
 
     std::vector<Transform*> ShotPoint;
 

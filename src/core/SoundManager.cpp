@@ -2,23 +2,15 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
 
-SoundManager* SoundManager::_internal { nullptr };
-bool SoundManager::muteSound { false };
-bool SoundManager::muteMusic { false };
-float SoundManager::curLengthMusic { 0 };
+SoundManager::Statics SoundManager::statics;
+const bool SoundManager::resetRegistered = ProcessState::Register("SoundManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SoundManager", [] {
-    SoundManager::_internal = nullptr;
-    SoundManager::muteSound = false;
-    SoundManager::muteMusic = false;
-    SoundManager::curLengthMusic = 0;
-});
 }
 
 void SoundManager::Awake()

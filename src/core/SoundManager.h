@@ -1,20 +1,29 @@
 #pragma once
 
-#include "Audio.h"
-#include "Component.h"
+#include "platform/Audio.h"
+#include "platform/Component.h"
 
 #include <vector>
 
 // Sound effects by number and the music of the hub and the battle; one per scene. Every part
 // plays its notices through the static forms, which do nothing while no scene has a manager.
 class SoundManager : public Component {
+    struct Statics {
+        SoundManager* _internal { nullptr };
+        bool muteSound { false };
+        bool muteMusic { false };
+        float curLengthMusic { 0 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static SoundManager* _internal;
+    static inline SoundManager*& _internal = statics._internal;
     // Stored as "muteSound" (effects and the loop) and "muteMusic".
-    static bool muteSound;
-    static bool muteMusic;
+    static inline bool& muteSound = statics.muteSound;
+    static inline bool& muteMusic = statics.muteMusic;
     // Seconds the current track has played.
-    static float curLengthMusic;
+    static inline float& curLengthMusic = statics.curLengthMusic;
 
     // Ids 0 to SoundCount - 1 are sounds; anything else plays nothing.
     static constexpr int SoundCount = 14;

@@ -1,12 +1,12 @@
 #include "core/SpriteCollector.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
-SpriteCollector* SpriteCollector::instance { nullptr };
+SpriteCollector::Statics SpriteCollector::statics;
+const bool SpriteCollector::resetRegistered = ProcessState::Register("SpriteCollector", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SpriteCollector", [] { SpriteCollector::instance = nullptr; });
 }
 
 void SpriteCollector::OnDestroy()

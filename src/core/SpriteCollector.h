@@ -1,15 +1,21 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <vector>
 
 // The scene's catalogue of pictures that the logic picks by index: pickups, equipment slot
 // placeholders, skill icons and the rune pictures.
 class SpriteCollector : public Component {
+    struct Statics {
+        SpriteCollector* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static SpriteCollector* instance;
+    static inline SpriteCollector*& instance = statics.instance;
 
     // Pickup pictures: [0] coin, [1] health potion, [2] gold, [3] gems.
     std::vector<Sprite> spritesForHits;

@@ -3,40 +3,21 @@
 #include "core/FloatText.h"
 #include "core/GameGPS.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-TimeManager* TimeManager::instance { nullptr };
-std::string TimeManager::time;
-int TimeManager::intTime { 0 };
-int TimeManager::saveTime { 0 };
-int TimeManager::newTime { 0 };
-int TimeManager::timePassed { 0 };
-float TimeManager::currentTime { 0 };
-float TimeManager::currentTimeMinute { 0 };
-float TimeManager::timeInBattle { 0 };
+TimeManager::Statics TimeManager::statics;
+const bool TimeManager::resetRegistered = ProcessState::Register("TimeManager", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("TimeManager", [] {
-    TimeManager::instance = nullptr;
-    TimeManager::time.clear();
-    TimeManager::intTime = 0;
-    TimeManager::saveTime = 0;
-    TimeManager::newTime = 0;
-    TimeManager::timePassed = 0;
-    TimeManager::currentTime = 0;
-    TimeManager::currentTimeMinute = 0;
-    TimeManager::timeInBattle = 0;
-});
-
 int ClampToInt(int64_t value)
 {
     return static_cast<int>(

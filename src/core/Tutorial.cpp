@@ -1,17 +1,18 @@
 #include "core/Tutorial.h"
 
 #include "core/GameGPS.h"
+#include "core/Widgets.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 // Defined here rather than inline so that every reader of the flags links this file and with it
 // the reset below.
-bool Tutorial::isOverTut { false };
-bool Tutorial::isOverTutBattle { false };
+Tutorial::Statics Tutorial::statics;
+const bool Tutorial::resetRegistered = ProcessState::Register("Tutorial", [] { statics = {}; });
 
 const std::array<const char*, Tutorial::HubSteps> Tutorial::HubTexts {
     "Welcome! I will tell you very briefly about the main points",
@@ -34,24 +35,14 @@ const std::array<const char*, Tutorial::BattleSteps> Tutorial::BattleTexts {
 };
 
 namespace {
-const bool registered = ProcessState::Register("Tutorial", [] {
-    Tutorial::isOverTut = false;
-    Tutorial::isOverTutBattle = false;
-});
-
 bool InHub() { return SceneManager::ActiveSceneName() == "Hub"; }
 
-void Show(GameObject* o, bool on)
-{
-    if (o)
-        o->SetActive(on);
-}
 }
 
 void Tutorial::Awake()
 {
-    Show(Panel, false);
-    Show(NonTouch, false);
+    Widgets::SetShown(Panel, false);
+    Widgets::SetShown(NonTouch, false);
     isOverTut = GameGPS::GetBool("isOverTut", isOverTut);
     isOverTutBattle = GameGPS::GetBool("isOverTutBattle", isOverTutBattle);
 }
@@ -72,10 +63,10 @@ void Tutorial::Start()
 
 Routine Tutorial::StartTutorial()
 {
-    Show(NonTouch, true);
+    Widgets::SetShown(NonTouch, true);
     co_await Seconds { 1 };
     OpenStage(0);
-    Show(NonTouch, false);
+    Widgets::SetShown(NonTouch, false);
 }
 
 void Tutorial::Update()
@@ -115,20 +106,20 @@ void Tutorial::OpenStage(int id)
     ShowFrame(id);
     if (textOnPanel)
         textOnPanel->text = id < HubSteps ? stageText[static_cast<size_t>(id)] : std::string();
-    Show(Panel, true);
+    Widgets::SetShown(Panel, true);
 }
 
 void Tutorial::ShowFrame(int id)
 {
     for (size_t i = 0; i < StageFrames.size(); ++i)
-        Show(StageFrames[i], static_cast<int>(i) == id);
+        Widgets::SetShown(StageFrames[i], static_cast<int>(i) == id);
 }
 
 void Tutorial::Finish(bool hub)
 {
-    Show(Panel, false);
+    Widgets::SetShown(Panel, false);
     for (GameObject* frame : StageFrames)
-        Show(frame, false);
+        Widgets::SetShown(frame, false);
     if (hub) {
         isOverTut = true;
         GameGPS::SetBool("isOverTut", true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
 
 #include <array>
 #include <string>
@@ -14,11 +14,18 @@ class Text;
 // frame and explains it on a panel; the panel's next button advances. Finishing the hub tour
 // also switches on saving of the profile.
 class Tutorial : public Component {
+    struct Statics {
+        bool isOverTut { false };
+        bool isOverTutBattle { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
     // Stored as "isOverTut"; until it is set, GameGPS::Save writes nothing.
-    static bool isOverTut;
+    static inline bool& isOverTut = statics.isOverTut;
     // Stored as "isOverTutBattle".
-    static bool isOverTutBattle;
+    static inline bool& isOverTutBattle = statics.isOverTutBattle;
 
     static constexpr int HubSteps = 10;
     static constexpr int BattleSteps = 4;

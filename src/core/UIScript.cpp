@@ -1,30 +1,22 @@
 #include "core/UIScript.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/VT.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <string>
 
-UIScript* UIScript::instance { nullptr };
-bool UIScript::isNotifSkill { false };
-bool UIScript::isNotifQuest { false };
-bool UIScript::isNotifInventory { false };
+UIScript::Statics UIScript::statics;
+const bool UIScript::resetRegistered = ProcessState::Register("UIScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("UIScript", [] {
-    UIScript::instance = nullptr;
-    UIScript::isNotifSkill = false;
-    UIScript::isNotifQuest = false;
-    UIScript::isNotifInventory = false;
-});
-
 const Color LockedArenaTint { 0.76f, 0.76f, 0.76f, 0.85f };
 
 void ShowDot(GameObject* dot, bool on)
@@ -47,7 +39,7 @@ void UIScript::Start()
     if (SceneManager::ActiveSceneName() == "Hub")
         for (Image* picture : btnArena)
             if (picture)
-                picture->color = GameManager::lvlMax < ArenaLevel ? LockedArenaTint : Color::White();
+                picture->color = GameState::lvlMax < ArenaLevel ? LockedArenaTint : Color::White();
     if (textAllert) {
         clear = textAllert->color;
         // A notice raised while the scene was being put together is still shown, not lost.
@@ -104,4 +96,12 @@ void UIScript::TextAllert(const std::string& _text)
         raisedBeforeStart = true;
     textAllert->gameObject()->SetActive(true);
     textAllert->text = _text;
+}
+
+void UIScript::Alert(const std::string& text)
+{
+    if (instance)
+        instance->TextAllert(text);
+    else
+        Log::Info("UIScript: no alert line in this scene for \"{}\"", text);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
 
 #include <string>
 #include <vector>
@@ -13,12 +13,21 @@ class Text;
 // The top bar of the hub and the battle: balances, the notification dots of the hub's buttons,
 // the arena entry's tint, and the alert line that every part uses for short notices.
 class UIScript : public Component {
+    struct Statics {
+        UIScript* instance { nullptr };
+        bool isNotifSkill { false };
+        bool isNotifQuest { false };
+        bool isNotifInventory { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static UIScript* instance;
+    static inline UIScript*& instance = statics.instance;
     // Notification dots: new skills to assign, a quest to claim, new items waiting in the bag.
-    static bool isNotifSkill;
-    static bool isNotifQuest;
-    static bool isNotifInventory;
+    static inline bool& isNotifSkill = statics.isNotifSkill;
+    static inline bool& isNotifQuest = statics.isNotifQuest;
+    static inline bool& isNotifInventory = statics.isNotifInventory;
 
     // Widgets set in the scene; any of them may be absent.
     Text* goldText { nullptr };
@@ -47,6 +56,9 @@ public:
 
     // Shows the alert line with a text; an alert still running keeps its time.
     void TextAllert(const std::string& _text);
+    // The alert line of the scene's bar, for every part that has a short notice; a scene
+    // without a bar logs the notice instead.
+    static void Alert(const std::string& text);
 
 private:
     void ShowBalances();

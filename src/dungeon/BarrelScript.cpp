@@ -1,6 +1,6 @@
 #include "dungeon/BarrelScript.h"
 
-#include "combat/Hits.h"
+#include "core/Hits.h"
 #include "core/VT.h"
 #include "dungeon/StagePopulator.h"
 #include "items/ItemList.h"

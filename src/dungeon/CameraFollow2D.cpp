@@ -1,21 +1,17 @@
 #include "dungeon/CameraFollow2D.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "ProcessState.h"
-#include "Rendering.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/Time.h"
 
 #include <cmath>
 
-bool CameraFollow2D::isLargeSize { false };
-CameraFollow2D* CameraFollow2D::_internal { nullptr };
+CameraFollow2D::Statics CameraFollow2D::statics;
+const bool CameraFollow2D::resetRegistered = ProcessState::Register("CameraFollow2D", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("CameraFollow2D", [] {
-    CameraFollow2D::isLargeSize = false;
-    CameraFollow2D::_internal = nullptr;
-});
 }
 
 void CameraFollow2D::Awake()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
 
 class Camera;
 class GameObject;
@@ -19,14 +19,24 @@ public:
     bool faceLeft { false };
     Transform* player { nullptr };
     int lastX { 0 };
-    static bool isLargeSize;
+
+private:
+    struct Statics {
+        bool isLargeSize { false };
+        CameraFollow2D* _internal { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline bool& isLargeSize = statics.isLargeSize;
     float startSize { 5 };
     Camera* cam { nullptr };
     Vector2 startPos {};
     float targetPosX { 0 };
     float targetPosY { 0 };
     float speed { 5 };
-    static CameraFollow2D* _internal;
+    static inline CameraFollow2D*& _internal = statics._internal;
 
     void Awake() override;
     void Start() override;

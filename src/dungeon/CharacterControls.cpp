@@ -1,50 +1,44 @@
 #include "dungeon/CharacterControls.h"
 
 #include "combat/CombatUnit.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "core/Widgets.h"
+#include "dungeon/CameraFollow2D.h"
+#include "dungeon/ChestScript.h"
+#include "dungeon/DungeonEvents.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 #include <fmt/format.h>
 
-CharacterControls* CharacterControls::instance { nullptr };
+CharacterControls::Statics CharacterControls::statics;
+const bool CharacterControls::resetRegistered
+    = ProcessState::Register("CharacterControls", [] { statics = {}; });
 
 namespace {
-const bool registered
-    = ProcessState::Register("CharacterControls", [] { CharacterControls::instance = nullptr; });
-
 constexpr int LostBattleSound = 9;
 
-void Show(GameObject* o, bool on)
-{
-    if (o)
-        o->SetActive(on);
-}
-
-void Alert(const std::string& text)
-{
-    if (UIScript::instance)
-        UIScript::instance->TextAllert(text);
-}
 }
 
 void CharacterControls::Awake()
 {
     instance = this;
+    BattleStage::current = this;
     Time::SetTargetFrameRate(60);
 }
 
@@ -52,6 +46,32 @@ void CharacterControls::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    if (BattleStage::current == this)
+        BattleStage::current = nullptr;
+}
+
+void CharacterControls::EnemyAppeared(CombatUnit& enemy)
+{
+    Chars.push_back(&enemy);
+}
+
+void CharacterControls::EnemyDied(CombatUnit& enemy, Vector3 at)
+{
+    if (!enemy.isSpawn)
+        std::erase(Chars, &enemy);
+    ChestScript::finalChestCoord = at;
+}
+
+void CharacterControls::UnitGone(CombatUnit& unit)
+{
+    std::erase(Chars, &unit);
+    if (Character == &unit)
+        Character = nullptr;
+}
+
+bool CharacterControls::MapView() const
+{
+    return CameraFollow2D::isLargeSize;
 }
 
 CombatUnit* CharacterControls::Player()
@@ -70,15 +90,15 @@ void CharacterControls::Start()
     if (player && player->AnimationManager)
         player->AnimationManager->SetState(CombatUnit::StateIdle);
     if (textLvl)
-        textLvl->text = GameManager::arena ? "Arena Level " + std::to_string(GameManager::curLvlArena)
-                                           : "Level " + std::to_string(GameManager::lvlGeneral);
+        textLvl->text = GameState::arena ? "Arena Level " + std::to_string(GameState::curLvlArena)
+                                         : "Level " + std::to_string(GameState::lvlGeneral);
     if (InitDirection && player)
         player->SetDirection({ 0, -1 });
     for (GameObject* p : { PanelLose, PanelWin, PanelNextStage, exitPanel, PanelItemsRec, buttonExit })
-        Show(p, false);
-    Show(healthPotionButton, !GameManager::arena);
-    Show(btnExitNormal, !GameManager::arena);
-    Show(btnExitArena, GameManager::arena);
+        Widgets::SetShown(p, false);
+    Widgets::SetShown(healthPotionButton, !GameState::arena);
+    Widgets::SetShown(btnExitNormal, !GameState::arena);
+    Widgets::SetShown(btnExitArena, GameState::arena);
 }
 
 Vector2 CharacterControls::FlagSum(const std::array<bool, 8>& f)
@@ -162,18 +182,18 @@ void CharacterControls::Final()
 {
     ++finalCount;
     StagePopulator* populator = StagePopulator::instance;
-    if (GameManager::arena) {
+    if (GameState::arena) {
         if (populator)
             populator->SetPortal();
-        if (GameManager::curLvlArena > GameManager::recordLvlArena)
-            GameManager::recordLvlArena = GameManager::curLvlArena;
-        GameGPS::SetInt("recordLvlArena", GameManager::recordLvlArena);
-        ProbabilityArmor::AddItemInList(GameManager::lvlGeneral + 2, true);
-        const int reward = 2 * GameManager::curLvlArena + 5;
+        if (GameState::curLvlArena > GameState::recordLvlArena)
+            GameState::recordLvlArena = GameState::curLvlArena;
+        GameGPS::SetInt("recordLvlArena", GameState::recordLvlArena);
+        ProbabilityArmor::AddItemInList(GameState::lvlGeneral + 2, true);
+        const int reward = 2 * GameState::curLvlArena + 5;
         ItemList::goldList += static_cast<float>(reward);
         ItemList::runeUpgradeList += reward;
-        Alert("Level clear!");
-        Show(buttonExit, true);
+        UIScript::Alert("Level clear!");
+        Widgets::SetShown(buttonExit, true);
     } else {
         if (populator) {
             populator->SpawnChest();
@@ -181,12 +201,12 @@ void CharacterControls::Final()
         } else {
             Log::Error("CharacterControls: no stage population; the stage clears without chest and portal");
         }
-        Alert("Level clear!");
-        Show(buttonExit, true);
-        if (GameManager::lvlGeneral == GameManager::lvlMax) {
-            GameManager::lvlMax += 1;
-            GameGPS::SetInt("lvlGeneral", GameManager::lvlGeneral);
-            GameGPS::SetInt("lvlMax", GameManager::lvlMax);
+        UIScript::Alert("Level clear!");
+        Widgets::SetShown(buttonExit, true);
+        if (GameState::lvlGeneral == GameState::lvlMax) {
+            GameState::lvlMax += 1;
+            GameGPS::SetInt("lvlGeneral", GameState::lvlGeneral);
+            GameGPS::SetInt("lvlMax", GameState::lvlMax);
         }
     }
     GameGPS::Save();
@@ -195,7 +215,7 @@ void CharacterControls::Final()
 void CharacterControls::OpenPanelWin()
 {
     if (PortalScript::isInPortal) {
-        Show(GameManager::arena ? PanelNextStage : PanelWin, true);
+        Widgets::SetShown(GameState::arena ? PanelNextStage : PanelWin, true);
         return;
     }
     CombatUnit* player = Player();
@@ -210,14 +230,14 @@ void CharacterControls::OpenPanelWin()
 void CharacterControls::GetPanelLose(bool show)
 {
     if (!show) {
-        Show(PanelLose, false);
+        Widgets::SetShown(PanelLose, false);
         // The respawned unit is a new object; look it up again.
         Character = nullptr;
         return;
     }
-    Show(PanelLose, true);
-    const int allowed = GameManager::arena ? 1 : 3;
-    const int left = allowed - GameManager::respawnCount;
+    Widgets::SetShown(PanelLose, true);
+    const int allowed = GameState::arena ? 1 : 3;
+    const int left = allowed - GameState::respawnCount;
     if (textRespawnLeft)
         textRespawnLeft->text = "Respawns left: " + std::to_string(left);
     if (btnRespawn)
@@ -227,7 +247,7 @@ void CharacterControls::GetPanelLose(bool show)
 
 void CharacterControls::OpenExitPanel()
 {
-    Show(exitPanel, true);
+    Widgets::SetShown(exitPanel, true);
 }
 
 std::string CharacterControls::RarityColor(const std::string& rarity)
@@ -249,8 +269,8 @@ void CharacterControls::PanelItemsReceived()
     if (ItemList::itemRarity.empty())
         text = "No Items Received\n";
     else
-        text = GameManager::arena ? "If you exit now you will get:\n"
-                                  : "When you complete a level you will receive:\n";
+        text = GameState::arena ? "If you exit now you will get:\n"
+                                : "When you complete a level you will receive:\n";
     const size_t n
         = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
     for (size_t i = 0; i < n; ++i)
@@ -267,16 +287,16 @@ void CharacterControls::PanelItemsReceived()
         TextRuneUpg->text = "X" + std::to_string(ItemList::runeUpgradeList);
     if (TextSpare)
         TextSpare->text = "X" + std::to_string(ItemList::sparePartsList);
-    Show(PanelItemsRec, true);
+    Widgets::SetShown(PanelItemsRec, true);
 }
 
 void CharacterControls::NextStageArena()
 {
-    GameManager::lvlGeneral += 3;
-    GameManager::curLvlArena += 1;
+    GameState::lvlGeneral += 3;
+    GameState::curLvlArena += 1;
     if (CombatUnit* p = Player())
         GameGPS::SetFloat("curHealthArena", p->curHealth);
-    GameManager::StartBattle(true);
+    Events::Publish(NextArenaStageAsked {});
 }
 
 void CharacterControls::TurnLeft()

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
+#include "combat/BattleStage.h"
+
+#include "platform/Component.h"
+#include "platform/Math.h"
 
 #include <array>
 #include <string>
@@ -15,10 +17,16 @@ class Text;
 
 // The stage controller: turns the joystick's flags into the player's facing and movement,
 // counts the enemies still alive, clears the stage once the last counted one is dead, and
-// drives the win, next-stage, loss, exit and loot-summary panels.
-class CharacterControls : public Component {
+// drives the win, next-stage, loss, exit and loot-summary panels. It is the units' BattleStage.
+class CharacterControls : public Component, public BattleStage {
+    struct Statics {
+        CharacterControls* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static CharacterControls* instance;
+    static inline CharacterControls*& instance = statics.instance;
     // How long after the last counted kill the stage is cleared.
     static constexpr float FinalDelay = 0.2f;
 
@@ -60,6 +68,15 @@ public:
 
     // Shows the loss panel when the player unit died, hides it again on a respawn.
     void GetPanelLose(bool show);
+
+    // The stage as the units see it.
+    CombatUnit* PlayerUnit() override { return Character; }
+    void EnemyAppeared(CombatUnit& enemy) override;
+    void EnemyDied(CombatUnit& enemy, Vector3 at) override;
+    void PlayerDied() override { GetPanelLose(true); }
+    void UnitGone(CombatUnit& unit) override;
+    int& PlayerSpeed() override { return MovementSpeed; }
+    bool MapView() const override;
     void Final();
     void OpenPanelWin();
     void OpenExitPanel();

@@ -1,8 +1,8 @@
 #include "dungeon/ChestScript.h"
 
-#include "combat/Hits.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/Hits.h"
 #include "core/SoundManager.h"
 #include "items/Inventory.h"
 #include "items/ItemList.h"
@@ -14,11 +14,10 @@
 #include "platform/Random.h"
 #include "platform/Time.h"
 
-Vector3 ChestScript::finalChestCoord {};
+ChestScript::Statics ChestScript::statics;
+const bool ChestScript::resetRegistered = ProcessState::Register("ChestScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("ChestScript", [] { ChestScript::finalChestCoord = {}; });
-
 const Color kGold { 1, 0.92156863f, 0.015686275f, 1 };
 const Color kBlue { 0, 0, 1, 1 };
 const Color kGreen { 0, 1, 0, 1 };
@@ -108,11 +107,11 @@ void ChestScript::OpenOrdinary()
 void ChestScript::OpenFinal()
 {
     isOpen = true;
-    if (GameManager::isActiveRune[2]) {
+    if (GameState::isActiveRune[2]) {
         static const char* const types[5] = { "Helmet", "Armor", "Shield", "Sword", "Bow" };
         ProbabilityArmor::ArmorAsReward(types[Random::Range(0, 5)], "Legendary", false);
     } else {
-        GameManager::ArmorFinal();
+        ProbabilityArmor::FinalReward(GameState::lvlGeneral);
     }
     if (chanceRune <= 23) {
         int id = 0;

@@ -17,8 +17,16 @@ public:
     static constexpr float Depth = -2.9f;
     static constexpr float FinalDepth = -2;
 
+private:
+    struct Statics {
+        Vector3 finalChestCoord {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // Where the final chest lands: the position of the most recent enemy death.
-    static Vector3 finalChestCoord;
+    static inline Vector3& finalChestCoord = statics.finalChestCoord;
 
     PrefabRef impactEffect;
     Sprite openChest { "items/chestOpen" };

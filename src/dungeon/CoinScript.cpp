@@ -1,6 +1,6 @@
 #include "dungeon/CoinScript.h"
 
-#include "combat/Hits.h"
+#include "core/Hits.h"
 #include "core/SoundManager.h"
 #include "items/ItemList.h"
 

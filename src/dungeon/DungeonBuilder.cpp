@@ -1,7 +1,7 @@
 #include "dungeon/DungeonBuilder.h"
 
+#include "combat/CombatUnit.h"
 #include "dungeon/Dungeon.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/WallScript.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -185,7 +185,7 @@ bool DungeonBuilder::Generate()
     } else {
         boss = Make(exitPrefab, CellPosition(goal.x, goal.y), 0);
         if (boss)
-            DungeonLinks::MarkBoss(*boss);
+            CombatUnit::MarkBoss(*boss);
         start = Make(startPrefab, CellPosition(first.x, first.y), 0);
     }
 

@@ -2,7 +2,7 @@
 
 #include "dungeon/CameraFollow2D.h"
 
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
 void JoystickActive::Update()
 {

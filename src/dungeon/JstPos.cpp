@@ -1,18 +1,18 @@
 #include "dungeon/JstPos.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "Physics2D.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Physics2D.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
-JstPos* JstPos::instance { nullptr };
+JstPos::Statics JstPos::statics;
+const bool JstPos::resetRegistered = ProcessState::Register("JstPos", [] { statics = {}; });
 const std::array<std::string, 8> JstPos::ZoneTags { "Left", "Right", "Up", "Down", "UpLeft", "DownLeft",
     "DownRight", "UpRight" };
 
 namespace {
-const bool registered = ProcessState::Register("JstPos", [] { JstPos::instance = nullptr; });
 }
 
 void JstPos::Start()

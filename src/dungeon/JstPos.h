@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <string>
@@ -11,8 +11,14 @@ class Image;
 // tagged with their direction. While the knob overlaps a zone its flag is set; several can be at
 // once. On the desktop builds W, A, S and D drive the straight flags as well.
 class JstPos : public Component {
+    struct Statics {
+        JstPos* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static JstPos* instance;
+    static inline JstPos*& instance = statics.instance;
     // Sector tags, in the order of the flags below.
     static const std::array<std::string, 8> ZoneTags;
 

@@ -2,15 +2,14 @@
 
 #include "dungeon/CharacterControls.h"
 
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "ProcessState.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
 
-bool PortalScript::isInPortal { false };
+PortalScript::Statics PortalScript::statics;
+const bool PortalScript::resetRegistered = ProcessState::Register("PortalScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PortalScript", [] { PortalScript::isInPortal = false; });
-
 bool IsPlayer(Collider2D& other)
 {
     // Only the player's body is tagged; its facing boxes are untagged children.

@@ -1,13 +1,22 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // The stage's exit portal.
 class PortalScript : public Component {
 public:
     static constexpr float Depth = -5;
+
+private:
+    struct Statics {
+        bool isInPortal { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // True while the player stands in the portal; cleared for every new stage.
-    static bool isInPortal;
+    static inline bool& isInPortal = statics.isInPortal;
 
     void Start() override;
     void OnTriggerEnter2D(Collider2D& other) override;

@@ -1,19 +1,24 @@
 #include "dungeon/StagePopulator.h"
 
-#include "core/GameManager.h"
+#include "combat/CombatUnit.h"
+#include "core/Events.h"
+#include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
+#include "dungeon/ChestScript.h"
 #include "dungeon/DungeonBuilder.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/WallScript.h"
+#include "items/ItemEvents.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
 #include "platform/Random.h"
 
+StagePopulator::Statics StagePopulator::statics;
+const bool StagePopulator::resetRegistered = ProcessState::Register("StagePopulator", [] { statics = {}; });
+
 namespace {
-const bool registered = ProcessState::Register("StagePopulator", [] { StagePopulator::instance = nullptr; });
 
 SpawnOption AnyRoom(const PrefabRef& prefab, int minCount, int maxCount)
 {
@@ -28,6 +33,8 @@ SpawnOption AnyRoom(const PrefabRef& prefab, int minCount, int maxCount)
 void StagePopulator::Awake()
 {
     instance = this;
+    // The equipment store of the stage scene dresses the player first; then the stage is built.
+    Events::Subscribe<StageEquipped>(*this, [this](const StageEquipped&) { dungeonStarter(); });
 }
 
 void StagePopulator::OnDestroy()
@@ -107,8 +114,8 @@ void StagePopulator::dungeonStarter()
     else
         Log::Error("StagePopulator: no GoblinChoose, the stage has no boss");
 
-    const bool arena = GameManager::arena;
-    const int level = GameManager::lvlGeneral;
+    const bool arena = GameState::arena;
+    const int level = GameState::lvlGeneral;
     const int c = StageFactor(arena, level);
     stageFactor = c;
     builder.maximumRoomCount = c;
@@ -147,7 +154,7 @@ GameObject* StagePopulator::SpawnGoblin(Vector3 position)
     const PrefabRef kind = choose->ChooseCurGoblin();
     GameObject* unit = kind.empty() ? nullptr : kind.Instantiate(position, 0);
     if (unit)
-        DungeonLinks::MarkSpawn(*unit);
+        CombatUnit::MarkSpawn(*unit);
     return unit;
 }
 
@@ -159,11 +166,13 @@ GameObject* StagePopulator::SetPortal()
 
 GameObject* StagePopulator::SpawnChest()
 {
-    const Vector3 where = DungeonLinks::FinalChestCoord();
+    const Vector3 where = ChestScript::finalChestCoord;
     GameObject* made
         = chest.empty() ? nullptr : chest.Instantiate({ where.x, where.y + kFinalChestDrop, where.z }, 0);
-    if (made)
-        DungeonLinks::MakeFinalChest(*made);
+    if (auto* script = made ? made->GetComponent<ChestScript>() : nullptr)
+        script->finalChest = true;
+    else if (made)
+        Log::Error("StagePopulator: the chest template \"{}\" has no ChestScript", chest.name);
     SoundManager::_PlaySound(kWonBattleSound);
     return made;
 }

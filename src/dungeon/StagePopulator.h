@@ -19,7 +19,15 @@ public:
     static constexpr float kPortalDepth = -3.f;
     static constexpr float kFinalChestDrop = 10.f;
 
-    static inline StagePopulator* instance { nullptr };
+private:
+    struct Statics {
+        StagePopulator* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline StagePopulator*& instance = statics.instance;
 
     Ref<DungeonBuilder> dungeonBuilder;
     PrefabRef chest;

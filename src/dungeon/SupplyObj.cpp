@@ -1,10 +1,10 @@
 #include "dungeon/SupplyObj.h"
 
-#include "combat/Hits.h"
+#include "combat/CombatUnit.h"
+#include "core/Hits.h"
 #include "core/VT.h"
 #include "dungeon/CoinScript.h"
 #include "items/Inventory.h"
-#include "items/ItemLinks.h"
 
 #include "platform/GameObject.h"
 #include "platform/Time.h"
@@ -43,11 +43,12 @@ void SupplyObj::Update()
 void SupplyObj::SupplyHP()
 {
     FindCharacter();
+    auto* unit = Character ? Character->GetComponent<CombatUnit>() : nullptr;
     // The button is usable only then; a press that comes anyway changes nothing.
-    if (!Character || timerHP > 0 || Inventory::CountItem(Potion) <= 0)
+    if (!unit || timerHP > 0 || Inventory::CountItem(Potion) <= 0)
         return;
-    const float heal = HealShare * ItemLinks::StartHealth(Character);
-    ItemLinks::Heal(Character, heal);
+    const float heal = HealShare * unit->StartHealth;
+    unit->curHealth += heal;
     Hits::AddHit(Character->transform().position(), "+" + VT::StringTransformation(heal), Color { 0, 1, 0, 1 }, 1.5f, "");
     Inventory::UseItem(Potion, 1);
     timerHP = CDHP;

@@ -5,9 +5,8 @@
 #include "platform/Physics2D.h"
 #include "platform/ProcessState.h"
 
-namespace {
-const bool registered = ProcessState::Register("WallScript", [] { WallScript::posCenter = {}; });
-}
+WallScript::Statics WallScript::statics;
+const bool WallScript::resetRegistered = ProcessState::Register("WallScript", [] { statics = {}; });
 
 void WallScript::Awake()
 {

@@ -17,8 +17,17 @@ public:
 
     // Room floor number in build order (1 to N); 0 for every other tile.
     int num { 0 };
+
+private:
+    struct Statics {
+        Vector3 posCenter {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The goal room's centre of the latest stage. Never cleared between stages.
-    static inline Vector3 posCenter {};
+    static inline Vector3& posCenter = statics.posCenter;
 
     void Awake() override;
     void Start() override;

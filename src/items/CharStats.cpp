@@ -1,10 +1,13 @@
 #include "items/CharStats.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 #include "core/VT.h"
-#include "progression/ProgressionLinks.h"
+#include "core/Widgets.h"
+#include "items/InventoryShop.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 namespace {
 constexpr float WarriorArmor = 0.8f;
@@ -19,11 +22,6 @@ std::string N(float v)
     return VT::StringTransformation(v);
 }
 
-void SetText(Text* t, const std::string& s)
-{
-    if (t)
-        t->text = s;
-}
 }
 
 float CharStats::Armor(int classChar, float mainDef, float diffDef)
@@ -57,22 +55,32 @@ void CharStats::OpenPanel()
 {
     if (!Character)
         Character = GameObject::FindWithTag("Player");
-    auto stats = ProgressionLinks::MainStats();
-    armor = Armor(ProgressionLinks::ClassOf(Character), stats[1], ProgressionLinks::DiffDef());
+    using ASM = ActiveSpellManager;
+    const std::array<float, 4> stats { ASM::mainDamage, ASM::mainDef, ASM::mainAgility, ASM::mainIntellect };
+    auto* unit = Character ? Character->GetComponent<CombatUnit>() : nullptr;
+    armor = Armor(unit ? static_cast<int>(unit->curClass) : Warrior, stats[1], ASM::diffDef);
     dodge = Dodge(stats[2]);
-    auto sprites = ProgressionLinks::EquipSlotSprites();
-    Image* icons[] = { helmetIcon, armorIcon, shieldIcon, weaponIcon };
-    for (size_t i = 0; i < 4; ++i)
-        if (icons[i])
-            icons[i]->sprite = sprites[i];
-    SetText(textHealth, "Health: <color=green>" + N(ProgressionLinks::StartHealth(Character)));
-    SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(ProgressionLinks::SkillDamage(0)));
-    SetText(textStrength, "Strength: <color=#FF3E88>" + N(stats[0]));
-    SetText(textDefense, "Defense: <color=#4BB0FD>" + N(stats[1]));
-    SetText(textAgility, "Agility: <color=#00FF3D>" + N(stats[2]));
-    SetText(textIntelligence, "Intelligence: <color=#426EFF>" + N(stats[3]));
-    SetText(textArmor, "Armor: <color=#C25DF8>" + N(armor));
-    SetText(textDodge, DodgeText(dodge));
+    // The equipment screen's slot pictures: helmet, armour, shield, weapon.
+    if (InventoryShop* shop = InventoryShop::_internal) {
+        Image* equipped[] = { shop->helmetIcon, shop->armorIcon, shop->shieldIcon, shop->weaponIcon };
+        Image* icons[] = { helmetIcon, armorIcon, shieldIcon, weaponIcon };
+        for (size_t i = 0; i < 4; ++i)
+            if (icons[i])
+                icons[i]->sprite = equipped[i] ? equipped[i]->sprite : Sprite {};
+    }
+    // Without a unit in the scene, the health the skill manager would give one.
+    const float health = unit ? unit->StartHealth
+        : ASM::instance       ? ASM::instance->plusHealthEquip + 100.f
+                              : 0.f;
+    const float basicDamage = ASM::instance ? ASM::instance->damageSpell[0] : ASM::Powers()[0];
+    Widgets::SetText(textHealth, "Health: <color=green>" + N(health));
+    Widgets::SetText(textDamage, "Basic Damage: <color=#FF7300>" + N(basicDamage));
+    Widgets::SetText(textStrength, "Strength: <color=#FF3E88>" + N(stats[0]));
+    Widgets::SetText(textDefense, "Defense: <color=#4BB0FD>" + N(stats[1]));
+    Widgets::SetText(textAgility, "Agility: <color=#00FF3D>" + N(stats[2]));
+    Widgets::SetText(textIntelligence, "Intelligence: <color=#426EFF>" + N(stats[3]));
+    Widgets::SetText(textArmor, "Armor: <color=#C25DF8>" + N(armor));
+    Widgets::SetText(textDodge, DodgeText(dodge));
     if (Panel)
         Panel->SetActive(true);
 }

@@ -1,9 +1,9 @@
 #include "items/EquipIcon.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
-EquipIcon* EquipIcon::instance { nullptr };
+EquipIcon::Statics EquipIcon::statics;
+const bool EquipIcon::resetRegistered = ProcessState::Register("EquipIcon", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("EquipIcon", [] { EquipIcon::instance = nullptr; });
 }

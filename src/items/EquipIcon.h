@@ -1,14 +1,20 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <string>
 
 // The state of one equipment slot.
 class EquipIcon : public Component {
+    struct Statics {
+        EquipIcon* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
     // The last slot created.
-    static EquipIcon* instance;
+    static inline EquipIcon*& instance = statics.instance;
 
     // Variant name of the equipped item, "" when empty.
     std::string nameIcon;

@@ -1,40 +1,31 @@
 #include "items/GearUpgrade.h"
 
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
+#include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
+#include "core/UIScript.h"
 #include "core/VT.h"
+#include "items/Inventory.h"
+#include "items/InventoryShop.h"
+#include "items/ItemEvents.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
-#include "progression/ProgressionData.h"
-#include "progression/ProgressionLinks.h"
-#include "progression/Quests.h"
+#include "items/ProgressionData.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 
-GearUpgrade* GearUpgrade::instance { nullptr };
-bool GearUpgrade::isOpen { false };
-bool GearUpgrade::isAppoint { false };
-StoreItem GearUpgrade::item {};
-Sprite GearUpgrade::imageArmor {};
-int GearUpgrade::rarity { 0 };
+GearUpgrade::Statics GearUpgrade::statics;
+const bool GearUpgrade::resetRegistered = ProcessState::Register("GearUpgrade", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("GearUpgrade", [] {
-    GearUpgrade::instance = nullptr;
-    GearUpgrade::isOpen = false;
-    GearUpgrade::isAppoint = false;
-    GearUpgrade::item = {};
-    GearUpgrade::imageArmor = {};
-    GearUpgrade::rarity = 0;
-});
-
 constexpr const char* Potion = "HealthPotion";
 
 const ProgressionData::UpgradePrice& PriceOf(int rarityIndex)
@@ -113,8 +104,9 @@ void GearUpgrade::Open()
     if (Panel)
         Panel->SetActive(true);
     isOpen = true;
-    ProgressionLinks::PlaySound(12);
-    ProgressionLinks::ShowBag(true);
+    SoundManager::_PlaySound(12);
+    if (Inventory* bag = Inventory::_internal)
+        bag->Show(true);
 }
 
 void GearUpgrade::Close()
@@ -194,21 +186,26 @@ void GearUpgrade::Upgrade()
     const int gold = priceGold;
     int roll = Random::Range(1, 101);
     if (roll > chanceToUpgrade) {
-        ProgressionLinks::Alert("Upgrade Failed");
+        UIScript::Alert("Upgrade Failed");
     } else {
         PanelNewItem::Show("Upgrade Successfully! \nLevel: " + std::to_string(old.lvl + 1), imageArmor);
         // The old unit leaves the bag before the new one comes in: the two share a shape, so a
         // full bag still has room for the upgraded unit instead of dropping it.
-        ProgressionLinks::UseItem(old.name, 1);
-        ProgressionLinks::GetEquip(StoreData::BaseId(old.name, old.lvl), old.lvl + 1, old.type, old.subtype);
+        Inventory::UseItem(old.name, 1);
+        if (InventoryShop* shop = InventoryShop::_internal)
+            shop->GetEquip(StoreData::BaseId(old.name, old.lvl), old.lvl + 1, old.type, old.subtype);
+        else
+            Log::Warn(
+                "GearUpgrade: no equipment store in the scene to grant {} level {}", old.name, old.lvl + 1);
         isAppoint = false;
         // Closing the bag closes this panel as well.
-        ProgressionLinks::HideBag();
+        if (Inventory* bag = Inventory::_internal)
+            bag->Hide();
         Close();
-        ProgressionLinks::PlaySound(7);
+        SoundManager::_PlaySound(7);
     }
     Currency::MinusGold(static_cast<float>(gold));
     Currency::MinusRuneUpgrade(runes);
-    Quests::CountEvent(Quests::Upgrades);
+    Events::Publish(UpgradeTried {});
     GameGPS::Save();
 }

@@ -2,8 +2,8 @@
 
 #include "items/StoreData.h"
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <array>
 #include <string>
@@ -17,15 +17,26 @@ class Text;
 // handed here (by the equipment store, while isOpen), and an attempt either replaces one unit
 // of it by one unit of the next level or fails. Both outcomes cost the full price.
 class GearUpgrade : public Component {
+    struct Statics {
+        GearUpgrade* instance { nullptr };
+        bool isOpen { false };
+        bool isAppoint { false };
+        StoreItem item {};
+        Sprite imageArmor {};
+        int rarity { 0 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static GearUpgrade* instance;
+    static inline GearUpgrade*& instance = statics.instance;
     // Mirrors whether the panel is shown; the equipment store routes bag taps here while set.
-    static bool isOpen;
+    static inline bool& isOpen = statics.isOpen;
     // An item is selected: item, its icon and its rarity index (0 to 3).
-    static bool isAppoint;
-    static StoreItem item;
-    static Sprite imageArmor;
-    static int rarity;
+    static inline bool& isAppoint = statics.isAppoint;
+    static inline StoreItem& item = statics.item;
+    static inline Sprite& imageArmor = statics.imageArmor;
+    static inline int& rarity = statics.rarity;
 
     int chanceToUpgrade { 100 };
     int price { 0 };

@@ -1,6 +1,8 @@
 #include "items/Inventory.h"
 
+#include "core/CoreEvents.h"
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
@@ -10,36 +12,24 @@
 #include "items/InventoryDrop.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
-#include "items/ItemLinks.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "ProcessState.h"
-#include "Rendering.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include "core/FloatText.h"
 
 #include <algorithm>
 
-Inventory* Inventory::_internal { nullptr };
-std::vector<InventoryIcon*> Inventory::pIcon;
-bool Inventory::Active { false };
-int Inventory::Money { 0 };
-int Inventory::MoneyLimit { 9999999 };
+Inventory::Statics Inventory::statics;
+const bool Inventory::resetRegistered = ProcessState::Register("Inventory", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("Inventory", [] {
-    Inventory::_internal = nullptr;
-    Inventory::pIcon.clear();
-    Inventory::Active = false;
-    Inventory::Money = 0;
-    Inventory::MoneyLimit = 9999999;
-});
-
 // Log lines begin with the bag object's text form: its name and class.
 std::string Who()
 {
@@ -61,6 +51,8 @@ bool TradeActive() { return InventoryShop::_internal && InventoryShop::_internal
 void Inventory::Awake()
 {
     _internal = this;
+    // The bag's record goes into the store after every save of the profile.
+    Events::Subscribe<ProfileSaved>(*this, [](const ProfileSaved&) { SaveInternal(); });
     if (InventoryShop::_internal)
         InventoryShop::_internal->LoadItems();
     pIcon.clear();

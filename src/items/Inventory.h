@@ -3,9 +3,9 @@
 #include "items/InventoryDataState.h"
 #include "items/InventoryGrid.h"
 
-#include "Component.h"
-#include "Input.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
 
 #include <optional>
 #include <string>
@@ -38,8 +38,21 @@ public:
     // All item templates of the folder templatePath.
     std::vector<InventoryComponent*> items;
     std::string templatePath { "Prefab" };
+
+private:
+    struct Statics {
+        std::vector<InventoryIcon*> pIcon {};
+        Inventory* _internal { nullptr };
+        bool Active { false };
+        int Money { 0 };
+        int MoneyLimit { 9999999 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The bag's icons in the order they were added.
-    static std::vector<InventoryIcon*> pIcon;
+    static inline std::vector<InventoryIcon*>& pIcon = statics.pIcon;
     InventoryDataState dataState;
     std::vector<InventoryCells*> targetCell;
     std::vector<InventoryCells*> lastCell;
@@ -62,11 +75,11 @@ public:
     Vector2 lastPosition {};
     Vector2 startPos {};
 
-    static Inventory* _internal;
+    static inline Inventory*& _internal = statics._internal;
     // The bag screen is open.
-    static bool Active;
-    static int Money;
-    static int MoneyLimit;
+    static inline bool& Active = statics.Active;
+    static inline int& Money = statics.Money;
+    static inline int& MoneyLimit = statics.MoneyLimit;
 
     // Widgets, set by the scene; any may be missing. The screen is what opens and closes
     // (this object when none is set, which then stays active so that its key still works).

@@ -1,8 +1,8 @@
 #include "items/InventoryComponent.h"
 
-#include "GameObject.h"
-#include "Prefabs.h"
-#include "ProcessState.h"
+#include "platform/GameObject.h"
+#include "platform/Prefabs.h"
+#include "platform/ProcessState.h"
 
 #include <map>
 

@@ -2,8 +2,8 @@
 
 #include "items/InventoryEnum.h"
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <string>
 #include <vector>

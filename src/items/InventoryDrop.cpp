@@ -1,9 +1,9 @@
 #include "items/InventoryDrop.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
-InventoryDrop* InventoryDrop::_internal { nullptr };
+InventoryDrop::Statics InventoryDrop::statics;
+const bool InventoryDrop::resetRegistered = ProcessState::Register("InventoryDrop", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("InventoryDrop", [] { InventoryDrop::_internal = nullptr; });
 }

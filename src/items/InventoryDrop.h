@@ -1,11 +1,17 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // The point where units dropped out of the bag appear in the world.
 class InventoryDrop : public Component {
+    struct Statics {
+        InventoryDrop* _internal { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static InventoryDrop* _internal;
+    static inline InventoryDrop*& _internal = statics._internal;
 
     void Awake() override { _internal = this; }
     void OnDestroy() override

@@ -2,8 +2,8 @@
 
 #include "items/InventoryCells.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "items/InventoryEnum.h"
 
-#include "Math.h"
+#include "platform/Math.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "items/InventoryShop.h"
 #include "items/StoreData.h"
 
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
 InventoryIcon* InventoryIcon::Make(InventoryEnum shape, GameObject* parent, const std::string& key, int count)
 {

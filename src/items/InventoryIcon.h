@@ -2,9 +2,9 @@
 
 #include "items/InventoryEnum.h"
 
-#include "Component.h"
-#include "Math.h"
-#include "UI.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/UI.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 // Sits on the bag's screen panel, so that whatever shows the panel (the hub menu's bag button)
 // opens the bag properly: sorted, with the equipment panel, and the notice cleared.

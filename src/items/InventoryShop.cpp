@@ -1,12 +1,15 @@
 #include "items/InventoryShop.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/CombatUnit.h"
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
-#include "core/GameManager.h"
 #include "core/VT.h"
-#include "dungeon/StagePopulator.h"
+#include "core/Widgets.h"
 #include "items/EquipIcon.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
@@ -14,25 +17,22 @@
 #include "items/InventoryComponent.h"
 #include "items/InventoryIcon.h"
 #include "items/ItemCatalogue.h"
-#include "items/ItemLinks.h"
+#include "items/ItemEvents.h"
 #include "items/ItemRarity.h"
 #include "items/PanelDisassemble.h"
-#include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <cmath>
 
-InventoryShop* InventoryShop::_internal { nullptr };
-bool InventoryShop::isFirstEnter { true };
-bool InventoryShop::isInit { false };
-std::string InventoryShop::nameItem;
-Sprite InventoryShop::spriteItem;
+InventoryShop::Statics InventoryShop::statics;
+const bool InventoryShop::resetRegistered = ProcessState::Register("InventoryShop", [] { statics = {}; });
 
 const std::array<InventoryShop::SlotKeys, 4> InventoryShop::slotKeys { {
     { "Helmet", "helmetName", "HelmetEquip", "isHelmetEquip" },
@@ -42,29 +42,111 @@ const std::array<InventoryShop::SlotKeys, 4> InventoryShop::slotKeys { {
 } };
 
 namespace {
-const bool registered = ProcessState::Register("InventoryShop", [] {
-    InventoryShop::_internal = nullptr;
-    InventoryShop::isFirstEnter = true;
-    InventoryShop::isInit = false;
-    InventoryShop::nameItem.clear();
-    InventoryShop::spriteItem = {};
-});
+// How the equipment shows on the unit that wears it: its pictures on the unit's rig and the
+// class its weapon gives.
+enum class RigSlot { Helmet, Armor, Shield, MeleeWeapon1H, Bow };
 
-constexpr int Warrior = 0;
-constexpr int Archer = 2;
-
-std::string Key(const char* family, int i) { return family + std::to_string(i); }
-
-void SetText(Text* t, const std::string& s)
+// The rig finds item pictures in its collections; every catalogue entry's picture is added to
+// the family it belongs to, once per rig.
+void FillCollections(CharacterRig& rig)
 {
-    if (t)
-        t->text = s;
+    auto add = [&](CharacterRig::Family family, const std::string& name) {
+        auto& list = rig.spriteCollections[static_cast<size_t>(family)];
+        if (std::find(list.begin(), list.end(), name) == list.end())
+            list.push_back(name);
+    };
+    for (const CatalogueEntry& e : ItemCatalogue::Main().items) {
+        switch (e.type) {
+        case ItemCatalogue::TypeHelmet:
+        case ItemCatalogue::TypeArmor:
+            add(CharacterRig::ArmorFamily, ItemCatalogue::RigSprite(e.id));
+            break;
+        case ItemCatalogue::TypeShield:
+            add(CharacterRig::ShieldFamily, ItemCatalogue::RigSprite(e.spriteId));
+            break;
+        default:
+            add(e.itemClass == ItemCatalogue::ClassBow ? CharacterRig::BowFamily
+                                                       : CharacterRig::Melee1HFamily,
+                ItemCatalogue::RigSprite(e.spriteId));
+            break;
+        }
+    }
 }
 
-void SetShown(Button* b, bool shown)
+int SlotCode(RigSlot slot)
 {
-    if (b)
-        b->gameObject()->SetActive(shown);
+    switch (slot) {
+    case RigSlot::Helmet:
+        return CharacterRig::HelmetSlot;
+    case RigSlot::Armor:
+        return CharacterRig::ArmorSlot;
+    case RigSlot::Shield:
+        return CharacterRig::ShieldSlot;
+    case RigSlot::Bow:
+        return CharacterRig::BowSlot;
+    default:
+        return CharacterRig::MeleeWeapon1HSlot;
+    }
+}
+
+// Puts an item (by its rig identifier) on a slot of the unit's rig; an empty identifier
+// removes what the slot holds.
+void DressRig(GameObject* unit, RigSlot slot, const std::string& id)
+{
+    auto* cu = unit ? unit->GetComponent<CombatUnit>() : nullptr;
+    // A unit that does not fight (the hub's hero) has not taken its rig; it is dressed on the
+    // rig itself.
+    CharacterRig* rig = cu && cu->AnimationManager ? cu->AnimationManager
+        : unit                                     ? unit->GetComponent<CharacterRig>()
+                                                   : nullptr;
+    if (!rig)
+        return;
+    if (id.empty()) {
+        rig->Equip(SlotCode(slot), "");
+        return;
+    }
+    FillCollections(*rig);
+    const std::string picture = ItemCatalogue::RigSprite(id);
+    if (!cu || !cu->AnimationManager) {
+        rig->Equip(SlotCode(slot), picture);
+        return;
+    }
+    switch (slot) {
+    case RigSlot::Helmet:
+        cu->EquipHelmet(picture);
+        break;
+    case RigSlot::Armor:
+        cu->EquipArmor(picture);
+        break;
+    case RigSlot::Shield:
+        cu->EquipShield(picture);
+        break;
+    case RigSlot::Bow:
+        cu->EquipBow(picture);
+        break;
+    case RigSlot::MeleeWeapon1H:
+        cu->EquipMeleeWeapon1H(picture);
+        break;
+    }
+}
+
+void SetClass(GameObject* unit, ClassChar classChar)
+{
+    if (auto* cu = unit ? unit->GetComponent<CombatUnit>() : nullptr)
+        cu->curClass = classChar;
+}
+
+void ResetMainStats()
+{
+    ActiveSpellManager::mainDamage = 0;
+    ActiveSpellManager::mainDef = 0;
+    ActiveSpellManager::mainAgility = 0;
+    ActiveSpellManager::mainIntellect = 0;
+}
+
+std::string Key(const char* family, int i)
+{
+    return family + std::to_string(i);
 }
 
 // "#" custom format: a whole number, nothing for 0.
@@ -101,8 +183,8 @@ void InventoryShop::Awake()
     if (itemPanel)
         itemPanel->SetActive(false);
     const std::string scene = SceneManager::ActiveSceneName();
-    if (scene != "Hub" && scene != "Init" && StagePopulator::instance)
-        StagePopulator::instance->dungeonStarter();
+    if (scene != Scenes::Hub && scene != Scenes::Init)
+        Events::Publish(StageEquipped {});
     isInit = true;
 }
 
@@ -179,7 +261,8 @@ void InventoryShop::Start()
 void InventoryShop::Update()
 {
     GameObject* unit = Player();
-    if (unit && ItemLinks::CurHealth(unit) <= 0)
+    auto* fighter = unit ? unit->GetComponent<CombatUnit>() : nullptr;
+    if (fighter && fighter->curHealth <= 0)
         Hide();
     if (!Inventory::Active && itemPanel && itemPanel->activeSelf())
         CloseItemPanel();
@@ -291,23 +374,22 @@ void InventoryShop::EquipRig(Slot slot, const StoreItem& item, const std::string
     GameObject* unit = Player();
     switch (slot) {
     case Helmet:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Helmet, catalogueId);
+        DressRig(unit, RigSlot::Helmet, catalogueId);
         break;
     case Armor:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Armor, catalogueId);
+        DressRig(unit, RigSlot::Armor, catalogueId);
         break;
     case Shield:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Shield, spriteId);
-        ItemLinks::SetClass(unit, Warrior);
+        DressRig(unit, RigSlot::Shield, spriteId);
+        SetClass(unit, Warrior);
         break;
     case Weapon:
         if (item.subtype == "Bow") {
-            ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Bow, spriteId);
-            ItemLinks::SetArrow(unit, spriteId);
-            ItemLinks::SetClass(unit, Archer);
+            DressRig(unit, RigSlot::Bow, spriteId);
+            SetClass(unit, Archer);
         } else {
-            ItemLinks::EquipRig(unit, ItemLinks::RigSlot::MeleeWeapon1H, spriteId);
-            ItemLinks::SetClass(unit, Warrior);
+            DressRig(unit, RigSlot::MeleeWeapon1H, spriteId);
+            SetClass(unit, Warrior);
         }
         break;
     }
@@ -318,16 +400,16 @@ void InventoryShop::RemoveRig(Slot slot, const std::string& subtype)
     GameObject* unit = Player();
     switch (slot) {
     case Helmet:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Helmet, "");
+        DressRig(unit, RigSlot::Helmet, "");
         break;
     case Armor:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Armor, "");
+        DressRig(unit, RigSlot::Armor, "");
         break;
     case Shield:
-        ItemLinks::EquipRig(unit, ItemLinks::RigSlot::Shield, "");
+        DressRig(unit, RigSlot::Shield, "");
         break;
     case Weapon:
-        ItemLinks::EquipRig(unit, subtype == "Bow" ? ItemLinks::RigSlot::Bow : ItemLinks::RigSlot::MeleeWeapon1H, "");
+        DressRig(unit, subtype == "Bow" ? RigSlot::Bow : RigSlot::MeleeWeapon1H, "");
         break;
     }
 }
@@ -379,8 +461,8 @@ void InventoryShop::FirstEquip()
         GameGPS::SetInt(k.indexKey, indexes[n]);
         GameGPS::SetBool(k.flagKey, true);
     }
-    ItemLinks::SetClass(Player(), weaponSubtype == "Bow" ? Archer : Warrior);
-    ItemLinks::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
+    SetClass(Player(), weaponSubtype == "Bow" ? Archer : Warrior);
+    ActiveSpellManager::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
     GameGPS::Save();
 }
 
@@ -399,7 +481,7 @@ StoreItem* InventoryShop::EquippedSlot(const std::string& variant, int index)
 void InventoryShop::StartEquip()
 {
     Player();
-    ItemLinks::ResetMainStats();
+    ResetMainStats();
     float sums[4] {};
     for (int n = 0; n < 4; ++n) {
         const Slot slot = static_cast<Slot>(n);
@@ -434,7 +516,7 @@ void InventoryShop::StartEquip()
         if (slot == Weapon)
             state->subtype = found->subtype;
     }
-    ItemLinks::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
+    ActiveSpellManager::SetLoadStats(sums[0], sums[1], sums[2], sums[3]);
     GameGPS::Save();
 }
 
@@ -525,7 +607,7 @@ void InventoryShop::Equip()
     GameGPS::SetInt(k.indexKey, e);
     GameGPS::SetBool(k.flagKey, true);
     SoundManager::_PlaySound(0);
-    ItemLinks::SetLoadStats(delta[0], delta[1], delta[2], delta[3]);
+    ActiveSpellManager::SetLoadStats(delta[0], delta[1], delta[2], delta[3]);
     CloseItemPanel();
 }
 
@@ -544,7 +626,8 @@ void InventoryShop::EquipOff()
     RemoveRig(slot, subtype);
     GameGPS::SetBool(slotKeys[static_cast<size_t>(slot)].flagKey, false);
     GetEquip(StoreData::BaseId(storeItem.name, storeItem.lvl), storeItem.lvl, storeItem.type, storeItem.subtype);
-    ItemLinks::SetLoadStats(-storeItem.damage, -storeItem.def, -storeItem.agility, -storeItem.intellect);
+    ActiveSpellManager::SetLoadStats(
+        -storeItem.damage, -storeItem.def, -storeItem.agility, -storeItem.intellect);
     CloseItemPanel();
 }
 
@@ -582,13 +665,13 @@ void InventoryShop::SetRarity(const std::string& baseId, bool keepState)
 
 void InventoryShop::ShowPanel(bool equipped)
 {
-    SetText(textTitle, infoTitle);
-    SetText(textBody, infoBody);
-    SetText(textCount, infoCount);
+    Widgets::SetText(textTitle, infoTitle);
+    Widgets::SetText(textBody, infoBody);
+    Widgets::SetText(textCount, infoCount);
     if (imageItem)
         imageItem->sprite = spriteItem;
-    SetShown(buttonEquip, !equipped);
-    SetShown(buttonUnequip, equipped);
+    Widgets::SetShown(buttonEquip, !equipped);
+    Widgets::SetShown(buttonUnequip, equipped);
     const bool unit = Player() != nullptr;
     if (buttonEquip)
         buttonEquip->interactable = unit;
@@ -613,8 +696,8 @@ void InventoryShop::ShowEquippedPanel(const Sprite& icon)
     if (imageItem)
         imageItem->sprite = icon;
     if (SceneManager::ActiveSceneName() != "SampleScene") {
-        SetShown(buttonDisassemble, false);
-        SetShown(buttonDisassembleLeg, false);
+        Widgets::SetShown(buttonDisassemble, false);
+        Widgets::SetShown(buttonDisassembleLeg, false);
     }
 }
 
@@ -626,11 +709,11 @@ void InventoryShop::ShowBagPanel(const Sprite& icon)
         infoBody = storeItem.description;
         spriteItem = icon;
         ShowPanel(false);
-        SetShown(buttonEquip, false);
-        SetShown(buttonUnequip, false);
+        Widgets::SetShown(buttonEquip, false);
+        Widgets::SetShown(buttonUnequip, false);
         if (SceneManager::ActiveSceneName() != "SampleScene") {
-            SetShown(buttonDisassemble, false);
-            SetShown(buttonDisassembleLeg, false);
+            Widgets::SetShown(buttonDisassemble, false);
+            Widgets::SetShown(buttonDisassembleLeg, false);
         }
         return;
     }
@@ -655,11 +738,11 @@ void InventoryShop::ShowBagPanel(const Sprite& icon)
         imageItem->sprite = icon;
     if (SceneManager::ActiveSceneName() != "SampleScene") {
         const bool legendary = rarityItem == "Legendary";
-        SetShown(buttonDisassemble, !legendary);
-        SetShown(buttonDisassembleLeg, legendary);
-        SetText(textDisassemble, Hash(static_cast<float>(sparePartsNum)));
-        SetText(textLegParts, VT::StringTransformation(static_cast<float>(sparePartsNum)));
-        SetText(textLegEssence, VT::StringTransformation(1));
+        Widgets::SetShown(buttonDisassemble, !legendary);
+        Widgets::SetShown(buttonDisassembleLeg, legendary);
+        Widgets::SetText(textDisassemble, Hash(static_cast<float>(sparePartsNum)));
+        Widgets::SetText(textLegParts, VT::StringTransformation(static_cast<float>(sparePartsNum)));
+        Widgets::SetText(textLegEssence, VT::StringTransformation(1));
     }
 }
 
@@ -733,14 +816,8 @@ void InventoryShop::Disassemble()
     sparePartsNum = 0;
     if (PanelAskDisassemble)
         PanelAskDisassemble->SetActive(false);
-    // The disassembly quest counter; read from the store first when the quests have not yet.
-    int& counter = Quests::curProgress[static_cast<size_t>(Quests::Disassemblies)];
-    if (Quests::isFirstEnter)
-        counter = GameGPS::GetInt("DessItemsCount", counter);
-    counter += 1;
-    GameGPS::SetInt("DessItemsCount", counter);
+    Events::Publish(ItemDisassembled {});
     GameGPS::Save();
-    Quests::RefreshNotif();
     SoundManager::_PlaySound(13);
 }
 
@@ -903,8 +980,8 @@ void InventoryShop::StartTrade(InventoryIcon* icon)
         textShopCount->text = "Количество: 1";
         textShopCount->gameObject()->SetActive(true);
     }
-    SetText(textPrice, std::to_string(icon->isInventory ? sell : buy));
-    SetText(textShopTitle, icon->item);
+    Widgets::SetText(textPrice, std::to_string(icon->isInventory ? sell : buy));
+    Widgets::SetText(textShopTitle, icon->item);
 }
 
 void InventoryShop::ShopApply()
@@ -920,8 +997,7 @@ void InventoryShop::ShopApply()
         AddTrade(item, n);
     } else {
         if (Inventory::Money < buy) {
-            if (UIScript::instance)
-                UIScript::instance->TextAllert("Not enough money");
+            UIScript::Alert("Not enough money");
             return;
         }
         Inventory::AddItem(item, n);
@@ -942,6 +1018,6 @@ void InventoryShop::ShopCancel()
         sliderShop->gameObject()->SetActive(false);
     if (textShopCount)
         textShopCount->gameObject()->SetActive(false);
-    SetText(textPrice, "-- // --");
-    SetText(textShopTitle, "-- // --");
+    Widgets::SetText(textPrice, "-- // --");
+    Widgets::SetText(textShopTitle, "-- // --");
 }

@@ -3,8 +3,8 @@
 #include "items/InventoryGrid.h"
 #include "items/StoreData.h"
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <array>
 #include <string>
@@ -63,12 +63,24 @@ public:
     // The disassembly confirmation.
     GameObject* PanelAskDisassemble { nullptr };
 
-    static InventoryShop* _internal;
-    static bool isFirstEnter;
-    static bool isInit;
+private:
+    struct Statics {
+        InventoryShop* _internal { nullptr };
+        bool isFirstEnter { true };
+        bool isInit { false };
+        std::string nameItem {};
+        Sprite spriteItem {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline InventoryShop*& _internal = statics._internal;
+    static inline bool& isFirstEnter = statics.isFirstEnter;
+    static inline bool& isInit = statics.isInit;
     // Display name of the last won variant; icon of the last won variant or shown bag item.
-    static std::string nameItem;
-    static Sprite spriteItem;
+    static inline std::string& nameItem = statics.nameItem;
+    static inline Sprite& spriteItem = statics.spriteItem;
 
     // The item panel, set by the scene; any may be missing. The texts the panel last showed are
     // kept as well (infoTitle, infoBody, infoCount).

@@ -41,6 +41,9 @@ public:
     std::vector<CatalogueEntry> items;
     std::vector<ItemTemplateInfo> templates;
 
+    // The name of an item's picture on the character rig; the content paints it under that name.
+    static std::string RigSprite(const std::string& spriteId) { return "items/rig/" + spriteId; }
+
     // The catalogue of the game, installed by the content; empty until then.
     static const ItemCatalogue& Main();
     static void SetMain(ItemCatalogue catalogue);

@@ -1,20 +1,11 @@
 #include "items/ItemList.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
-std::vector<std::string> ItemList::itemRarity;
-std::vector<std::string> ItemList::itemType;
-std::vector<int> ItemList::itemLvl;
-float ItemList::goldList { 0 };
-int ItemList::runeUpgradeList { 0 };
-int ItemList::sparePartsList { 0 };
-ItemList* ItemList::instance { nullptr };
+ItemList::Statics ItemList::statics;
+const bool ItemList::resetRegistered = ProcessState::Register("ItemList", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("ItemList", [] {
-    ItemList::Clear();
-    ItemList::instance = nullptr;
-});
 }
 
 void ItemList::Clear()

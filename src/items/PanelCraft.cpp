@@ -1,36 +1,33 @@
 #include "items/PanelCraft.h"
 
 #include "core/Currency.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
+#include "core/Widgets.h"
+#include "items/InventoryShop.h"
+#include "items/ItemEvents.h"
 #include "items/ItemRarity.h"
 #include "items/PanelNewItem.h"
 #include "items/ProbabilityArmor.h"
-#include "progression/ProgressionData.h"
-#include "progression/ProgressionLinks.h"
-#include "progression/Quests.h"
+#include "items/ProgressionData.h"
+#include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 
-int PanelCraft::idArmor { PanelCraft::None };
-int PanelCraft::idRarity { PanelCraft::None };
-int PanelCraft::curLvl { 1 };
+PanelCraft::Statics PanelCraft::statics;
+const bool PanelCraft::resetRegistered = ProcessState::Register("PanelCraft", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelCraft", [] {
-    PanelCraft::idArmor = PanelCraft::None;
-    PanelCraft::idRarity = PanelCraft::None;
-    PanelCraft::curLvl = 1;
-});
-
 const std::array<const char*, PanelCraft::KindCount> Kinds { "Helmet", "Armor", "Sword", "Bow", "Shield" };
 
 bool ValidKind(int m)
@@ -49,11 +46,6 @@ void ShowOnly(const auto& objects, int shown)
             objects[i]->SetActive(static_cast<int>(i) == shown);
 }
 
-void SetShown(Button* b, bool shown)
-{
-    if (b && b->gameObject()->activeSelf() != shown)
-        b->gameObject()->SetActive(shown);
-}
 }
 
 const char* PanelCraft::KindName(int m)
@@ -97,7 +89,7 @@ void PanelCraft::OpenPanel()
     ShowOnly(rarityFrames, -1);
     if (Panel)
         Panel->SetActive(true);
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
 }
 
 void PanelCraft::ChooseArmor(int m)
@@ -154,7 +146,7 @@ void PanelCraft::Update()
 
 void PanelCraft::Summary()
 {
-    int m = GameManager::lvlMax;
+    int m = GameState::lvlMax;
     minLvl = MinLevel(m);
     maxLvl = MaxLevel(m);
     armorType = KindName(idArmor);
@@ -163,8 +155,8 @@ void PanelCraft::Summary()
     priceGold = PriceGold(idRarity, m);
     bool legendary = idRarity == LegendaryIndex;
     priceEssence = legendary ? ProgressionData::Main().legendaryEssence : 0;
-    SetShown(btnCraft, !legendary);
-    SetShown(btnLegCraft, legendary);
+    Widgets::SetShown(btnCraft, !legendary);
+    Widgets::SetShown(btnLegCraft, legendary);
     if (Button* shown = legendary ? btnLegCraft : btnCraft)
         shown->interactable = Affordable();
     if (textPrice)
@@ -206,14 +198,14 @@ void PanelCraft::Craft()
     ProbabilityArmor::ArmorAsReward(armorType, rarityName, true);
     if (idRarity == LegendaryIndex)
         Currency::MinusEssence(priceEssence);
-    PanelNewItem::Show("<color=#3BFFE4>" + ProgressionLinks::WonItemName() + "</color>\n" + armorRarity + " "
+    PanelNewItem::Show("<color=#3BFFE4>" + InventoryShop::nameItem + "</color>\n" + armorRarity + " "
             + armorType + "\nLevel " + std::to_string(curLvl),
-        ProgressionLinks::WonItemSprite());
+        InventoryShop::spriteItem);
     if (Panel)
         Panel->SetActive(false);
     UIScript::isNotifInventory = true;
-    Quests::CountEvent(Quests::Crafts);
+    Events::Publish(ItemCrafted {});
     GameGPS::Save();
-    ProgressionLinks::PlaySound(7);
-    ProgressionLinks::CloudSave();
+    SoundManager::_PlaySound(7);
+    PlayerDataModel::GetInstance().SaveData({});
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <string>
@@ -19,12 +19,22 @@ public:
     static constexpr int RarityCount = 4;
     static constexpr int LegendaryIndex = 3;
 
+private:
+    struct Statics {
+        int idArmor { PanelCraft::None };
+        int idRarity { PanelCraft::None };
+        int curLvl { 1 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The chosen kind (0 Helmet, 1 Armor, 2 Sword, 3 Bow, 4 Shield) and rarity index (0 Common
     // to 3 Legendary); None while not chosen.
-    static int idArmor;
-    static int idRarity;
+    static inline int& idArmor = statics.idArmor;
+    static inline int& idRarity = statics.idRarity;
     // The level of the item being crafted.
-    static int curLvl;
+    static inline int& curLvl = statics.curLvl;
 
     std::string armorType;
     std::string armorRarity;

@@ -1,17 +1,16 @@
 #include "items/PanelDisassemble.h"
 
-#include "progression/ProgressionLinks.h"
+#include "items/InventoryShop.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
-
-PanelDisassemble* PanelDisassemble::instance { nullptr };
+PanelDisassemble::Statics PanelDisassemble::statics;
+const bool PanelDisassemble::resetRegistered
+    = ProcessState::Register("PanelDisassemble", [] { statics = {}; });
 
 namespace {
-const bool registered
-    = ProcessState::Register("PanelDisassemble", [] { PanelDisassemble::instance = nullptr; });
 }
 
 void PanelDisassemble::Awake()
@@ -45,7 +44,7 @@ void PanelDisassemble::Update()
     if (!openedWithIcon) {
         openedWithIcon = true;
         if (imageIcon)
-            imageIcon->sprite = ProgressionLinks::WonItemSprite();
+            imageIcon->sprite = InventoryShop::spriteItem;
     }
     if (t.localScale().x < 1) {
         Vector3 s = t.localScale();
@@ -81,5 +80,8 @@ void PanelDisassemble::Accept()
     // The equipment store's Disassemble closes this confirmation itself; closing here as well
     // keeps a second press from taking a second unit if it does not.
     Close();
-    ProgressionLinks::Disassemble();
+    if (InventoryShop* shop = InventoryShop::_internal)
+        shop->Disassemble();
+    else
+        Log::Warn("PanelDisassemble: no equipment store in the scene to disassemble with");
 }

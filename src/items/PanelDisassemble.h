@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 class Button;
 class GameObject;
@@ -14,7 +14,15 @@ public:
     static constexpr float HiddenScale = 0.01f;
     static constexpr float PopInStep = 0.06666666f;
 
-    static PanelDisassemble* instance;
+private:
+    struct Statics {
+        PanelDisassemble* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline PanelDisassemble*& instance = statics.instance;
 
     GameObject* Panel { nullptr };
     Image* imageIcon { nullptr };

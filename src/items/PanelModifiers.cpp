@@ -1,25 +1,20 @@
 #include "items/PanelModifiers.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
-#include "progression/ProgressionLinks.h"
+#include "core/GameState.h"
+#include "core/SoundManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <string>
 
-PanelModifiers* PanelModifiers::instance { nullptr };
-int PanelModifiers::idAppoint { PanelModifiers::None };
+PanelModifiers::Statics PanelModifiers::statics;
+const bool PanelModifiers::resetRegistered = ProcessState::Register("PanelModifiers", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelModifiers", [] {
-    PanelModifiers::instance = nullptr;
-    PanelModifiers::idAppoint = PanelModifiers::None;
-});
-
 bool IsRune(int id)
 {
     return id >= 0 && id < PanelModifiers::RuneCount;
@@ -57,7 +52,7 @@ void PanelModifiers::Refresh()
 void PanelModifiers::OpenPanel()
 {
     Refresh();
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
     if (Panel)
         Panel->SetActive(true);
 }
@@ -70,7 +65,7 @@ void PanelModifiers::SelectRune(int m)
     }
     auto idx = static_cast<size_t>(m);
     if (m == idAppoint) {
-        GameManager::isActiveRune[idx] = false;
+        GameState::isActiveRune[idx] = false;
         Currency::PlusRune(m, 1, false);
         idAppoint = None;
     } else {
@@ -81,10 +76,10 @@ void PanelModifiers::SelectRune(int m)
         }
         if (IsRune(idAppoint)) {
             Currency::PlusRune(idAppoint, 1, false);
-            GameManager::isActiveRune[static_cast<size_t>(idAppoint)] = false;
+            GameState::isActiveRune[static_cast<size_t>(idAppoint)] = false;
         }
         idAppoint = m;
-        GameManager::isActiveRune[idx] = true;
+        GameState::isActiveRune[idx] = true;
         Currency::MinusRune(m, 1, false);
     }
     if (Panel)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 
@@ -16,9 +16,18 @@ public:
     static constexpr int RuneCount = 3;
     static constexpr int None = 999;
 
-    static PanelModifiers* instance;
+private:
+    struct Statics {
+        PanelModifiers* instance { nullptr };
+        int idAppoint { PanelModifiers::None };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline PanelModifiers*& instance = statics.instance;
     // The armed rune: 0 rare, 1 epic, 2 legendary; None when no rune is armed.
-    static int idAppoint;
+    static inline int& idAppoint = statics.idAppoint;
 
     GameObject* Panel { nullptr };
     std::array<Text*, RuneCount> textModifier {};

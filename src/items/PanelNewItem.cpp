@@ -1,23 +1,17 @@
 #include "items/PanelNewItem.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <array>
 #include <vector>
 
-PanelNewItem* PanelNewItem::instance { nullptr };
+PanelNewItem::Statics PanelNewItem::statics;
+const bool PanelNewItem::resetRegistered = ProcessState::Register("PanelNewItem", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelNewItem", [] {
-    PanelNewItem::instance = nullptr;
-    PanelNewItem::goldChest = 0;
-    PanelNewItem::hpChest = 0;
-    PanelNewItem::runeChest = 0;
-});
-
 const std::array<const char*, 4> LayoutNames { "1Chest", "2Chest", "3Chest", "Default" };
 
 // One amount slot of a chest layout: its picture "Image" + n and the picture's text "Text1".

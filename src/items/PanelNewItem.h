@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <string>
 
@@ -12,8 +12,17 @@ class Text;
 // Announces what a craft, an upgrade, an advertisement or a gem-shop exchange gave: a text and
 // a picture ("Default" layout), or the contents of a bought chest ("1Chest" to "3Chest").
 class PanelNewItem : public Component {
+    struct Statics {
+        PanelNewItem* instance { nullptr };
+        int goldChest = 0;
+        int hpChest = 0;
+        int runeChest = 0;
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static PanelNewItem* instance;
+    static inline PanelNewItem*& instance = statics.instance;
     // The pop-in: the panel grows from this scale by PopInStep a frame while shown.
     static constexpr float HiddenScale = 0.01f;
     static constexpr float PopInStep = 0.06666666f;
@@ -26,9 +35,9 @@ public:
 
     // The gem shop's last chest amounts (Shop.goldChest, hpChest, runeChest); the shop wires
     // them, and without it the chest layouts show 0.
-    static inline int goldChest { 0 };
-    static inline int hpChest { 0 };
-    static inline int runeChest { 0 };
+    static inline int& goldChest = statics.goldChest;
+    static inline int& hpChest = statics.hpChest;
+    static inline int& runeChest = statics.runeChest;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,59 +1,38 @@
 #include "items/ProbabilityArmor.h"
 
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/Hits.h"
+#include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
 #include "items/ItemList.h"
 #include "items/ItemRarity.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "Random.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/Random.h"
 
-ProbabilityArmor* ProbabilityArmor::instance { nullptr };
-std::string ProbabilityArmor::equipName;
-std::string ProbabilityArmor::typeFotHits;
-std::string ProbabilityArmor::typeFinal;
-std::string ProbabilityArmor::rarityFinal;
-int ProbabilityArmor::lvlFinal { 0 };
-int ProbabilityArmor::craftLvl { 1 };
-std::vector<int> ProbabilityArmor::armorList;
-int ProbabilityArmor::chance { 0 };
-int ProbabilityArmor::c { 0 };
-int ProbabilityArmor::needRarity { 0 };
-int ProbabilityArmor::needType { 0 };
-int ProbabilityArmor::needClass { 0 };
+ProbabilityArmor::Statics ProbabilityArmor::statics;
+const bool ProbabilityArmor::resetRegistered
+    = ProcessState::Register("ProbabilityArmor", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("ProbabilityArmor", [] {
-    ProbabilityArmor::instance = nullptr;
-    ProbabilityArmor::equipName.clear();
-    ProbabilityArmor::typeFotHits.clear();
-    ProbabilityArmor::typeFinal.clear();
-    ProbabilityArmor::rarityFinal.clear();
-    ProbabilityArmor::lvlFinal = 0;
-    ProbabilityArmor::craftLvl = 1;
-    ProbabilityArmor::armorList.clear();
-    ProbabilityArmor::chance = 0;
-    ProbabilityArmor::c = 0;
-    ProbabilityArmor::needRarity = 0;
-    ProbabilityArmor::needType = 0;
-    ProbabilityArmor::needClass = 0;
-});
-
 int PercentRoll() { return Random::Range(1, 101); }
 
 bool AnyRune()
 {
-    for (bool on : GameManager::isActiveRune) {
+    for (bool on : GameState::isActiveRune) {
         if (on)
             return true;
     }
     return false;
 }
 
-bool EpicRune() { return GameManager::isActiveRune[1]; }
+bool EpicRune()
+{
+    return GameState::isActiveRune[1];
+}
 
 bool IsWeapon(const std::string& type) { return type == "Sword" || type == "Bow"; }
 
@@ -92,7 +71,7 @@ std::string ProbabilityArmor::RarityOf(int r, int common, int rare, int epic)
 std::string ProbabilityArmor::RarityA(int roll)
 {
     // Table A: the upper row starts at stage level 10.
-    if (GameManager::lvlGeneral < 10)
+    if (GameState::lvlGeneral < 10)
         return EpicRune() ? RarityOf(roll, 40, 70, 85) : RarityOf(roll, 60, 80, 93);
     return EpicRune() ? RarityOf(roll, 40, 70, 91) : RarityOf(roll, 65, 81, 95);
 }
@@ -100,7 +79,7 @@ std::string ProbabilityArmor::RarityA(int roll)
 std::string ProbabilityArmor::RarityB(int roll)
 {
     // Table B: the upper row starts above stage level 10.
-    if (GameManager::lvlGeneral <= 10)
+    if (GameState::lvlGeneral <= 10)
         return EpicRune() ? RarityOf(roll, 40, 70, 85) : RarityOf(roll, 50, 75, 90);
     return EpicRune() ? RarityOf(roll, 35, 65, 85) : RarityOf(roll, 60, 80, 94);
 }
@@ -108,7 +87,7 @@ std::string ProbabilityArmor::RarityB(int roll)
 void ProbabilityArmor::AddItemInList(int lvl, bool g)
 {
     chance = g ? 1 : PercentRoll();
-    const bool upper = GameManager::lvlGeneral >= 10;
+    const bool upper = GameState::lvlGeneral >= 10;
     const int threshold = upper ? (AnyRune() ? 15 : 8) : (AnyRune() ? 22 : 15);
     equipName.clear();
     if (chance > threshold)
@@ -118,6 +97,23 @@ void ProbabilityArmor::AddItemInList(int lvl, bool g)
     ItemList::Note(rarity, type, lvl);
     equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
     typeFotHits = IsWeapon(type) ? "Weapon" : type;
+}
+
+void ProbabilityArmor::KillLoot(Vector3 at)
+{
+    if (GameState::arena)
+        return;
+    AddItemInList(GameState::lvlGeneral, false);
+    if (!equipName.empty()) {
+        Hits::AddHit(at, equipName, Color { 1, 1, 1, 1 }, 2, typeFotHits);
+        equipName.clear();
+    }
+    if (Random::Range(1, 101) <= 17) {
+        const int gold = Random::Range(2, 6) + GameState::lvlGeneral / 2;
+        Hits::AddHit(at, "+" + std::to_string(gold), Color { 1, 0.92156863f, 0.015686275f, 1 }, 2, "coin");
+        ItemList::goldList += static_cast<float>(gold);
+        SoundManager::_PlaySound(5);
+    }
 }
 
 void ProbabilityArmor::GetArmor()
@@ -130,7 +126,7 @@ void ProbabilityArmor::GetArmor()
     const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(rarity), ItemCatalogue::TypeCode(type),
         weapon ? ClassOf(subtype) : 0);
     if (!id.empty())
-        Grant(id, GameManager::lvlGeneral, type, subtype);
+        Grant(id, GameState::lvlGeneral, type, subtype);
     equipName = RarityColor(rarity) + rarity + " " + type + "</color>";
     typeFotHits = type;
     NoticeInventory();
@@ -145,7 +141,7 @@ void ProbabilityArmor::GetArmorChest(const std::string& needRar)
     const std::string id = PickFromCatalogue(ItemRarity::CatalogueCode(needRar), ItemCatalogue::TypeCode(type),
         weapon ? ClassOf(subtype) : 0);
     if (!id.empty())
-        Grant(id, GameManager::lvlMax + 1, type, subtype);
+        Grant(id, GameState::lvlMax + 1, type, subtype);
     equipName = RarityColor(needRar) + needRar + " " + type + "</color>";
     NoticeInventory();
 }
@@ -161,10 +157,10 @@ void ProbabilityArmor::ArmorAsReward(const std::string& type, const std::string&
         weapon ? ClassOf(type) : 0);
     if (isCraft) {
         // Crafting during an arena run grants nothing.
-        if (!GameManager::arena && !id.empty())
+        if (!GameState::arena && !id.empty())
             Grant(id, craftLvl, itemType, subtype);
     } else {
-        const int level = GameManager::arena ? GameManager::lvlArmor : GameManager::lvlGeneral;
+        const int level = GameState::arena ? GameState::lvlArmor : GameState::lvlGeneral;
         lvlFinal = level;
         if (!id.empty())
             Grant(id, level, itemType, subtype);

@@ -1,10 +1,9 @@
 #include "items/StoreData.h"
 
-#include "core/GameManager.h"
 #include "items/InventoryComponent.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -195,6 +194,15 @@ std::string StoreData::VariantName(const std::string& id, int lvl) { return id +
 
 std::string StoreData::BaseId(const std::string& variant, int lvl)
 {
-    const size_t cut = static_cast<size_t>(GameManager::GetMinLength(lvl));
+    const size_t cut = static_cast<size_t>(GetMinLength(lvl));
     return variant.size() >= cut ? variant.substr(0, variant.size() - cut) : std::string {};
+}
+
+int StoreData::GetMinLength(int lvl)
+{
+    if (lvl < 10)
+        return 3;
+    if (lvl < 100)
+        return 4;
+    return 5;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <string>
 #include <string_view>
@@ -70,4 +70,6 @@ public:
     static std::string VariantName(const std::string& id, int lvl);
     // The base identifier of a variant name, stripping the level suffix of `lvl`.
     static std::string BaseId(const std::string& variant, int lvl);
+    // Length of the level suffix "[n]" of variant names.
+    static int GetMinLength(int lvl);
 };

@@ -3,12 +3,12 @@
 #include "core/UIScript.h"
 #include "online/PlayerDataModel.h"
 
-#include "HttpClient.h"
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Settings.h"
-#include "Time.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 
 #include "online/ServerAnswer.h"
 
-#include "Component.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
 
 #include <functional>
 #include <memory>
@@ -88,8 +88,6 @@ private:
     using Form = std::vector<std::pair<std::string, std::string>>;
     // Sends and waits as every routine does; null when nothing could be sent.
     std::shared_ptr<WebRequest> Send(const std::string& method, const std::string& path, Form form);
-    static Routine WaitForAnswer(std::shared_ptr<WebRequest> request);
-    static Routine WaitRealSeconds(float seconds);
     static std::string RequestError(const WebRequest& request);
     static void ShowError(int code, const std::string& msg);
     // The routine's data-error line, and why the answer could not be read.

@@ -1,21 +1,23 @@
 #include "online/PlayerDataModel.h"
 
+#include "core/CloudUploader.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/UIScript.h"
 #include "online/HttpDataManager.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
 
 #include <climits>
 #include <memory>
 
-std::vector<shopdetail> PlayerDataModel::shopList;
+PlayerDataModel::Statics PlayerDataModel::statics;
+const bool PlayerDataModel::resetRegistered = ProcessState::Register("PlayerDataModel", [] { Reset(); });
 
 namespace {
 std::unique_ptr<PlayerDataModel>& Instance()
@@ -23,8 +25,6 @@ std::unique_ptr<PlayerDataModel>& Instance()
     static std::unique_ptr<PlayerDataModel> instance;
     return instance;
 }
-
-const bool registered = ProcessState::Register("PlayerDataModel", [] { PlayerDataModel::Reset(); });
 
 // Gold as a whole number; a balance beyond the integer range is capped rather than undefined.
 int TruncatedGold()
@@ -56,15 +56,37 @@ HttpDataManager* Client(const char* what)
 PlayerDataModel& PlayerDataModel::GetInstance()
 {
     auto& instance = Instance();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<PlayerDataModel>();
+        // Without a model no account is signed in, so the save store needs the uploader only
+        // from now on.
+        GameGPS::SetCloudUploader(&Uploader());
+    }
     return *instance;
+}
+
+namespace {
+class ModelUploader final : public CloudUploader {
+public:
+    bool CanUpload() const override { return PlayerDataModel::GetInstance().IsLogin(); }
+    void Upload(const std::string& blob, std::function<void()> accepted) override
+    {
+        auto& model = PlayerDataModel::GetInstance();
+        model.SetData(model.userID, model.userToken, blob, std::move(accepted));
+    }
+};
+}
+
+CloudUploader& PlayerDataModel::Uploader()
+{
+    static ModelUploader uploader;
+    return uploader;
 }
 
 void PlayerDataModel::Reset()
 {
     Instance().reset();
-    shopList.clear();
+    statics = {};
 }
 
 bool PlayerDataModel::HasWebStore()
@@ -225,14 +247,11 @@ void PlayerDataModel::AutoLogin()
         [] {
             Log::Warn("---> auto login success!");
             GetInstance().GetShopInfo([](int, int) {
-                GameManager::isFirstEnter = true;
+                GameState::isFirstEnter = true;
                 SceneManager::LoadScene("Hub");
             });
         },
-        [](const std::string& msg) {
-            if (UIScript::instance)
-                UIScript::instance->TextAllert(msg);
-        });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 void PlayerDataModel::SaveData(Callback cb)

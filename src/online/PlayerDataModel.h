@@ -10,6 +10,8 @@
 // automatic sign-in at start, signing out, the upload of the cloud copy and taking the server's
 // pending credits into the save store. The user id, token and e-mail are preferences entries;
 // the password lives only in the protected credential storage, never in the clear.
+class CloudUploader;
+
 class PlayerDataModel {
 public:
     using Callback = std::function<void()>;
@@ -32,8 +34,16 @@ public:
     std::string email;
     std::string passwd;
 
+private:
+    struct Statics {
+        std::vector<shopdetail> shopList {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The web-store goods of the last list the server sent.
-    static std::vector<shopdetail> shopList;
+    static inline std::vector<shopdetail>& shopList = statics.shopList;
 
     // Reads the stored account; without a stored user id only a warning is logged. A password
     // still found in the plain preferences is moved into the protected storage.
@@ -65,6 +75,9 @@ public:
     void SaveData(Callback cb);
     // Called by the save store with the enciphered copy.
     void SetData(const std::string& userid, const std::string& token, const std::string& json, Callback cb);
+    // The save store's uploader, installed with the first model: the signed-in account's copy
+    // goes through SetData of the model of the moment (a restart makes the model anew).
+    static CloudUploader& Uploader();
     // Collects pending credits straight into the save store; `cb` gets the in-memory balances.
     // Credits stay on the server until a later request confirms them by their receipt, and an
     // answer whose receipt the store already holds is not taken twice.

@@ -3,30 +3,22 @@
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "core/Widgets.h"
 #include "online/PlayerDataModel.h"
 
-#include "Audio.h"
-#include "GameObject.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
-bool SettingsScript::isOpen { false };
+SettingsScript::Statics SettingsScript::statics;
+const bool SettingsScript::resetRegistered = ProcessState::Register("SettingsScript", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SettingsScript", [] { SettingsScript::isOpen = false; });
+SoundManager* Sound() { return SoundManager::_internal; }
 
-SoundManager* Sound()
-{
-    return SoundManager::_internal;
-}
-
-void Show(Button* button, bool visible)
-{
-    if (button)
-        button->gameObject()->SetActive(visible);
-}
 }
 
 void SettingsScript::Start()
@@ -128,24 +120,21 @@ void SettingsScript::ReflushUI()
     if (model.userID.empty()) {
         if (txtUserEmail)
             txtUserEmail->text = "No User";
-        Show(BtnLogOut, false);
-        Show(BtnLogIn, true);
+        Widgets::SetShown(BtnLogOut, false);
+        Widgets::SetShown(BtnLogIn, true);
         return;
     }
     if (txtUserEmail)
         txtUserEmail->text = "Email: " + model.email;
     if (SceneManager::ActiveSceneName() == "Hub") {
-        Show(BtnLogOut, true);
-        Show(BtnLogIn, false);
+        Widgets::SetShown(BtnLogOut, true);
+        Widgets::SetShown(BtnLogIn, false);
     }
 }
 
 void SettingsScript::BtnUpCloudOnClick()
 {
-    PlayerDataModel::GetInstance().SaveData([] {
-        if (UIScript::instance)
-            UIScript::instance->TextAllert(CloudSaved);
-    });
+    PlayerDataModel::GetInstance().SaveData([] { UIScript::Alert(CloudSaved); });
 }
 
 void SettingsScript::BtnLogOutOnClick()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <array>
 
@@ -15,8 +15,14 @@ class Text;
 // cloud upload on request and signing out. It writes the volume and mute keys that the sound
 // manager reads when a scene starts.
 class SettingsScript : public Component {
+    struct Statics {
+        bool isOpen { false };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static bool isOpen;
+    static inline bool& isOpen = statics.isOpen;
     // Music quieter than this is silence: the slider's low end would otherwise hum on.
     static constexpr float MusicFloor = 0.09f;
     static constexpr const char* CloudSaved = "Saveing Data to Cloud Success ";

@@ -6,21 +6,17 @@
 #include "online/PlayerDataModel.h"
 #include "online/UIStoreShopItem.h"
 
-#include "GameObject.h"
-#include "HttpClient.h"
-#include "Log.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
-UIShopPay* UIShopPay::uIShopPay { nullptr };
-shopdetail UIShopPay::shopDetail;
+UIShopPay::Statics UIShopPay::statics;
+const bool UIShopPay::resetRegistered = ProcessState::Register("UIShopPay", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("UIShopPay", [] {
-    UIShopPay::uIShopPay = nullptr;
-    UIShopPay::shopDetail = shopdetail {};
-});
 }
 
 void UIShopPay::Awake()
@@ -71,8 +67,7 @@ void UIShopPay::JumpToPayOnClick(const std::string& paymentid)
     const std::string address = PaymentAddress(paymentid);
     if (address.empty())
         return;
-    if (UIScript::instance)
-        UIScript::instance->TextAllert(PaymentNotice);
+    UIScript::Alert(PaymentNotice);
     Platform::Browse().OpenURL(address);
 }
 

@@ -2,7 +2,7 @@
 
 #include "online/ServerAnswer.h"
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <string>
 
@@ -12,10 +12,17 @@ class Text;
 // The pay window of the web store: the chosen goods, one button per payment method that opens
 // the server's payment page in the browser, and the collection of credits when it closes.
 class UIShopPay : public Component {
+    struct Statics {
+        UIShopPay* uIShopPay { nullptr };
+        shopdetail shopDetail {};
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
     // The first pay window created, and the goods it is showing.
-    static UIShopPay* uIShopPay;
-    static shopdetail shopDetail;
+    static inline UIShopPay*& uIShopPay = statics.uIShopPay;
+    static inline shopdetail& shopDetail = statics.shopDetail;
 
     static constexpr const char* PaymentNotice = "Please complete the payment in the new window.";
 

@@ -3,9 +3,9 @@
 #include "online/PlayerDataModel.h"
 #include "online/UIStoreShopItem.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <fmt/format.h>

@@ -3,10 +3,10 @@
 #include "online/ServerAnswer.h"
 #include "online/ShopItemType.h"
 
-#include "Component.h"
-#include "Math.h"
-#include "Prefabs.h"
-#include "Routine.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Prefabs.h"
+#include "platform/Routine.h"
 
 #include <vector>
 

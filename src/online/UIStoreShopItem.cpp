@@ -2,8 +2,8 @@
 
 #include "online/UIShopPay.h"
 
-#include "Log.h"
-#include "UI.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <charconv>
 #include <cmath>

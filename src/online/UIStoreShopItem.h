@@ -2,7 +2,7 @@
 
 #include "online/ServerAnswer.h"
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <string>
 

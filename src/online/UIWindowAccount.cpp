@@ -1,26 +1,21 @@
 #include "online/UIWindowAccount.h"
 
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/UIScript.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Platform.h"
-#include "SceneManager.h"
-#include "Settings.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
+#include "platform/UI.h"
 
 #include <regex>
 
 const std::string UIWindowAccount::emailPattern = R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)";
 
 namespace {
-void Alert(const std::string& text)
-{
-    if (UIScript::instance)
-        UIScript::instance->TextAllert(text);
-}
 }
 
 void UIWindowAccount::OnEnable()
@@ -83,11 +78,11 @@ bool UIWindowAccount::ReadForm(const char* invalidEmailText, std::string& email,
     email = InputEmail ? InputEmail->text() : std::string();
     passwd = InputPasswd ? InputPasswd->text() : std::string();
     if (!CheckUserData(email)) {
-        Alert(invalidEmailText);
+        UIScript::Alert(invalidEmailText);
         return false;
     }
     if (!ToggleAgree || !ToggleAgree->isOn) {
-        Alert(ConsentMissing);
+        UIScript::Alert(ConsentMissing);
         return false;
     }
     return true;
@@ -107,7 +102,7 @@ void UIWindowAccount::SignUpByServiceOnclick()
             if (PlayerDataModel::HasWebStore())
                 PlayerDataModel::GetInstance().GetShopList({});
         },
-        [](const std::string& msg) { Alert(msg); });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 void UIWindowAccount::LoginByServiceOnclick()
@@ -126,7 +121,7 @@ void UIWindowAccount::LoginByServiceOnclick()
             if (PlayerDataModel::HasWebStore())
                 PlayerDataModel::GetInstance().GetShopList({});
         },
-        [](const std::string& msg) { Alert(msg); });
+        [](const std::string& msg) { UIScript::Alert(msg); });
 }
 
 std::string UIWindowAccount::SiteAddress()
@@ -145,6 +140,6 @@ void UIWindowAccount::LogAccountSuccess()
 {
     if (panel)
         panel->SetActive(false);
-    GameManager::isFirstEnter = true;
+    GameState::isFirstEnter = true;
     SceneManager::LoadScene("Loading");
 }

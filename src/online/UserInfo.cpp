@@ -1,13 +1,13 @@
 #include "online/UserInfo.h"
 
-#include "core/GameManager.h"
+#include "core/GameState.h"
 
-#include "UI.h"
+#include "platform/UI.h"
 
 #include <string>
 
 void UserInfo::Update()
 {
     if (txtLevel)
-        txtLevel->text = std::to_string(GameManager::lvlMax);
+        txtLevel->text = std::to_string(GameState::lvlMax);
 }

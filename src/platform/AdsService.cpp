@@ -1,10 +1,10 @@
-#include "AdsService.h"
+#include "platform/AdsService.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Time.h"
-#include "UI.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/World.h"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "Audio.h"
+#include "platform/Audio.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/Time.h"
 
 #include <cmath>
 #include <map>

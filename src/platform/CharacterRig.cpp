@@ -1,8 +1,8 @@
-#include "CharacterRig.h"
+#include "platform/CharacterRig.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
 
 namespace {
 const char* const ViewNames[CharacterRig::ViewCount] = { "ViewFront", "ViewBack", "ViewLeft", "ViewRight" };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Event.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Rendering.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "Component.h"
+#include "platform/Component.h"
 
-#include "GameObject.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
 
 Transform& Component::transform() const { return owner->transform(); }
 

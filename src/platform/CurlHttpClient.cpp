@@ -1,7 +1,7 @@
-#include "CurlHttpClient.h"
+#include "platform/CurlHttpClient.h"
 
-#include "Log.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
 
 #include <curl/curl.h>
 

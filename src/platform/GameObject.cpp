@@ -1,6 +1,6 @@
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
-#include "World.h"
+#include "platform/World.h"
 
 #include <algorithm>
 

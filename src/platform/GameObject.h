@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Transform.h"
+#include "platform/Component.h"
+#include "platform/Transform.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Input.h"
+#include "platform/Input.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 namespace {
 const bool registered = ProcessState::Register("Input", [] { Input::Reset(); });

@@ -1,4 +1,4 @@
-#include "Math.h"
+#include "platform/Math.h"
 
 #include <cstring>
 

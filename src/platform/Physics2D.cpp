@@ -1,7 +1,7 @@
-#include "Physics2D.h"
+#include "platform/Physics2D.h"
 
-#include "GameObject.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <cmath>

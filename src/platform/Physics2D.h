@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Math.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,11 +1,11 @@
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "Log.h"
-#include "ProcessState.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
 
 #include <spawn.h>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 

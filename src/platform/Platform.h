@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Preferences.h"
-#include "Services.h"
+#include "platform/Preferences.h"
+#include "platform/Services.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Prefabs.h"
+#include "platform/Prefabs.h"
 
-#include "GameObject.h"
-#include "Log.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Math.h"
+#include "platform/Math.h"
 
 #include <functional>
 #include <string>

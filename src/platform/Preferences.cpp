@@ -1,6 +1,6 @@
-#include "Preferences.h"
+#include "platform/Preferences.h"
 
-#include "Log.h"
+#include "platform/Log.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <map>
 

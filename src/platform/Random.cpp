@@ -1,6 +1,6 @@
-#include "Random.h"
+#include "platform/Random.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "Rendering.h"
+#include "platform/Rendering.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/World.h"
 
 namespace {
 const bool registered = ProcessState::Register("Screen", [] { Screen::SetSize(1280, 720); });

@@ -1,7 +1,7 @@
-#include "Routine.h"
+#include "platform/Routine.h"
 
-#include "Time.h"
-#include "World.h"
+#include "platform/Time.h"
+#include "platform/World.h"
 
 namespace detail {
 // The component whose routine is running now, so that a child routine belongs to it too.

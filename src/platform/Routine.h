@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Coroutine.h"
+#include "platform/Coroutine.h"
 
 #include <cstdint>
 #include <exception>

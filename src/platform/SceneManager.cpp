@@ -1,8 +1,8 @@
-#include "SceneManager.h"
+#include "platform/SceneManager.h"
 
-#include "Log.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/World.h"
 
 #include <map>
 

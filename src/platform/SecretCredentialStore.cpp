@@ -1,6 +1,6 @@
-#include "SecretCredentialStore.h"
+#include "platform/SecretCredentialStore.h"
 
-#include "Log.h"
+#include "platform/Log.h"
 
 #include <libsecret/secret.h>
 

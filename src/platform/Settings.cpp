@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "platform/Settings.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <toml++/toml.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Math.h"
+#include "platform/Math.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,8 @@ struct SpriteImage {
     std::vector<uint32_t> pixels; // RGBA, 0xAABBGGRR in memory order r, g, b, a
     // Pixels at each edge that keep their size when the picture is stretched (panel frames).
     int border { 0 };
+    // Smoothed when scaled (icons, panels, text); pixel art is scaled to crisp pixels instead.
+    bool smooth { true };
     bool empty() const { return width == 0 || height == 0; }
 
     SpriteImage() = default;
@@ -26,8 +28,14 @@ struct SpriteImage {
         , pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill)
     {
     }
-    uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
-    uint32_t get(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    uint32_t& at(int x, int y)
+    {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    uint32_t get(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     void Set(int x, int y, uint32_t rgba)
     {
         if (x >= 0 && y >= 0 && x < width && y < height)
@@ -58,4 +66,12 @@ public:
     static bool Has(const std::string& name);
     // Writes an image as a PNG file; returns false (and logs) on failure.
     static bool WritePng(const SpriteImage& image, const std::string& path);
+    // Draws an SVG document into a width x height picture (librsvg); an empty picture and the
+    // reason in error when it does not read.
+    static SpriteImage FromSvg(const std::string& svg, int width, int height, std::string& error);
+    // Counts the registrations: a backend that keeps pixels by name checks it to notice a
+    // picture replaced under its name.
+    static unsigned Generation();
+    // The names that were asked for and had no art (each was drawn as a plain tile).
+    static std::vector<std::string> Missing();
 };

@@ -1,6 +1,6 @@
-#include "Time.h"
+#include "platform/Time.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 namespace {
 Time::WallClock& Clock()

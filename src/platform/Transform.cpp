@@ -1,6 +1,6 @@
-#include "Transform.h"
+#include "platform/Transform.h"
 
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
 #include <cmath>
 

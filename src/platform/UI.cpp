@@ -1,9 +1,10 @@
-#include "UI.h"
+#include "platform/UI.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/ProcessState.h"
+#include "platform/RichText.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <map>
@@ -25,11 +26,20 @@ Vector2 Canvas::Size() const
     return { Screen::width() / s, Screen::height() / s };
 }
 
-Vector2 Canvas::ScreenToCanvas(Vector2 screen) const { return screen / ScaleFactor(); }
+Vector2 Canvas::ScreenToCanvas(Vector2 screen) const
+{
+    return screen / ScaleFactor();
+}
 
-Vector2 Canvas::CanvasToScreen(Vector2 canvas) const { return canvas * ScaleFactor(); }
+Vector2 Canvas::CanvasToScreen(Vector2 canvas) const
+{
+    return canvas * ScaleFactor();
+}
 
-Canvas* RectTransform::GetCanvas() const { return GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::GetCanvas() const
+{
+    return GetComponentInParent<Canvas>();
+}
 
 Rect RectTransform::CanvasRect() const
 {
@@ -40,11 +50,15 @@ Rect RectTransform::CanvasRect() const
         parentRect = parentRt->CanvasRect();
     } else {
         Canvas* canvas = GetCanvas();
-        Vector2 size = canvas ? canvas->Size() : Vector2 { static_cast<float>(Screen::width()), static_cast<float>(Screen::height()) };
+        Vector2 size = canvas
+            ? canvas->Size()
+            : Vector2 { static_cast<float>(Screen::width()), static_cast<float>(Screen::height()) };
         parentRect = { 0, 0, size.x, size.y };
     }
-    Vector2 aMin { parentRect.x + anchorMin.x * parentRect.width, parentRect.y + anchorMin.y * parentRect.height };
-    Vector2 aMax { parentRect.x + anchorMax.x * parentRect.width, parentRect.y + anchorMax.y * parentRect.height };
+    Vector2 aMin { parentRect.x + anchorMin.x * parentRect.width,
+        parentRect.y + anchorMin.y * parentRect.height };
+    Vector2 aMax { parentRect.x + anchorMax.x * parentRect.width,
+        parentRect.y + anchorMax.y * parentRect.height };
     Vector2 size { aMax.x - aMin.x + sizeDelta.x, aMax.y - aMin.y + sizeDelta.y };
     Vector2 ref { aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y };
     Vector2 pivotPos = ref + anchoredPosition;
@@ -55,24 +69,13 @@ Rect RectTransform::CanvasRect() const
 
 std::string Text::StripTags(const std::string& rich)
 {
-    std::string out;
-    out.reserve(rich.size());
-    for (size_t i = 0; i < rich.size(); ++i) {
-        if (rich[i] == '<') {
-            size_t close = rich.find('>', i);
-            std::string tag = close == std::string::npos ? "" : rich.substr(i + 1, close - i - 1);
-            auto isTag = [&](const char* t) { return tag.rfind(t, 0) == 0 || tag.rfind(std::string("/") + t, 0) == 0; };
-            if (close != std::string::npos && (isTag("color") || isTag("b") || isTag("i") || isTag("size"))) {
-                i = close;
-                continue;
-            }
-        }
-        out.push_back(rich[i]);
-    }
-    return out;
+    return RichText::Plain(rich);
 }
 
-std::string Text::PlainText() const { return richText ? StripTags(text) : text; }
+std::string Text::PlainText() const
+{
+    return richText ? StripTags(text) : text;
+}
 
 bool Button::Click()
 {
@@ -108,7 +111,9 @@ void Slider::SetValue(float v)
 
 void InputField::SetText(const std::string& v)
 {
-    std::string next = characterLimit > 0 && static_cast<int>(v.size()) > characterLimit ? v.substr(0, static_cast<size_t>(characterLimit)) : v;
+    std::string next = characterLimit > 0 && static_cast<int>(v.size()) > characterLimit
+        ? v.substr(0, static_cast<size_t>(characterLimit))
+        : v;
     if (next == value)
         return;
     value = next;
@@ -185,8 +190,7 @@ void Collect(GameObject* o, const Canvas& canvas, Vector2 point, GameObject*& to
             Collect(child, canvas, point, topmost);
 }
 
-template <typename T>
-T* FindUp(GameObject* o)
+template <typename T> T* FindUp(GameObject* o)
 {
     for (; o; o = o->parent()) {
         for (auto& c : o->components())
@@ -203,7 +207,8 @@ T* FindUp(GameObject* o)
 GameObject* EventSystem::Raycast(Vector2 screen)
 {
     auto canvases = GameObject::FindObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+        [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
     for (auto* canvas : canvases) {
         if (!canvas->isActiveAndEnabled())
             continue;

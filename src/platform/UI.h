@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Component.h"
-#include "Event.h"
-#include "Math.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "platform/Rendering.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +55,17 @@ public:
     bool raycastTarget { true };
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Graphic {
 public:
@@ -64,6 +74,10 @@ public:
     bool bold { false };
     bool richText { true };
     TextAnchor alignment { TextAnchor::MiddleCenter };
+    // The typeface: the body face for reading, the display face for titles and numbers. Auto
+    // takes the display face for bold or large text and for runs that are numbers.
+    enum class Face { Auto, Body, Display };
+    Face face { Face::Auto };
 
     Text() { raycastTarget = false; }
     // The text without its rich-text tags, as a player reads it.
@@ -151,7 +165,7 @@ private:
 
 // Pointer events for widgets that follow a press or a drag (the joystick, bag icons).
 struct PointerEventData {
-    Vector2 position {};      // screen point
+    Vector2 position {}; // screen point
     Vector2 pressPosition {}; // where the press began
     Vector2 delta {};
     int pointerId { 0 };

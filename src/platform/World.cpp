@@ -1,11 +1,11 @@
-#include "World.h"
+#include "platform/World.h"
 
-#include "HttpClient.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "Platform.h"
-#include "ProcessState.h"
-#include "Time.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 

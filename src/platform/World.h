@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GameObject.h"
-#include "Routine.h"
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
 
 #include <functional>
 #include <map>

@@ -1,16 +1,17 @@
 #include "progression/PanelAboutBoss.h"
 
+#include "core/GameState.h"
 #include "progression/BossTypeData.h"
 #include "progression/PanelSelectDiff.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
-PanelAboutBoss* PanelAboutBoss::instance { nullptr };
+PanelAboutBoss::Statics PanelAboutBoss::statics;
+const bool PanelAboutBoss::resetRegistered = ProcessState::Register("PanelAboutBoss", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelAboutBoss", [] { PanelAboutBoss::instance = nullptr; });
 }
 
 void PanelAboutBoss::Awake()
@@ -29,7 +30,7 @@ void PanelAboutBoss::OnDestroy()
 std::string PanelAboutBoss::GetAbilityDesc()
 {
     const char* kind = nullptr;
-    switch (PanelSelectDiff::idBoss) {
+    switch (GameState::idBoss) {
     case BossTypeItem::MagicResistance:
         kind = "Magic Damage Resistance by <color=#FF4E4E>";
         break;
@@ -42,7 +43,7 @@ std::string PanelAboutBoss::GetAbilityDesc()
     default:
         return {};
     }
-    return kind + std::to_string(PanelSelectDiff::valueBoss) + "</color> %";
+    return kind + std::to_string(GameState::valueBoss) + "</color> %";
 }
 
 void PanelAboutBoss::OpenPanel()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <string>
 
@@ -9,8 +9,14 @@ class Text;
 
 // Explains the boss ability of the level selected in the stage panel.
 class PanelAboutBoss : public Component {
+    struct Statics {
+        PanelAboutBoss* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
-    static PanelAboutBoss* instance;
+    static inline PanelAboutBoss*& instance = statics.instance;
 
     GameObject* Panel { nullptr };
     Text* textInfo { nullptr };

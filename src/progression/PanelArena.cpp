@@ -2,23 +2,25 @@
 
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/TimeManager.h"
+#include "core/UIScript.h"
+#include "flow/GameManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
-#include "progression/ProgressionLinks.h"
 
-#include "GameObject.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 #include <string>
 
-int PanelArena::startLvl { 1 };
+PanelArena::Statics PanelArena::statics;
+const bool PanelArena::resetRegistered = ProcessState::Register("PanelArena", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("PanelArena", [] { PanelArena::startLvl = 1; });
 }
 
 int PanelArena::StartLevel(int record)
@@ -30,23 +32,23 @@ void PanelArena::Start()
 {
     if (Panel)
         Panel->SetActive(false);
-    startLvl = StartLevel(GameManager::recordLvlArena);
+    startLvl = StartLevel(GameState::recordLvlArena);
 }
 
 void PanelArena::OpenPanel()
 {
-    if (GameManager::lvlMax < UnlockLevel) {
-        ProgressionLinks::Alert("Unlocked at level 6");
+    if (GameState::lvlMax < UnlockLevel) {
+        UIScript::Alert("Unlocked at level 6");
         return;
     }
     // The record can have moved since the panel started (a run that ended in this hub).
-    startLvl = StartLevel(GameManager::recordLvlArena);
+    startLvl = StartLevel(GameState::recordLvlArena);
     if (txtLvl)
-        txtLvl->text = "Record passing: Level " + std::to_string(GameManager::recordLvlArena)
+        txtLvl->text = "Record passing: Level " + std::to_string(GameState::recordLvlArena)
             + "\nStarting from Level " + std::to_string(startLvl);
     if (Panel)
         Panel->SetActive(true);
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
 }
 
 void PanelArena::Fight()
@@ -54,8 +56,8 @@ void PanelArena::Fight()
     TimeManager::timeInBattle = 0;
     if (Panel)
         Panel->SetActive(false);
-    GameManager::lvlGeneral = StageLevel(startLvl);
-    GameManager::curLvlArena = startLvl;
+    GameState::lvlGeneral = StageLevel(startLvl);
+    GameState::curLvlArena = startLvl;
     CombatUnit::afterResp = false;
     ProbabilityArmor::lvlFinal = 0;
     ItemList::Clear();

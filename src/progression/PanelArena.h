@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 class GameObject;
 class Text;
@@ -14,8 +14,16 @@ public:
     // The run starts this many arena levels below the record.
     static constexpr int StartBelowRecord = 3;
 
+private:
+    struct Statics {
+        int startLvl { 1 };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
     // The arena level the next run starts at.
-    static int startLvl;
+    static inline int& startLvl = statics.startLvl;
 
     GameObject* Panel { nullptr };
     Text* txtLvl { nullptr };

@@ -1,38 +1,26 @@
 #include "progression/PanelSelectDiff.h"
 
+#include "combat/CombatUnit.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
+#include "core/Widgets.h"
+#include "flow/GameManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"
-#include "progression/ProgressionLinks.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 
-PanelSelectDiff* PanelSelectDiff::instance { nullptr };
-int PanelSelectDiff::idBoss { BossTypeItem::NoAbility };
-int PanelSelectDiff::valueBoss { 0 };
-
-namespace {
-const bool registered = ProcessState::Register("PanelSelectDiff", [] {
-    PanelSelectDiff::instance = nullptr;
-    PanelSelectDiff::idBoss = BossTypeItem::NoAbility;
-    PanelSelectDiff::valueBoss = 0;
-});
-
-void SetActive(GameObject* o, bool on)
-{
-    if (o && o->activeSelf() != on)
-        o->SetActive(on);
-}
-}
+PanelSelectDiff::Statics PanelSelectDiff::statics;
+const bool PanelSelectDiff::resetRegistered = ProcessState::Register("PanelSelectDiff", [] { statics = {}; });
 
 int PanelSelectDiff::PageOf(int level)
 {
@@ -47,8 +35,8 @@ int PanelSelectDiff::PageOf(int level)
 void PanelSelectDiff::Awake()
 {
     instance = this;
-    SetActive(Notif, false);
-    SetActive(Panel, false);
+    Widgets::SetShown(Notif, false);
+    Widgets::SetShown(Panel, false);
 }
 
 void PanelSelectDiff::Start()
@@ -72,8 +60,8 @@ void PanelSelectDiff::PublishBoss()
     if (Bosses().Levels() == 0)
         Log::Warn("PanelSelectDiff: the boss table is empty; level {} has no boss ability", selectCurLvl);
     BossTypeItem boss = Bosses().At(selectCurLvl);
-    idBoss = boss.id;
-    valueBoss = boss.value;
+    GameState::idBoss = boss.id;
+    GameState::valueBoss = boss.value;
 }
 
 void PanelSelectDiff::ShowLabels()
@@ -86,7 +74,7 @@ void PanelSelectDiff::ShowLabels()
 void PanelSelectDiff::ShowInfo()
 {
     if (textInfo)
-        textInfo->text = ProgressionLinks::LevelInfo(selectCurLvl);
+        textInfo->text = CombatUnit::GetDamage(selectCurLvl);
 }
 
 void PanelSelectDiff::OpenPanel()
@@ -95,18 +83,18 @@ void PanelSelectDiff::OpenPanel()
         if (uiWindowAccount)
             uiWindowAccount->OpenPanel();
         else
-            ProgressionLinks::OpenAccountWindow();
+            Log::Warn("PanelSelectDiff: no account window to sign in with");
         return;
     }
-    pageLvl = GameManager::lvlMax;
-    pageNum = std::max(PageOf(GameManager::lvlMax), 0);
-    selectLvl = std::clamp(GameManager::lvlMax - 1 - PerPage * pageNum, 0, PerPage - 1);
+    pageLvl = GameState::lvlMax;
+    pageNum = std::max(PageOf(GameState::lvlMax), 0);
+    selectLvl = std::clamp(GameState::lvlMax - 1 - PerPage * pageNum, 0, PerPage - 1);
     ShowLabels();
     selectCurLvl = selectLvl + PerPage * pageNum + 1;
     PublishBoss();
     ShowInfo();
-    ProgressionLinks::PlaySound(12);
-    SetActive(Panel, true);
+    SoundManager::_PlaySound(12);
+    Widgets::SetShown(Panel, true);
 }
 
 void PanelSelectDiff::SelectLvl(int m)
@@ -124,7 +112,7 @@ void PanelSelectDiff::SelectLvl(int m)
 void PanelSelectDiff::NextorPrev(bool next)
 {
     // The arrows are unusable past either end; a direct call there changes nothing either.
-    if (next ? PerPage * pageNum + PerPage >= GameManager::lvlMax : pageNum == 0)
+    if (next ? PerPage * pageNum + PerPage >= GameState::lvlMax : pageNum == 0)
         return;
     pageLvl += next ? PerPage : -PerPage;
     pageNum = PageOf(pageLvl);
@@ -142,15 +130,15 @@ void PanelSelectDiff::Update()
     int armed = PanelModifiers::idAppoint;
     bool chosen = armed >= 0 && armed < 3;
     bool ownsRune = std::any_of(Currency::Rune.begin(), Currency::Rune.end(), [](int n) { return n >= 1; });
-    SetActive(Notif, ownsRune && !chosen);
+    Widgets::SetShown(Notif, ownsRune && !chosen);
     if (selectedRune) {
-        SetActive(selectedRune->gameObject(), chosen);
+        Widgets::SetShown(selectedRune->gameObject(), chosen);
         if (chosen && SpriteCollector::instance)
             selectedRune->sprite
                 = SpriteCollector::At(SpriteCollector::instance->spriteRune, armed, "spriteRune");
     }
     if (buttonArrow[1])
-        buttonArrow[1]->interactable = PerPage * pageNum + PerPage < GameManager::lvlMax;
+        buttonArrow[1]->interactable = PerPage * pageNum + PerPage < GameState::lvlMax;
     if (buttonArrow[0])
         buttonArrow[0]->interactable = pageNum != 0;
     for (int i = 0; i < PerPage; ++i) {
@@ -159,12 +147,12 @@ void PanelSelectDiff::Update()
         if (Image* bg = selectBG[idx])
             bg->color.a = i == selectLvl ? 1.f : OtherAlpha;
         if (buttonLevel[idx])
-            buttonLevel[idx]->interactable = level <= GameManager::lvlMax;
+            buttonLevel[idx]->interactable = level <= GameState::lvlMax;
         if (Image* mark = closeImage[idx]) {
-            bool shown = level != GameManager::lvlMax;
-            SetActive(mark->gameObject(), shown);
+            bool shown = level != GameState::lvlMax;
+            Widgets::SetShown(mark->gameObject(), shown);
             if (shown)
-                mark->sprite = spriteFinish[level < GameManager::lvlMax ? 1 : 0];
+                mark->sprite = spriteFinish[level < GameState::lvlMax ? 1 : 0];
         }
     }
 }
@@ -172,7 +160,7 @@ void PanelSelectDiff::Update()
 void PanelSelectDiff::Fight()
 {
     TimeManager::timeInBattle = 0;
-    SetActive(Panel, false);
-    GameManager::lvlGeneral = selectLvl + PerPage * pageNum + 1;
+    Widgets::SetShown(Panel, false);
+    GameState::lvlGeneral = selectLvl + PerPage * pageNum + 1;
     GameManager::StartBattle(false);
 }

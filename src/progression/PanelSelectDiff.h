@@ -2,8 +2,8 @@
 
 #include "progression/BossTypeData.h"
 
-#include "Component.h"
-#include "Rendering.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
 
 #include <array>
 
@@ -15,16 +15,21 @@ class UIWindowAccount;
 
 // The hub's stage panel: the stage levels up to the highest unlocked one, five to a page, with
 // each level's state, the enemy preview and the boss ability; starts a normal stage. The boss
-// ability of the selected level is published in idBoss and valueBoss for the boss to read.
+// ability of the selected level is published in GameState (idBoss, valueBoss) for the boss.
 class PanelSelectDiff : public Component {
 public:
     static constexpr int PerPage = 5;
     static constexpr float OtherAlpha = 0.25f;
 
-    static PanelSelectDiff* instance;
-    // The boss ability of the selected level; kept across scenes.
-    static int idBoss;
-    static int valueBoss;
+private:
+    struct Statics {
+        PanelSelectDiff* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline PanelSelectDiff*& instance = statics.instance;
 
     // The boss table; the game's own unless the scene sets another.
     const BossTypeData* BossData { nullptr };

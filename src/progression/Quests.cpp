@@ -2,16 +2,17 @@
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
+#include "core/SoundManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
-#include "progression/ProgressionData.h"
-#include "progression/ProgressionLinks.h"
+#include "items/ProgressionData.h"
+#include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <string>
 
@@ -42,8 +43,9 @@ const ProgressionData::Quest& Numbers(size_t i)
 
 constexpr std::array<const char*, Quests::Count> CounterKeys { "", "DeathCountMobs", "", "CraftItemsCount",
     "UpgradeItemsCount", "DessItemsCount", "AdsViewCount" };
+}
 
-std::array<float, Quests::Count> FirstTargets()
+std::array<float, Quests::Count> Quests::FirstTargets()
 {
     std::array<float, Quests::Count> t {};
     for (size_t i = 0; i < t.size(); ++i)
@@ -51,7 +53,7 @@ std::array<float, Quests::Count> FirstTargets()
     return t;
 }
 
-std::array<float, Quests::Count> Rewards()
+std::array<float, Quests::Count> Quests::Rewards()
 {
     std::array<float, Quests::Count> r {};
     for (size_t i = 0; i < r.size(); ++i)
@@ -59,23 +61,11 @@ std::array<float, Quests::Count> Rewards()
     return r;
 }
 
+namespace {
 std::string Number(float v)
 {
     return VT::StringTransformation(v);
 }
-
-void ResetStatics()
-{
-    Quests::instance = nullptr;
-    Quests::descrQuest = {};
-    Quests::lvlQuest = {};
-    Quests::statQuest = FirstTargets();
-    Quests::reward = Rewards();
-    Quests::curProgress = {};
-    Quests::isFirstEnter = true;
-}
-
-const bool registered = ProcessState::Register("Quests", ResetStatics);
 
 bool ValidQuest(int i)
 {
@@ -83,13 +73,8 @@ bool ValidQuest(int i)
 }
 }
 
-Quests* Quests::instance { nullptr };
-std::array<std::string, Quests::Count> Quests::descrQuest {};
-std::array<int, Quests::Count> Quests::lvlQuest {};
-std::array<float, Quests::Count> Quests::statQuest = FirstTargets();
-std::array<float, Quests::Count> Quests::reward = Rewards();
-std::array<int, Quests::Count> Quests::curProgress {};
-bool Quests::isFirstEnter { true };
+Quests::Statics Quests::statics;
+const bool Quests::resetRegistered = ProcessState::Register("Quests", [] { statics = {}; });
 
 float Quests::FirstTarget(int i)
 {
@@ -157,8 +142,8 @@ bool Quests::AnyClaimable()
 
 void Quests::SetReward()
 {
-    curProgress[0] = GameManager::lvlMax - 1;
-    curProgress[2] = GameManager::recordLvlArena;
+    curProgress[0] = GameState::lvlMax - 1;
+    curProgress[2] = GameState::recordLvlArena;
 }
 
 void Quests::SetDescr()
@@ -217,7 +202,7 @@ void Quests::OpenPanel()
         ShowQuest(i);
     if (Panel)
         Panel->SetActive(true);
-    ProgressionLinks::PlaySound(12);
+    SoundManager::_PlaySound(12);
 }
 
 void Quests::Claim(int m)
@@ -254,7 +239,7 @@ void Quests::Claim(int m)
         break;
     }
     statQuest[idx] = rule.factor != 0 ? statQuest[idx] * rule.factor : statQuest[idx] + rule.step;
-    ProgressionLinks::PlaySound(5);
+    SoundManager::_PlaySound(5);
     lvlQuest[idx] += 1;
     GameGPS::SetInt("lvlQuest" + std::to_string(m), lvlQuest[idx]);
     GameGPS::SetFloat("statQuest" + std::to_string(m), statQuest[idx]);
@@ -268,5 +253,5 @@ void Quests::ClosePanel()
     UIScript::isNotifQuest = AnyClaimable();
     if (Panel)
         Panel->SetActive(false);
-    ProgressionLinks::CloudSave();
+    PlayerDataModel::GetInstance().SaveData({});
 }

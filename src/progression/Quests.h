@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <string>
@@ -24,16 +24,30 @@ public:
     static constexpr int Disassemblies = 5;
     static constexpr int AdViews = 6;
 
-    static Quests* instance;
-    static std::array<std::string, Count> descrQuest;
+private:
+    struct Statics {
+        Quests* instance { nullptr };
+        std::array<std::string, Count> descrQuest {};
+        std::array<int, Count> lvlQuest {};
+        std::array<float, Count> statQuest = FirstTargets();
+        std::array<float, Count> reward = Rewards();
+        std::array<int, Count> curProgress {};
+        bool isFirstEnter { true };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline Quests*& instance = statics.instance;
+    static inline std::array<std::string, Count>& descrQuest = statics.descrQuest;
     // Times each quest has been claimed; stored as "lvlQuest" + i.
-    static std::array<int, Count> lvlQuest;
+    static inline std::array<int, Count>& lvlQuest = statics.lvlQuest;
     // Current targets; stored as "statQuest" + i.
-    static std::array<float, Count> statQuest;
-    static std::array<float, Count> reward;
-    static std::array<int, Count> curProgress;
+    static inline std::array<float, Count>& statQuest = statics.statQuest;
+    static inline std::array<float, Count>& reward = statics.reward;
+    static inline std::array<int, Count>& curProgress = statics.curProgress;
     // The counters have not been read from the store since the process started.
-    static bool isFirstEnter;
+    static inline bool& isFirstEnter = statics.isFirstEnter;
 
     // Widgets by quest, set by the scene; any may be absent.
     std::array<Button*, Count> btn {};
@@ -69,5 +83,8 @@ public:
     static float FirstTarget(int i);
 
 private:
+    // The first targets and the rewards of the game data, the values of a fresh process.
+    static std::array<float, Count> FirstTargets();
+    static std::array<float, Count> Rewards();
     void ShowQuest(int i);
 };

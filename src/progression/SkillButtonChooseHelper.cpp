@@ -2,13 +2,13 @@
 
 #include "progression/SkillsPanel.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
-SkillButtonChooseHelper* SkillButtonChooseHelper::instance { nullptr };
+SkillButtonChooseHelper::Statics SkillButtonChooseHelper::statics;
+const bool SkillButtonChooseHelper::resetRegistered
+    = ProcessState::Register("SkillButtonChooseHelper", [] { statics = {}; });
 
 namespace {
-const bool registered
-    = ProcessState::Register("SkillButtonChooseHelper", [] { SkillButtonChooseHelper::instance = nullptr; });
 }
 
 void SkillButtonChooseHelper::Awake()

@@ -2,7 +2,7 @@
 
 #include "progression/SkillsPanel.h"
 
-#include "Log.h"
+#include "platform/Log.h"
 
 void SkillIdSet::SetIdSkill()
 {

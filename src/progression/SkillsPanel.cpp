@@ -1,23 +1,25 @@
 #include "progression/SkillsPanel.h"
 
+#include "combat/ActiveSpellManager.h"
+#include "combat/AttackButtons.h"
 #include "core/GameGPS.h"
+#include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/UIScript.h"
-#include "progression/ProgressionLinks.h"
+#include "core/Widgets.h"
 #include "progression/SkillIdSet.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "ProcessState.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ProcessState.h"
+#include "platform/UI.h"
 
 #include <algorithm>
 
-SkillsPanel* SkillsPanel::instance { nullptr };
+SkillsPanel::Statics SkillsPanel::statics;
+const bool SkillsPanel::resetRegistered = ProcessState::Register("SkillsPanel", [] { statics = {}; });
 
 namespace {
-const bool registered = ProcessState::Register("SkillsPanel", [] { SkillsPanel::instance = nullptr; });
-
 const Color OpenedName { 0.978f, 1, 0.654f, 1 };
 
 struct StatLabel {
@@ -28,12 +30,6 @@ const StatLabel Power { "Power", { 1, 0.62f, 0, 1 } };
 const StatLabel Agility { "Agility", { 0, 1, 0.53f, 1 } };
 const StatLabel Intelligence { "Intelligence", { 0, 0.92f, 1, 1 } };
 
-void SetActive(GameObject* o, bool on)
-{
-    if (o && o->activeSelf() != on)
-        o->SetActive(on);
-}
-
 Sprite SkillIcon(int id)
 {
     if (!SpriteCollector::instance)
@@ -41,27 +37,50 @@ Sprite SkillIcon(int id)
     return SpriteCollector::At(SpriteCollector::instance->skillSprite, id, "skillSprite");
 }
 
-void SetAlpha(Graphic* g, float a)
+// The skill manager's tables, read with their bounds: an id or slot outside them reads as
+// nothing.
+using ASM = ActiveSpellManager;
+
+bool ValidSkill(int id)
 {
-    if (g)
-        g->color.a = a;
+    return id >= 0 && id < ASM::SkillCount;
+}
+
+template <class Table>
+auto At(const Table& table, int i, typename Table::value_type none) -> typename Table::value_type
+{
+    return i >= 0 && static_cast<size_t>(i) < table.size() ? table[static_cast<size_t>(i)] : none;
+}
+
+// The attack bar's slot buttons: their icons follow the slots; a pulse (1) shows where a skill
+// can go, 0 stops it.
+void RefreshSlotIcons()
+{
+    if (AttackButtons::instance)
+        AttackButtons::instance->GetIcon();
+}
+
+void PulseSlots(int id)
+{
+    if (AttackButtons::instance)
+        AttackButtons::instance->LerpBG(id);
 }
 }
 
 void SkillsPanel::Awake()
 {
-    SetActive(Panel, true);
+    Widgets::SetShown(Panel, true);
     for (Image* bg : selectBG)
         if (bg)
-            SetActive(bg->gameObject(), false);
+            Widgets::SetShown(bg->gameObject(), false);
     instance = this;
 }
 
 void SkillsPanel::Start()
 {
-    ProgressionLinks::RefreshSlotIcons();
+    RefreshSlotIcons();
     OpenSkillPanel();
-    SetActive(Panel, false);
+    Widgets::SetShown(Panel, false);
 }
 
 void SkillsPanel::OnDestroy()
@@ -77,19 +96,22 @@ bool SkillsPanel::IsOpened(int position) const
 
 bool SkillsPanel::InAnySlot(int id) const
 {
-    for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
-        if (ProgressionLinks::SkillSlot(k) == id)
+    for (int slot : ASM::skillId)
+        if (slot == id)
             return true;
     return false;
 }
 
 void SkillsPanel::OpenSkillPanel()
 {
-    ProgressionLinks::PulseSlots(0);
+    PulseSlots(0);
     isAppointExecute = false;
-    ProgressionLinks::GetInfoSkill();
+    if (ASM::instance)
+        ASM::instance->GetInfoSkill();
+    // The unlock schedule follows the highest level, even before the skill manager has started.
+    ASM::OpenSpell();
     for (GameObject* mark : checkMark)
-        SetActive(mark, false);
+        Widgets::SetShown(mark, false);
     opened.fill(false);
 
     auto show = [&](int position, int id, bool open) {
@@ -103,17 +125,17 @@ void SkillsPanel::OpenSkillPanel()
         }
         if (iconSkill[p]) {
             iconSkill[p]->sprite = SkillIcon(id);
-            SetAlpha(iconSkill[p], open ? 1.f : LockedAlpha);
+            Widgets::SetAlpha(iconSkill[p], open ? 1.f : LockedAlpha);
         }
         if (nameSkill[p]) {
-            nameSkill[p]->text = ProgressionLinks::SkillName(id);
+            nameSkill[p]->text = At(ASM::nameSkill, id, "");
             nameSkill[p]->color = open ? OpenedName : Color { 1, 1, 1, LockedAlpha };
         }
         if (textLvl[p])
             textLvl[p]->text = open
-                ? "Level: " + std::to_string(ProgressionLinks::SkillLevel(id))
-                : "Unlocked upon passing level " + std::to_string(ProgressionLinks::SkillNeedLvl(id) - 1);
-        SetActive(checkMark[p], open && (id == 0 || InAnySlot(id)));
+                ? "Level: " + std::to_string(At(ASM::lvlSpell, id, 1))
+                : "Unlocked upon passing level " + std::to_string(At(ASM::needLvlForSpell, id, 0) - 1);
+        Widgets::SetShown(checkMark[p], open && (id == 0 || InAnySlot(id)));
     };
     auto take = [&](int id) {
         activeSpell.erase(std::remove(activeSpell.begin(), activeSpell.end(), id), activeSpell.end());
@@ -123,7 +145,7 @@ void SkillsPanel::OpenSkillPanel()
     take(0);
     int position = 1;
     for (int j = 1; j < Entries; ++j) {
-        int id = ProgressionLinks::SkillOpen(j);
+        int id = At(ASM::skillOpen, j, 0);
         if (id == 0)
             continue;
         take(id);
@@ -136,7 +158,7 @@ void SkillsPanel::OpenSkillPanel()
         }
         show(position++, id, false);
     }
-    SetActive(Panel, true);
+    Widgets::SetShown(Panel, true);
 }
 
 void SkillsPanel::ChooseSkill(int idNum, int id)
@@ -148,7 +170,7 @@ void SkillsPanel::ChooseSkill(int idNum, int id)
     chooseIdSkill = id;
     chooseIdNumSkill = idNum;
     if (SkillIdSet* entry = SkillObj[static_cast<size_t>(idNum)])
-        SetActive(entry->Notif, false);
+        Widgets::SetShown(entry->Notif, false);
     GameGPS::SetBool(ClickKey(id), true);
     if (!GameGPS::GetBool(ClickKey(id + 1), false))
         UIScript::isNotifSkill = false;
@@ -162,7 +184,7 @@ void SkillsPanel::AppointSkill()
         return;
     }
     isAppointExecute = true;
-    ProgressionLinks::PulseSlots(1);
+    PulseSlots(1);
 }
 
 void SkillsPanel::AppointSkillFinish(int slot)
@@ -170,18 +192,18 @@ void SkillsPanel::AppointSkillFinish(int slot)
     if (!isAppointExecute)
         return;
     // Slot 0 is the basic-attack button: a special skill there would take the basic attack away.
-    if (slot < 1 || slot >= ProgressionLinks::SlotCount || chooseIdSkill == None) {
+    if (slot < 1 || slot >= ASM::SlotCount || !ValidSkill(chooseIdSkill)) {
         Log::Warn("SkillsPanel: skill {} cannot go into slot {}", chooseIdSkill, slot);
         return;
     }
-    ProgressionLinks::SetSkillSlot(slot, chooseIdSkill);
+    ASM::skillId[static_cast<size_t>(slot)] = chooseIdSkill;
     isAppointExecute = false;
-    ProgressionLinks::PulseSlots(0);
-    for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
-        GameGPS::SetInt("skillId" + std::to_string(k), ProgressionLinks::SkillSlot(k));
+    PulseSlots(0);
+    for (int k = 0; k < ASM::SlotCount; ++k)
+        GameGPS::SetInt("skillId" + std::to_string(k), ASM::skillId[static_cast<size_t>(k)]);
     GameGPS::Save();
     OpenSkillPanel();
-    ProgressionLinks::PlaySound(7);
+    SoundManager::_PlaySound(7);
 }
 
 void SkillsPanel::ShowStats(int id)
@@ -214,7 +236,7 @@ void SkillsPanel::ShowStats(int id)
     for (size_t i = 0; i < 2; ++i) {
         bool shown = i < labels.size();
         if (imageStat[i]) {
-            SetActive(imageStat[i]->gameObject(), shown);
+            Widgets::SetShown(imageStat[i]->gameObject(), shown);
             if (shown)
                 imageStat[i]->color = labels[i].color;
         }
@@ -234,7 +256,7 @@ void SkillsPanel::Update()
             continue;
         bool isNew = opened[static_cast<size_t>(p)] && entry->id >= 2
             && !GameGPS::GetBool(ClickKey(entry->id), false);
-        SetActive(entry->Notif, isNew);
+        Widgets::SetShown(entry->Notif, isNew);
         anyNew = anyNew || isNew;
     }
     if (anyNew)
@@ -253,18 +275,18 @@ void SkillsPanel::Update()
             buttonAppoint->interactable = false;
         for (Image* img : imageStat)
             if (img)
-                SetActive(img->gameObject(), false);
+                Widgets::SetShown(img->gameObject(), false);
         return;
     }
     if (titleSkill)
-        titleSkill->text = ProgressionLinks::SkillName(chooseIdSkill);
+        titleSkill->text = At(ASM::nameSkill, chooseIdSkill, "");
     if (descrSkill)
         descrSkill->text
-            = isAppointExecute ? "Choose a skill to replace" : ProgressionLinks::SkillDescr(chooseIdSkill);
+            = isAppointExecute ? "Choose a skill to replace" : At(ASM::descrSkill, chooseIdSkill, "");
     ShowStats(chooseIdSkill);
     for (int p = 0; p < Entries; ++p)
         if (Image* bg = selectBG[static_cast<size_t>(p)])
-            SetActive(bg->gameObject(), p == chooseIdNumSkill);
+            Widgets::SetShown(bg->gameObject(), p == chooseIdNumSkill);
     if (buttonAppoint) {
         GameObject* mark
             = chooseIdNumSkill < Entries ? checkMark[static_cast<size_t>(chooseIdNumSkill)] : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "platform/Component.h"
 
 #include <array>
 #include <string>
@@ -22,7 +22,15 @@ public:
     static constexpr int Entries = 11;
     static constexpr float LockedAlpha = 0.25f;
 
-    static SkillsPanel* instance;
+private:
+    struct Statics {
+        SkillsPanel* instance { nullptr };
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
+public:
+    static inline SkillsPanel*& instance = statics.instance;
 
     int chooseIdSkill { None };
     int chooseIdNumSkill { None };

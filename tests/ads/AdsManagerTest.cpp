@@ -1,11 +1,12 @@
 // The rewarded-video dispatch: what a showing grants, counts and reloads, in the real hub.
 #include "HubFixture.h"
+#include "core/GameState.h"
 
 #include "ads/AdsOnScene.h"
 #include "ads/AskForAds.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/PanelNewItem.h"
 #include "progression/Quests.h"
@@ -113,7 +114,7 @@ TEST_F(AdsManagerTest, TheRespawnAndFreeChestKindsGoToTheGameManagerAndTheShop)
     ASSERT_EQ(manager->GM, GameManager::instance);
     AdsManager::idRew = AdsManager::Respawn;
     manager->OnShowComplete("Rewarded_Android", AdsListener::ShowResult::Completed);
-    EXPECT_EQ(GameManager::respawnCount, 1);
+    EXPECT_EQ(GameState::respawnCount, 1);
 
     AdsManager::idRew = AdsManager::FreeChest;
     manager->OnShowComplete("Rewarded_Android", AdsListener::ShowResult::Completed);

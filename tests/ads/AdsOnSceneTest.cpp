@@ -1,11 +1,11 @@
 // The four timed ad offers: their draws, and how their timers run in and out of the battle.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "ads/AdsOnScene.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
+#include "content/InstallContent.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/Scenes.h"
 #include "core/Tutorial.h"
 
 #include "platform/GameObject.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
 
     // A scene of the game as its content builds it; the offers live on its "Manager".
@@ -162,7 +162,7 @@ TEST_F(AdsOnSceneTest, WhichTimersRunInWhichScene)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.arena ? " arena" : ""));
         Restart();
-        GameManager::arena = c.arena;
+        GameState::arena = c.arena;
         AdsOnScene& offers = Enter(c.scene);
         offers.timerRunes = offers.timerGold = offers.timerGems = offers.timerPotion = 10;
         for (GameObject* b : { offers.ButtonRunes, offers.ButtonGold, offers.ButtonGems, offers.ButtonPotion })

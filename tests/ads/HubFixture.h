@@ -4,9 +4,9 @@
 
 #include "ads/AdsManager.h"
 #include "ads/Shop.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
+#include "content/InstallContent.h"
 #include "core/GameGPS.h"
+#include "core/Scenes.h"
 #include "core/Tutorial.h"
 
 #include "platform/AdsService.h"
@@ -29,7 +29,7 @@ protected:
         ads = std::make_shared<MemoryAdsService>();
         Platform::SetAds(ads);
         FollowFrameClock();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
     void TearDown() override

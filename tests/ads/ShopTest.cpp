@@ -1,9 +1,9 @@
 // The gem shop in the real hub: the free chest's countdown, clickability, what each chest and
 // rune gives, and how the countdown follows offline and battle time.
 #include "HubFixture.h"
+#include "core/GameState.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/SpriteCollector.h"
 #include "core/TimeManager.h"
 #include "core/UIScript.h"
@@ -53,7 +53,7 @@ protected:
             if (key == "HealthPotion")
                 continue;
             const int added = count - (before.count(key) ? before.at(key) : 0);
-            const std::string base = StoreData::BaseId(key, GameManager::lvlMax + 1);
+            const std::string base = StoreData::BaseId(key, GameState::lvlMax + 1);
             const CatalogueEntry* entry = ItemCatalogue::Main().Find(base);
             for (int k = 0; k < added; ++k)
                 rarities.insert(entry ? ItemRarity::FromCode(entry->rarity) : "unknown " + key);

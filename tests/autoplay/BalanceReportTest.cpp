@@ -1,7 +1,7 @@
 // The balance report's sums over the bot's stage records and the two files it writes.
-#include "BalanceReport.h"
+#include "tools/sim/BalanceReport.h"
+#include "core/GameState.h"
 
-#include "core/GameManager.h"
 #include "items/PanelCraft.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(BalanceReport, SummariseAveragesOverTheLevelsOwnStages)
         share += v;
     EXPECT_NEAR(share, 1, 1e-4) << "the drop table's shares cover every roll";
     EXPECT_EQ(s.craftGold[1], PanelCraft::PriceGold(1, 3));
-    EXPECT_EQ(GameManager::lvlGeneral, 1) << "the level is put back after reading the tables";
+    EXPECT_EQ(GameState::lvlGeneral, 1) << "the level is put back after reading the tables";
 
     LevelSummary none = BalanceReport::Summarise(9, stages, "");
     EXPECT_EQ(none.runs, 0);

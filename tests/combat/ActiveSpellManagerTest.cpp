@@ -1,4 +1,5 @@
 #include "CombatFixture.h"
+#include "core/GameState.h"
 
 #include "combat/ArrowScript.h"
 #include "combat/AttackButtons.h"
@@ -6,7 +7,7 @@
 #include "combat/SpellHelper.h"
 #include "core/GameGPS.h"
 
-#include "World.h"
+#include "platform/World.h"
 
 namespace {
 class ActiveSpellManagerTest : public CombatFixture {
@@ -55,7 +56,7 @@ TEST_F(ActiveSpellManagerTest, UnlockSchedule)
     };
     for (const Case& c : cases) {
         ActiveSpellManager::skillOpen = { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-        GameManager::lvlMax = c.lvlMax;
+        GameState::lvlMax = c.lvlMax;
         ActiveSpellManager::OpenSpell();
         EXPECT_EQ(
             std::vector<int>(ActiveSpellManager::skillOpen.begin(), ActiveSpellManager::skillOpen.end()),

@@ -1,10 +1,11 @@
 #include "CombatFixture.h"
+#include "core/GameState.h"
 
 #include "combat/AttackButtons.h"
 #include "core/SpriteCollector.h"
 
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 namespace {
 class AttackButtonsTest : public CombatFixture {
@@ -52,7 +53,7 @@ protected:
 
 TEST_F(AttackButtonsTest, LocksByHighestLevel)
 {
-    GameManager::lvlMax = 3;
+    GameState::lvlMax = 3;
     Build();
     Tick(2);
     for (size_t k = 0; k < 4; ++k) {
@@ -69,7 +70,7 @@ TEST_F(AttackButtonsTest, LocksByHighestLevel)
 
 TEST_F(AttackButtonsTest, RefillTimes)
 {
-    GameManager::lvlMax = 10;
+    GameState::lvlMax = 10;
     MakeControls();
     MakeManager();
     MakePlayer(Warrior);
@@ -112,7 +113,7 @@ TEST_F(AttackButtonsTest, ClassPicksTheBasicIcon)
 
 TEST_F(AttackButtonsTest, SlotPulse)
 {
-    GameManager::lvlMax = 3;
+    GameState::lvlMax = 3;
     ActiveSpellManager::skillId = { 0, 1, 3, 0, 0 };
     Build();
     Tick(2);

@@ -2,14 +2,15 @@
 
 #include "combat/ArrowScript.h"
 #include "combat/SpellHelper.h"
+#include "core/GameState.h"
 
 void CombatFixture::SetUp()
 {
     EngineTest::SetUp();
     Tutorial::isOverTutBattle = true;
-    GameManager::lvlGeneral = 1;
-    GameManager::lvlMax = 1;
-    GameManager::arena = false;
+    GameState::lvlGeneral = 1;
+    GameState::lvlMax = 1;
+    GameState::arena = false;
     CombatUnit::notBattleTimer = 0;
     const char* spells[6]
         = { "Test/Explosion", "Test/Energy", "Test/Flow", "Test/Stun", "Test/Aura", "Test/Healing" };

@@ -6,14 +6,14 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
+#include "flow/GameManager.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "Prefabs.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
 
 #include <string>
 #include <vector>

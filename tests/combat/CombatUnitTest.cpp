@@ -1,13 +1,14 @@
 #include "CombatFixture.h"
+#include "core/GameState.h"
 
 #include "core/GameGPS.h"
 #include "core/VT.h"
 #include "progression/PanelSelectDiff.h"
 #include "progression/Quests.h"
 
-#include "Log.h"
-#include "Random.h"
-#include "Time.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ TEST_F(CombatUnitTest, FactorTableRowsAndQuotients)
 
 TEST_F(CombatUnitTest, LevelOneRollMultipliesOnce)
 {
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         Random::InitState(seed);
         CombatUnit* u = Bare(false);
@@ -91,14 +92,14 @@ TEST_F(CombatUnitTest, LevelOneRollMultipliesOnce)
 
 TEST_F(CombatUnitTest, BossScalingByLevel)
 {
-    PanelSelectDiff::idBoss = 1;
-    PanelSelectDiff::valueBoss = 30;
+    GameState::idBoss = 1;
+    GameState::valueBoss = 30;
     struct Case {
         int lvl;
         float health, damage;
     };
     for (const Case& c : { Case { 10, 3, 4 }, Case { 11, 5, 6 } }) {
-        GameManager::lvlGeneral = c.lvl;
+        GameState::lvlGeneral = c.lvl;
         Random::InitState(77);
         CombatUnit* normal = Bare(false);
         normal->StartStats();
@@ -117,7 +118,7 @@ TEST_F(CombatUnitTest, BossScalingByLevel)
 
 TEST_F(CombatUnitTest, ArmourShareByClass)
 {
-    GameManager::lvlGeneral = 2;
+    GameState::lvlGeneral = 2;
     struct Case {
         bool player;
         ClassChar cls;
@@ -145,7 +146,7 @@ TEST_F(CombatUnitTest, ArmourShareByClass)
 
 TEST_F(CombatUnitTest, ZeroArmourOnLevelZeroLosesTheWholeHit)
 {
-    GameManager::lvlGeneral = 0;
+    GameState::lvlGeneral = 0;
     CombatUnit* u = Bare(false);
     u->StartHealth = u->curHealth = 50;
     u->TakeDamage(10, 0);
@@ -187,7 +188,7 @@ TEST_F(CombatUnitTest, AMissStillStartsCombatTime)
 
 TEST_F(CombatUnitTest, PoisonAuraSelfDamageIgnoresArmour)
 {
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     CombatUnit* u = Bare(true);
     u->curClass = Warrior;
     u->armor = 1000;
@@ -200,7 +201,7 @@ TEST_F(CombatUnitTest, PoisonAuraSelfDamageIgnoresArmour)
 
 TEST_F(CombatUnitTest, BossResistsTwoSkillsOfItsKind)
 {
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     CombatUnit::valueBoss = 30;
     const std::vector<int> resisted[3] = { { 2, 4 }, { 1, 8 }, { 5, 9 } };
     for (int kind = 0; kind < 3; ++kind) {
@@ -246,9 +247,9 @@ TEST_F(CombatUnitTest, BleedTicksAtOnceThenEachSecond)
     };
     for (const Case& c : { Case { false, 5 }, Case { true, 2.5f } }) {
         // The boss takes its resistance from the stage panel when it rolls.
-        PanelSelectDiff::idBoss = 1;
-        PanelSelectDiff::valueBoss = 50;
-        GameManager::lvlGeneral = 0;
+        GameState::idBoss = 1;
+        GameState::valueBoss = 50;
+        GameState::lvlGeneral = 0;
         CombatUnit* u = MakeEnemy({ 100, 100, 0 });
         u->isBoss = c.boss;
         Tick(1);
@@ -280,7 +281,7 @@ TEST_F(CombatUnitTest, OutOfCombatHealing)
     };
     for (const Case& c :
         { Case { Warrior, false, 10 }, Case { Archer, false, 16 }, Case { Warrior, true, 0 } }) {
-        GameManager::arena = c.arena;
+        GameState::arena = c.arena;
         CombatUnit* p = MakePlayer(c.cls);
         Tick(2);
         p->curHealth = 100;
@@ -344,7 +345,7 @@ TEST_F(CombatUnitTest, HealthBelowOneDiesAndIsCountedOnce)
 {
     MakeControls();
     MakePlayer(Warrior, { 40, 0, 0 });
-    GameManager::arena = true;
+    GameState::arena = true;
     CombatUnit* e = MakeEnemy({ 0, 0, 0 });
     CombatUnit* spawn = MakeEnemy({ 0, 20, 0 });
     spawn->isSpawn = true;
@@ -416,7 +417,7 @@ TEST_F(CombatUnitTest, ArenaHealthCarry)
         { true, true, 50, 200 },
     };
     for (const Case& c : cases) {
-        GameManager::arena = c.arena;
+        GameState::arena = c.arena;
         CombatUnit::afterResp = c.afterResp;
         GameGPS::SetFloat("curHealthArena", c.stored);
         CombatUnit* p = MakePlayer(Warrior);
@@ -523,8 +524,8 @@ TEST_F(CombatUnitTest, TutorialRemovesNearbyEnemies)
 
 #include "dungeon/CameraFollow2D.h"
 
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 namespace {
 class HealthBarTest : public CombatFixture {
@@ -593,7 +594,7 @@ TEST_F(HealthBarTest, DeadUnitShowsZeroAndLosesItsBar)
 {
     MakeControls();
     MakePlayer(Warrior, { 0, 0, 0 });
-    GameManager::arena = true;
+    GameState::arena = true;
     CombatUnit* e = WithBar(MakeEnemy({ 30, 0, 0 }));
     Tick(1, Step);
     e->StartHealth = 40;

@@ -4,7 +4,7 @@
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 
-#include "GameObject.h"
+#include "platform/GameObject.h"
 
 namespace {
 class PassiveSpellTest : public EngineTest {

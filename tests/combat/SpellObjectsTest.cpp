@@ -6,8 +6,8 @@
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
 
-#include "Log.h"
-#include "Random.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 
 #include <set>
 

@@ -2,11 +2,11 @@
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "Platform.h"
-#include "Preferences.h"
-#include "ProcessState.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 

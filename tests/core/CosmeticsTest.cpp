@@ -5,11 +5,11 @@
 #include "core/ImageColorLerp.h"
 #include "core/SpriteCollector.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Random.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "core/Tutorial.h"
 #include "items/Inventory.h"
 
-#include "GameObject.h"
-#include "Random.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/HubHud.h"
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 
-#include "Audio.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 

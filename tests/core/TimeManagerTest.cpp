@@ -1,13 +1,13 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/GameGPS.h"
 #include "core/TimeManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
         SetNow(1500);
     }

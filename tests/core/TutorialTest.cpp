@@ -1,14 +1,14 @@
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 

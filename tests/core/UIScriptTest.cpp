@@ -1,15 +1,15 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "core/VT.h"
 
-#include "GameObject.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
 
     UIScript* EnterScene(const char* scene = "Hub")
@@ -97,7 +97,7 @@ TEST_F(UIScriptTest, ArenaEntryIsGreyedUntilLevelSix)
     for (const Case c : { Case { 1, { 0.76f, 0.76f, 0.76f, 0.85f } }, Case { 5, { 0.76f, 0.76f, 0.76f, 0.85f } },
              Case { 6, Color::White() }, Case { 40, Color::White() } }) {
         SetUp();
-        GameManager::lvlMax = c.lvlMax;
+        GameState::lvlMax = c.lvlMax;
         GameGPS::SetInt("lvlMax", c.lvlMax);
         UIScript* ui = EnterScene();
         ASSERT_FALSE(ui->btnArena.empty());

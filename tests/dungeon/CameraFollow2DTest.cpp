@@ -4,11 +4,11 @@
 #include "dungeon/JoystickActive.h"
 #include "dungeon/JstPos.h"
 
-#include "GameObject.h"
-#include "Input.h"
-#include "Physics2D.h"
-#include "Platform.h"
-#include "Rendering.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Physics2D.h"
+#include "platform/Platform.h"
+#include "platform/Rendering.h"
 
 namespace {
 class CameraFollow2DTest : public EngineTest {

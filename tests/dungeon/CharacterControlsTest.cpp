@@ -1,8 +1,8 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JstPos.h"
@@ -12,13 +12,13 @@
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 
@@ -29,9 +29,9 @@ protected:
     {
         EngineTest::SetUp();
         Tutorial::isOverTutBattle = true;
-        GameManager::lvlGeneral = 1;
-        GameManager::lvlMax = 1;
-        GameManager::arena = false;
+        GameState::lvlGeneral = 1;
+        GameState::lvlMax = 1;
+        GameState::arena = false;
         CombatUnit::notBattleTimer = 1000;
         GameObject* o = GameObject::Create("CharacterControls");
         o->SetActive(false);
@@ -155,7 +155,7 @@ TEST_F(CharacterControlsTest, NoSpeedNoMove)
 
 TEST_F(CharacterControlsTest, StageStartSetsTheScreen)
 {
-    GameManager::lvlGeneral = 4;
+    GameState::lvlGeneral = 4;
     Tick(1);
     EXPECT_EQ(controls->textLvl->text, "Level 4");
     EXPECT_EQ(player->Direction, (Vector2 { 0, -1 }));
@@ -202,10 +202,10 @@ TEST_F(CharacterControlsTest, ClearingTheNewestStageRaisesTheHighest)
         int lvl, lvlMax, after;
     };
     for (const Case& c : { Case { 5, 5, 6 }, Case { 3, 5, 5 } }) {
-        GameManager::lvlGeneral = c.lvl;
-        GameManager::lvlMax = c.lvlMax;
+        GameState::lvlGeneral = c.lvl;
+        GameState::lvlMax = c.lvlMax;
         controls->Final();
-        EXPECT_EQ(GameManager::lvlMax, c.after);
+        EXPECT_EQ(GameState::lvlMax, c.after);
         if (c.lvl == c.lvlMax) {
             EXPECT_EQ(GameGPS::GetInt("lvlMax"), c.after);
         }
@@ -214,17 +214,17 @@ TEST_F(CharacterControlsTest, ClearingTheNewestStageRaisesTheHighest)
 
 TEST_F(CharacterControlsTest, ArenaClearRewards)
 {
-    GameManager::arena = true;
-    GameManager::curLvlArena = 3;
-    GameManager::recordLvlArena = 2;
-    GameManager::lvlGeneral = 10;
+    GameState::arena = true;
+    GameState::curLvlArena = 3;
+    GameState::recordLvlArena = 2;
+    GameState::lvlGeneral = 10;
     ItemList::Clear();
     controls->Final();
     EXPECT_EQ(ItemList::goldList, 11);
     EXPECT_EQ(ItemList::runeUpgradeList, 11);
     ASSERT_EQ(ItemList::itemLvl.size(), 1u);
     EXPECT_EQ(ItemList::itemLvl[0], 12);
-    EXPECT_EQ(GameManager::recordLvlArena, 3);
+    EXPECT_EQ(GameState::recordLvlArena, 3);
     EXPECT_EQ(GameGPS::GetInt("recordLvlArena"), 3);
 }
 
@@ -239,8 +239,8 @@ TEST_F(CharacterControlsTest, LossPanelCountsRespawns)
     const Case cases[] = { { false, 0, "Respawns left: 3", true }, { false, 1, "Respawns left: 2", true },
         { true, 1, "Respawns left: 0", false }, { false, 3, "Respawns left: 0", false } };
     for (const Case& c : cases) {
-        GameManager::arena = c.arena;
-        GameManager::respawnCount = c.respawns;
+        GameState::arena = c.arena;
+        GameState::respawnCount = c.respawns;
         controls->GetPanelLose(true);
         EXPECT_TRUE(controls->PanelLose->activeSelf());
         EXPECT_EQ(controls->textRespawnLeft->text, c.text);
@@ -271,7 +271,7 @@ TEST_F(CharacterControlsTest, ExitButtonGoesToThePortalThenOpensThePanel)
     PortalScript::isInPortal = true;
     controls->OpenPanelWin();
     EXPECT_TRUE(controls->PanelWin->activeSelf());
-    GameManager::arena = true;
+    GameState::arena = true;
     controls->OpenPanelWin();
     EXPECT_TRUE(controls->PanelNextStage->activeSelf());
 }
@@ -320,21 +320,21 @@ TEST_F(CharacterControlsTest, LootSummary)
     EXPECT_EQ(controls->TextRuneUpg->text, "X3");
     EXPECT_EQ(controls->TextSpare->text, "X2");
     EXPECT_TRUE(controls->PanelItemsRec->activeSelf());
-    GameManager::arena = true;
+    GameState::arena = true;
     controls->PanelItemsReceived();
     EXPECT_EQ(controls->TextItemsRec->text.rfind("If you exit now you will get:\n", 0), 0u);
 }
 
 TEST_F(CharacterControlsTest, NextArenaStageStoresHealth)
 {
-    GameManager::arena = true;
-    GameManager::lvlGeneral = 4;
-    GameManager::curLvlArena = 1;
+    GameState::arena = true;
+    GameState::lvlGeneral = 4;
+    GameState::curLvlArena = 1;
     Tick(1);
     player->curHealth = 77;
     controls->NextStageArena();
-    EXPECT_EQ(GameManager::lvlGeneral, 7);
-    EXPECT_EQ(GameManager::curLvlArena, 2);
+    EXPECT_EQ(GameState::lvlGeneral, 7);
+    EXPECT_EQ(GameState::curLvlArena, 2);
     EXPECT_EQ(GameGPS::GetFloat("curHealthArena"), 77);
 }
 }

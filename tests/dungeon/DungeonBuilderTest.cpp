@@ -1,8 +1,8 @@
 #include "EngineTest.h"
 
+#include "combat/CombatUnit.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/DungeonRebuilder.h"
 #include "dungeon/WallScript.h"
 #include "platform/GameObject.h"
@@ -27,9 +27,14 @@ namespace {
 // to be numbered.
 void RegisterTestTemplates()
 {
-    for (const char* name : { "T/wall", "T/corridorWall", "T/corridorFloor", "T/corner", "T/door", "T/exit",
-             "T/start", "T/thing", "T/wallB", "T/cornerB", "T/doorB" })
+    for (const char* name : { "T/wall", "T/corridorWall", "T/corridorFloor", "T/corner", "T/door", "T/start",
+             "T/thing", "T/wallB", "T/cornerB", "T/doorB" })
         Prefabs::Register(name, [](GameObject&) {});
+    // The boss stands on the exit; asleep, so that only its marks are looked at.
+    Prefabs::Register("T/exit", [](GameObject& root) {
+        root.SetActive(false);
+        root.AddComponent<CombatUnit>();
+    });
     for (const char* name : { "T/floor", "T/floorB" }) {
         Prefabs::Register(name, [](GameObject& root) {
             root.tag = "Floor";
@@ -40,19 +45,14 @@ void RegisterTestTemplates()
 
 class DungeonBuilderTest : public EngineTest {
 protected:
-    // The game's wiring of the links is put back after each test.
-    DungeonLinks::Snapshot saved;
     GameObject* object { nullptr };
     DungeonBuilder* builder { nullptr };
-    std::vector<GameObject*> marked;
 
     void SetUp() override
     {
         EngineTest::SetUp();
         RegisterTestTemplates();
         Random::InitState(31337);
-        saved = DungeonLinks::Snapshot {};
-        DungeonLinks::markBoss = [this](GameObject& o) { marked.push_back(&o); };
         object = GameObject::Create("Builder");
         object->SetActive(false);
         builder = object->AddComponent<DungeonBuilder>();
@@ -61,12 +61,6 @@ protected:
         builder->wallPrefab = { "T/wall" };
         builder->maximumRoomCount = 3;
         object->SetActive(true);
-    }
-
-    void TearDown() override
-    {
-        saved.Restore();
-        EngineTest::TearDown();
     }
 
     const std::vector<GameObject*>& Children() const { return object->children(); }
@@ -189,16 +183,15 @@ TEST_F(DungeonBuilderTest, BossAndStartStandOnTheLowerLeftCellsIn2D)
     EXPECT_EQ(builder->bossObject()->parent(), object);
     EXPECT_EQ(builder->bossObject()->transform().position(), Vector3(2.f * goal.x, 2.f * goal.y, 0));
     EXPECT_EQ(builder->startObject()->transform().position(), Vector3(2.f * start.x, 2.f * start.y, 0));
-    EXPECT_EQ(marked, std::vector<GameObject*> { builder->bossObject() });
+    EXPECT_TRUE(builder->bossObject()->GetComponent<CombatUnit>()->isBoss);
 
-    marked.clear();
     builder->makeIt3d = true;
     builder->ClearOldDungeon(true);
     ASSERT_TRUE(builder->Generate());
     const Room& goal3 = *Dungeon::goalRoom;
     EXPECT_EQ(builder->bossObject()->transform().position(),
         Vector3(2.f * goal3.CentreX(), 0, 2.f * goal3.CentreY()));
-    EXPECT_TRUE(marked.empty()) << "no boss in the 3D mode";
+    EXPECT_FALSE(builder->bossObject()->GetComponent<CombatUnit>()->isBoss) << "no boss in the 3D mode";
 }
 
 TEST_F(DungeonBuilderTest, OptionsAndDoorsGoOnTheirSlots)

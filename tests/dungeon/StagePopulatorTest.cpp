@@ -1,12 +1,13 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
-#include "content/Content.h"
+#include "combat/CombatUnit.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
+#include "dungeon/ChestScript.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
 #include "platform/GameObject.h"
@@ -27,37 +28,23 @@ namespace {
 
 class StagePopulatorTest : public EngineTest {
 protected:
-    // The game's wiring of the links is put back after each test.
-    DungeonLinks::Snapshot saved;
     StagePopulator* populator { nullptr };
     DungeonBuilder* builder { nullptr };
-    bool& arena { GameManager::arena };
-    int& level { GameManager::lvlGeneral };
-    std::vector<GameObject*> bosses;
-    std::vector<GameObject*> spawned;
-    std::vector<GameObject*> finalChests;
+    bool& arena { GameState::arena };
+    int& level { GameState::lvlGeneral };
     size_t sceneOptions { 0 };
 
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         if (!Prefabs::Has(DungeonContent::kPortal))
             Prefabs::Register(DungeonContent::kPortal, [](GameObject&) {});
-        saved = DungeonLinks::Snapshot {};
-        DungeonLinks::markBoss = [this](GameObject& o) { bosses.push_back(&o); };
-        DungeonLinks::markSpawn = [this](GameObject& o) { spawned.push_back(&o); };
-        DungeonLinks::makeFinalChest = [this](GameObject& o) { finalChests.push_back(&o); };
-        DungeonLinks::finalChestCoord = [] { return Vector3 { 4, 5, 0 }; };
+        // Where the last enemy died.
+        ChestScript::finalChestCoord = { 4, 5, 0 };
         populator = DungeonContent::BuildStageObjects();
         builder = populator->dungeonBuilder.get();
         sceneOptions = builder->spawnOptions.size();
-    }
-
-    void TearDown() override
-    {
-        saved.Restore();
-        EngineTest::TearDown();
     }
 
     // Objects of the builder by template, counted by name.
@@ -229,10 +216,9 @@ TEST_F(StagePopulatorTest, BossOnTheGoalRoomCornerAndPortalOnItsCentre)
     GameObject* boss = builder->bossObject();
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->transform().position().xy(), Vector2(float(goal.x), float(goal.y)));
-    EXPECT_EQ(bosses, std::vector<GameObject*> { boss });
-    EXPECT_EQ(builder->exitPrefab.name.rfind(DungeonContent::kPlaceholderEnemy, 0) == 0
-            || builder->exitPrefab.name.rfind(DungeonContent::kEnemyPrefix, 0) == 0,
-        true);
+    ASSERT_NE(boss->GetComponent<CombatUnit>(), nullptr);
+    EXPECT_TRUE(boss->GetComponent<CombatUnit>()->isBoss);
+    EXPECT_EQ(builder->exitPrefab.name.rfind(DungeonContent::kEnemyPrefix, 0), 0u);
 
     Tick(2);
     GameObject* portal = populator->SetPortal();
@@ -245,12 +231,14 @@ TEST_F(StagePopulatorTest, BarrelEnemiesAndTheFinalChest)
     GameObject* unit = populator->SpawnGoblin({ 2, 3, 0 });
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->transform().position().xy(), Vector2(2, 3));
-    EXPECT_EQ(spawned, std::vector<GameObject*> { unit });
+    ASSERT_NE(unit->GetComponent<CombatUnit>(), nullptr);
+    EXPECT_TRUE(unit->GetComponent<CombatUnit>()->isSpawn);
 
     GameObject* chest = populator->SpawnChest();
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->transform().position().xy(), Vector2(4, 15));
-    EXPECT_EQ(finalChests, std::vector<GameObject*> { chest });
+    ASSERT_NE(chest->GetComponent<ChestScript>(), nullptr);
+    EXPECT_TRUE(chest->GetComponent<ChestScript>()->finalChest);
     // No sound manager in this scene: it says which sound it was asked for.
     EXPECT_TRUE(Log::Contains("sound 8 is not played"));
 }

@@ -2,12 +2,12 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/VT.h"
 #include "items/CharStats.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         player = GameObject::Create("Hero");
         player->tag = "Player";
         GameObject* holder = GameObject::Create("Character");

@@ -8,8 +8,8 @@
 #include "items/PanelNewItem.h"
 #include "progression/Quests.h"
 
-#include "Random.h"
-#include "UI.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,7 @@ protected:
 
     void ExpectInvariant(const char* when)
     {
-        const auto main = ItemLinks::MainStats();
+        const auto main = MainStats();
         const auto sum = EquippedSum();
         for (size_t i = 0; i < 4; ++i)
             EXPECT_NEAR(main[i], sum[i], 1e-4) << when << ", stat " << i;
@@ -120,7 +120,7 @@ TEST_F(EquipmentStore, LoadingStopsAfterTheFirstEmptyName)
 
 TEST_F(EquipmentStore, TheFirstEntryGivesThePotionAndTheStartingEquipment)
 {
-    Build(true);
+    Build(true, true);
     EXPECT_EQ(Inventory::CountItem("HealthPotion"), 1);
     const char* names[4] = { "helmetName", "armorName", "shieldName", "weaponName" };
     const int indexes[4] = { 3, 2, 1, 0 };
@@ -133,15 +133,16 @@ TEST_F(EquipmentStore, TheFirstEntryGivesThePotionAndTheStartingEquipment)
         EXPECT_EQ(GameGPS::GetInt(indexKeys[s]), indexes[s]);
     }
     EXPECT_FALSE(GameGPS::GetBool("isFirstEnter", true));
-    EXPECT_EQ(ItemLinks::ClassOf(player), 0);
-    EXPECT_EQ(ItemLinks::RigItem(player, ItemLinks::RigSlot::MeleeWeapon1H), ItemCatalogue::Main().items[0].spriteId);
-    EXPECT_EQ(ItemLinks::RigItem(player, ItemLinks::RigSlot::Helmet), Id(3));
+    EXPECT_EQ(Class(), Warrior);
+    EXPECT_EQ(Worn(CharacterRig::MeleeWeapon1HSlot),
+        ItemCatalogue::RigSprite(ItemCatalogue::Main().items[0].spriteId));
+    EXPECT_EQ(Worn(CharacterRig::HelmetSlot), ItemCatalogue::RigSprite(Id(3)));
     ExpectInvariant("after the first entry");
 }
 
 TEST_F(EquipmentStore, ABowPushesTheShieldOutAndAShieldPushesTheBowOut)
 {
-    Build(true);
+    Build(true, true);
     const std::string shield = Id(1) + "[1]";
     const std::string sword = Id(0) + "[1]";
     const std::string bow = Grant(FirstId(-1, ItemCatalogue::TypeWeapon, ItemCatalogue::ClassBow), 2);
@@ -153,9 +154,9 @@ TEST_F(EquipmentStore, ABowPushesTheShieldOutAndAShieldPushesTheBowOut)
     EXPECT_FALSE(GameGPS::GetBool("isShieldEquip"));
     EXPECT_FALSE(Shop().SlotState(InventoryShop::Shield)->isEquip);
     EXPECT_EQ(Shop().SlotState(InventoryShop::Weapon)->subtype, "Bow");
-    EXPECT_EQ(ItemLinks::RigItem(player, ItemLinks::RigSlot::Shield), "");
-    EXPECT_NE(ItemLinks::RigItem(player, ItemLinks::RigSlot::Bow), "");
-    EXPECT_EQ(ItemLinks::ClassOf(player), 2);
+    EXPECT_EQ(Worn(CharacterRig::ShieldSlot), "");
+    EXPECT_NE(Worn(CharacterRig::BowSlot), "");
+    EXPECT_EQ(Class(), Archer);
     ExpectInvariant("after the bow");
 
     Select(shield);
@@ -164,8 +165,8 @@ TEST_F(EquipmentStore, ABowPushesTheShieldOutAndAShieldPushesTheBowOut)
     EXPECT_EQ(Inventory::CountItem(shield), 0);
     EXPECT_FALSE(GameGPS::GetBool("isWeaponEquip"));
     EXPECT_FALSE(Shop().SlotState(InventoryShop::Weapon)->isEquip);
-    EXPECT_EQ(ItemLinks::RigItem(player, ItemLinks::RigSlot::Bow), "");
-    EXPECT_EQ(ItemLinks::ClassOf(player), 0);
+    EXPECT_EQ(Worn(CharacterRig::BowSlot), "");
+    EXPECT_EQ(Class(), Warrior);
     ExpectInvariant("after the shield");
 
     // A sword and a shield go together.
@@ -180,14 +181,14 @@ TEST_F(EquipmentStore, ABowPushesTheShieldOutAndAShieldPushesTheBowOut)
 TEST_F(EquipmentStore, ReplacingAnItemChangesTheStatsByTheDifference)
 {
     Build(true);
-    const auto before = ItemLinks::MainStats();
+    const auto before = MainStats();
     const std::string oldHelmet = Id(3) + "[1]";
     const std::string better = Grant(FirstId(2, ItemCatalogue::TypeHelmet), 3);
     Select(better);
     Shop().Equip();
     const StoreItem* o = Store().Find(oldHelmet);
     const StoreItem* n = Store().Find(better);
-    const auto after = ItemLinks::MainStats();
+    const auto after = MainStats();
     EXPECT_NEAR(after[1] - before[1], n->def - o->def, 1e-4);
     EXPECT_NEAR(after[3] - before[3], n->intellect - o->intellect, 1e-4);
     EXPECT_EQ(Inventory::CountItem(oldHelmet), 1);
@@ -199,7 +200,7 @@ TEST_F(EquipmentStore, ReplacingAnItemChangesTheStatsByTheDifference)
 
 TEST_F(EquipmentStore, UnequippingWritesOnlyTheFlag)
 {
-    Build(true);
+    Build(true, true);
     const std::string helmet = Id(3) + "[1]";
     Shop().Click("Helmet");
     EXPECT_EQ(Shop().storeItem.name, helmet);
@@ -208,7 +209,7 @@ TEST_F(EquipmentStore, UnequippingWritesOnlyTheFlag)
     EXPECT_EQ(GameGPS::GetInt("HelmetEquip"), 3);
     EXPECT_FALSE(GameGPS::GetBool("isHelmetEquip"));
     EXPECT_EQ(Inventory::CountItem(helmet), 1);
-    EXPECT_EQ(ItemLinks::RigItem(player, ItemLinks::RigSlot::Helmet), "");
+    EXPECT_EQ(Worn(CharacterRig::HelmetSlot), "");
     ExpectInvariant("after unequipping");
     Shop().StartEquip();
     EXPECT_FALSE(Shop().SlotState(InventoryShop::Helmet)->isEquip);
@@ -313,7 +314,7 @@ TEST_F(EquipmentStore, TheCombatUnitWearsWhatIsEquipped)
     EXPECT_EQ(rig->SlotSprite(CharacterRig::ShieldSlot), "items/rig/" + items[1].spriteId);
     EXPECT_EQ(rig->SlotSprite(CharacterRig::MeleeWeapon1HSlot), "items/rig/" + items[0].spriteId);
     EXPECT_EQ(unit->curClass, Warrior);
-    const auto stats = ItemLinks::MainStats();
+    const auto stats = MainStats();
     EXPECT_EQ(stats[0], ActiveSpellManager::mainDamage);
     ExpectInvariant("on a combat unit");
 
@@ -335,9 +336,9 @@ TEST_F(EquipmentStore, AnItemNoLongerInTheBagIsNotEquipped)
     const std::string v = Grant(FirstId(2, ItemCatalogue::TypeArmor), 4);
     Select(v);
     Inventory::UseItem(v, 1);
-    const auto before = ItemLinks::MainStats();
+    const auto before = MainStats();
     Shop().Equip();
     EXPECT_EQ(GameGPS::GetString("armorName"), Id(2) + "[1]");
-    EXPECT_EQ(ItemLinks::MainStats(), before);
+    EXPECT_EQ(MainStats(), before);
     EXPECT_TRUE(Log::Contains("is not in the bag; nothing equipped"));
 }

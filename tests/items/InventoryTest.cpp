@@ -6,10 +6,10 @@
 #include "items/InventoryComponent.h"
 #include "items/InventoryDrop.h"
 
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 #include <nlohmann/json.hpp>
 

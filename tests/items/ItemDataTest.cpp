@@ -7,8 +7,8 @@
 #include "items/InventoryComponent.h"
 #include "items/ItemRarity.h"
 
-#include "Prefabs.h"
-#include "SpriteLibrary.h"
+#include "platform/Prefabs.h"
+#include "platform/SpriteLibrary.h"
 
 #include <fstream>
 #include <set>

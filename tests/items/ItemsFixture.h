@@ -2,22 +2,23 @@
 
 #include "EngineTest.h"
 
+#include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/items/ItemPanels.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
-#include "items/ItemLinks.h"
 #include "items/StoreData.h"
 
-#include "CharacterRig.h"
-#include "GameObject.h"
-#include "Log.h"
+#include "platform/CharacterRig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
 
+#include <array>
 #include <string>
 
 // A scene with the items' objects and a player unit. `firstEnter` false skips the starting
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 
@@ -57,6 +58,16 @@ protected:
             if (e.rarity == rarity && e.type == type && (type != ItemCatalogue::TypeWeapon || e.itemClass == itemClass))
                 return e.id;
         return {};
+    }
+
+    // What the hero's rig shows on a slot (CharacterRig slot codes), the hero's class and the
+    // main stats the equipment adds up to.
+    std::string Worn(int slot) const { return player->GetComponent<CharacterRig>()->SlotSprite(slot); }
+    ClassChar Class() const { return player->GetComponent<CombatUnit>()->curClass; }
+    static std::array<float, 4> MainStats()
+    {
+        return { ActiveSpellManager::mainDamage, ActiveSpellManager::mainDef, ActiveSpellManager::mainAgility,
+            ActiveSpellManager::mainIntellect };
     }
 
     ItemPanels::Built built;

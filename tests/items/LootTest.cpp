@@ -1,13 +1,14 @@
 // ProbabilityArmor and the ledger: drop thresholds, the rarity tables, the catalogue pick, the
 // fixed end-of-stage rewards and chests, and the ledger credit on the return to the hub.
 #include "ItemsFixture.h"
+#include "core/GameState.h"
 
 #include "core/UIScript.h"
 #include "items/ItemList.h"
 #include "items/ItemRarity.h"
 #include "items/ProbabilityArmor.h"
 
-#include "Random.h"
+#include "platform/Random.h"
 
 namespace {
 // The registry slots created since the game data, i.e. the variants won.
@@ -38,8 +39,8 @@ TEST_F(Loot, DropThresholdFollowsStageLevelAndRunes)
     const Case cases[] = { { 9, false, 15 }, { 10, false, 8 }, { 9, true, 22 }, { 10, true, 15 }, { 1, false, 15 } };
     Random::InitState(7);
     for (const Case& c : cases) {
-        GameManager::lvlGeneral = c.level;
-        GameManager::isActiveRune = { c.rune, false, false };
+        GameState::lvlGeneral = c.level;
+        GameState::isActiveRune = { c.rune, false, false };
         ItemList::Clear();
         int drops = 0;
         for (int i = 0; i < 3000; ++i) {
@@ -58,7 +59,7 @@ TEST_F(Loot, DropThresholdFollowsStageLevelAndRunes)
 
 TEST_F(Loot, ASureDropAlwaysNotesAnItem)
 {
-    GameManager::lvlGeneral = 40;
+    GameState::lvlGeneral = 40;
     for (int i = 0; i < 200; ++i)
         ProbabilityArmor::AddItemInList(42, true);
     ASSERT_EQ(ItemList::itemType.size(), 200u);
@@ -100,8 +101,8 @@ TEST_F(Loot, RarityTablesSwitchRowsAtDifferentLevels)
         { 3, false, 1, "Common", "Common" },
     };
     for (const Case& c : cases) {
-        GameManager::lvlGeneral = c.level;
-        GameManager::isActiveRune = { false, c.epic, false };
+        GameState::lvlGeneral = c.level;
+        GameState::isActiveRune = { false, c.epic, false };
         EXPECT_EQ(ProbabilityArmor::RarityA(c.roll), c.a) << c.level << " " << c.epic << " " << c.roll;
         EXPECT_EQ(ProbabilityArmor::RarityB(c.roll), c.b) << c.level << " " << c.epic << " " << c.roll;
     }
@@ -110,7 +111,7 @@ TEST_F(Loot, RarityTablesSwitchRowsAtDifferentLevels)
 TEST_F(Loot, ABowNotedInTheLedgerIsCreditedAsAWeaponBow)
 {
     Build();
-    GameManager::lvlGeneral = 4;
+    GameState::lvlGeneral = 4;
     ItemList::Note("Rare", "Bow", 4);
     ProbabilityArmor::ArmorAsReward(ItemList::itemType[0], ItemList::itemRarity[0], false);
     auto won = Won(Store());
@@ -127,12 +128,12 @@ TEST_F(Loot, ABowNotedInTheLedgerIsCreditedAsAWeaponBow)
     EXPECT_EQ(ProbabilityArmor::equipName, "<color=#4796FF>Rare Bow</color>");
 }
 
-TEST_F(Loot, ArmorFinalGivesTheFixedRewardUpToLevelElevenThenRolls)
+TEST_F(Loot, TheFinalRewardIsFixedUpToLevelElevenThenRolls)
 {
     Build();
     for (int level : { 2, 11 }) {
-        GameManager::lvlGeneral = level;
-        GameManager::ArmorFinal();
+        GameState::lvlGeneral = level;
+        ProbabilityArmor::FinalReward(GameState::lvlGeneral);
         EXPECT_EQ(ProbabilityArmor::typeFinal, "Helmet");
         EXPECT_EQ(ProbabilityArmor::rarityFinal, "Rare");
         EXPECT_EQ(ProbabilityArmor::lvlFinal, level);
@@ -144,9 +145,9 @@ TEST_F(Loot, ArmorFinalGivesTheFixedRewardUpToLevelElevenThenRolls)
         EXPECT_EQ(EntryOf(s)->rarity, 1);
     }
     // From 12 the chest rolls with table B; the fixed-reward results stay as they were.
-    GameManager::lvlGeneral = 12;
+    GameState::lvlGeneral = 12;
     UIScript::isNotifInventory = false;
-    GameManager::ArmorFinal();
+    ProbabilityArmor::FinalReward(GameState::lvlGeneral);
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 11);
     EXPECT_TRUE(UIScript::isNotifInventory);
     won = Won(Store());
@@ -154,15 +155,15 @@ TEST_F(Loot, ArmorFinalGivesTheFixedRewardUpToLevelElevenThenRolls)
     EXPECT_EQ(won.back().lvl, 12);
     EXPECT_EQ(ProbabilityArmor::typeFotHits, won.back().type);
     // Nothing below level 1.
-    GameManager::lvlGeneral = 0;
-    GameManager::ArmorFinal();
+    GameState::lvlGeneral = 0;
+    ProbabilityArmor::FinalReward(GameState::lvlGeneral);
     EXPECT_EQ(Won(Store()).size(), 3u);
 }
 
 TEST_F(Loot, ABoughtChestGivesItsRarityOneLevelAboveTheHighest)
 {
     Build();
-    GameManager::lvlMax = 7;
+    GameState::lvlMax = 7;
     ProbabilityArmor::GetArmorChest("Legendary");
     auto won = Won(Store());
     ASSERT_EQ(won.size(), 1u);
@@ -209,7 +210,7 @@ TEST_F(Loot, ACraftGrantUsesTheCraftLevelAndNothingInTheArena)
     ASSERT_EQ(won.size(), 1u);
     EXPECT_EQ(won[0].lvl, 6);
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 0);
-    GameManager::arena = true;
+    GameState::arena = true;
     ProbabilityArmor::craftLvl = 7;
     ProbabilityArmor::ArmorAsReward("Sword", "Common", true);
     EXPECT_EQ(Won(Store()).size(), 1u);
@@ -230,6 +231,13 @@ TEST(LevelScaling, SinglePrecisionStepByStep)
     EXPECT_EQ(StoreData::Scaled(one, 10).damage, 51.597824f);
     EXPECT_EQ(StoreData::Scaled(one, 5).damage, 20.736002f);
     EXPECT_EQ(StoreData::Scaled(one, 1).damage, 10.f);
+}
+
+TEST(VariantNames, GetMinLengthIsTheLengthOfTheLevelSuffix)
+{
+    const std::pair<int, int> cases[] = { { 1, 3 }, { 9, 3 }, { 10, 4 }, { 99, 4 }, { 100, 5 }, { 1000, 5 } };
+    for (auto [lvl, length] : cases)
+        EXPECT_EQ(StoreData::GetMinLength(lvl), length) << lvl;
 }
 
 TEST(VariantNames, BaseIdentifierStripsTheLevelSuffix)

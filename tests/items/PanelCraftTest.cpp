@@ -1,4 +1,5 @@
 #include "ItemsFixture.h"
+#include "core/GameState.h"
 
 #include "content/progression/ProgressionContent.h"
 #include "core/Currency.h"
@@ -9,8 +10,8 @@
 #include "items/PanelNewItem.h"
 #include "progression/Quests.h"
 
-#include "Random.h"
-#include "UI.h"
+#include "platform/Random.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST_F(PanelCraftTest, PricesAndLevelsFollowTheHighestStageLevel)
     Fund(100000, 100000, 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lvlMax);
-        GameManager::lvlMax = c.lvlMax;
+        GameState::lvlMax = c.lvlMax;
         Choose(0, c.rarity);
         EXPECT_EQ(craft->textPrice->text, c.parts);
         EXPECT_EQ(craft->textGold->text, c.gold);
@@ -88,7 +89,7 @@ TEST_F(PanelCraftTest, PricesAndLevelsFollowTheHighestStageLevel)
 
 TEST_F(PanelCraftTest, LegendaryUsesItsOwnButtonAndNeedsThreeEssence)
 {
-    GameManager::lvlMax = 1;
+    GameState::lvlMax = 1;
     Fund(360, 300, 2);
     Choose(3, 3);
     EXPECT_FALSE(craft->btnCraft->gameObject()->activeSelf());
@@ -128,7 +129,7 @@ TEST_F(PanelCraftTest, PromptsUntilKindAndRarityAreChosen)
 
 TEST_F(PanelCraftTest, TheButtonWaitsForBothBalances)
 {
-    GameManager::lvlMax = 1;
+    GameState::lvlMax = 1;
     Fund(79, 60, 0);
     Choose(4, 0);
     EXPECT_FALSE(craft->btnCraft->interactable);
@@ -144,7 +145,7 @@ TEST_F(PanelCraftTest, TheButtonWaitsForBothBalances)
 TEST_F(PanelCraftTest, CraftingPaysGrantsAnItemInTheRangeAndCountsTheQuest)
 {
     Random::InitState(7);
-    GameManager::lvlMax = 10;
+    GameState::lvlMax = 10;
     Fund(1000, 1000, 0);
     int before = BagUnits();
     Choose(1, 1);
@@ -174,8 +175,8 @@ TEST_F(PanelCraftTest, CraftingPaysGrantsAnItemInTheRangeAndCountsTheQuest)
 
 TEST_F(PanelCraftTest, CraftingDuringAnArenaRunTakesThePriceAndGrantsNothing)
 {
-    GameManager::arena = true;
-    GameManager::lvlMax = 1;
+    GameState::arena = true;
+    GameState::lvlMax = 1;
     Fund(1000, 1000, 5);
     int before = BagUnits();
     Choose(2, 3);
@@ -188,7 +189,7 @@ TEST_F(PanelCraftTest, CraftingDuringAnArenaRunTakesThePriceAndGrantsNothing)
 
 TEST_F(PanelCraftTest, ACraftThatTheBalancesDoNotCoverIsRefused)
 {
-    GameManager::lvlMax = 1;
+    GameState::lvlMax = 1;
     Fund(10, 10, 0);
     Choose(0, 0);
     craft->Craft();

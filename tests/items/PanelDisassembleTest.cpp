@@ -6,7 +6,7 @@
 #include "items/PanelDisassemble.h"
 #include "progression/Quests.h"
 
-#include "UI.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 

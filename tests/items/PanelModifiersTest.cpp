@@ -1,13 +1,14 @@
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
+#include "flow/GameManager.h"
 #include "items/PanelModifiers.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -73,20 +74,20 @@ TEST_F(PanelModifiersTest, ArmingSwappingAndDisarmingStayInMemoryUntilTheBattleS
     ASSERT_TRUE(m->btnModifier[0]->Click());
     EXPECT_EQ(PanelModifiers::idAppoint, 0);
     EXPECT_EQ(Currency::Rune, (std::array<int, 3> { 0, 0, 1 }));
-    EXPECT_TRUE(GameManager::isActiveRune[0]);
+    EXPECT_TRUE(GameState::isActiveRune[0]);
 
     Open();
     ASSERT_TRUE(m->btnModifier[2]->Click());
     EXPECT_EQ(PanelModifiers::idAppoint, 2);
     EXPECT_EQ(Currency::Rune, (std::array<int, 3> { 1, 0, 0 })) << "the rare rune comes back";
-    EXPECT_EQ(GameManager::isActiveRune, (std::array<bool, 3> { false, false, true }));
+    EXPECT_EQ(GameState::isActiveRune, (std::array<bool, 3> { false, false, true }));
     EXPECT_EQ(GameGPS::GetInt("Rune2"), 1) << "nothing is stored before the battle starts";
 
     Open();
     ASSERT_TRUE(m->btnModifier[2]->Click());
     EXPECT_EQ(PanelModifiers::idAppoint, PanelModifiers::None);
     EXPECT_EQ(Currency::Rune, (std::array<int, 3> { 1, 0, 1 }));
-    EXPECT_EQ(GameManager::isActiveRune, (std::array<bool, 3> { false, false, false }));
+    EXPECT_EQ(GameState::isActiveRune, (std::array<bool, 3> { false, false, false }));
 
     Open();
     ASSERT_TRUE(m->btnModifier[2]->Click());
@@ -101,7 +102,7 @@ TEST_F(PanelModifiersTest, NoSuchRuneAndNoneLeft)
     m->SelectRune(-1);
     // Without the rune, its button is unusable and a direct call arms nothing either.
     m->SelectRune(1);
-    EXPECT_FALSE(GameManager::isActiveRune[1]);
+    EXPECT_FALSE(GameState::isActiveRune[1]);
     EXPECT_EQ(PanelModifiers::idAppoint, PanelModifiers::None);
     EXPECT_EQ(Currency::Rune, (std::array<int, 3> {}));
 }

@@ -1,26 +1,26 @@
 // Chests, barrels, coins and the potion button: what each gives, into the ledger or the bag.
 #include "ItemsFixture.h"
+#include "core/GameState.h"
 
-#include "combat/Hits.h"
-#include "combat/HitsComponent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
 #include "core/Currency.h"
+#include "core/Hits.h"
+#include "core/HitsComponent.h"
 #include "dungeon/BarrelScript.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/CoinScript.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/SupplyObj.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 
-#include "Physics2D.h"
-#include "Prefabs.h"
-#include "Random.h"
-#include "Rendering.h"
-#include "UI.h"
+#include "platform/Physics2D.h"
+#include "platform/Prefabs.h"
+#include "platform/Random.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
 
 #include "content/UIBuild.h"
 
@@ -119,13 +119,12 @@ TEST_F(Pickups, TheFinalChestOpensOnlyAfterItLands)
 {
     ChestScript::finalChestCoord = { 3, 4, 0 };
     GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 { 3, 14, 0 });
-    DungeonLinks::MakeFinalChest(*o);
     auto* chest = o->GetComponent<ChestScript>();
-    ASSERT_TRUE(chest->finalChest);
+    chest->finalChest = true;
     Tick(1);
     chest->chanceRune = 23;
     chest->curRuneChance = 66;
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     chest->OnTriggerEnter2D(Touch());
     EXPECT_FALSE(chest->isOpen);
     // 10 units at 14 units/s: about 0.72 s.
@@ -159,8 +158,8 @@ TEST_F(Pickups, TheFinalChestRuneDependsOnItsRoll)
         Currency::Rune = { 0, 0, 0 };
         ChestScript::finalChestCoord = { 0, 0, 0 };
         GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 { 0, 0, 0 });
-        DungeonLinks::MakeFinalChest(*o);
         auto* chest = o->GetComponent<ChestScript>();
+        chest->finalChest = true;
         Tick(1);
         chest->chanceRune = c.chanceRune;
         chest->curRuneChance = c.curRuneChance;
@@ -173,9 +172,9 @@ TEST_F(Pickups, TheFinalChestRuneDependsOnItsRoll)
 
 TEST_F(Pickups, TheLegendaryRuneMakesTheFinalChestLegendary)
 {
-    GameManager::isActiveRune = { false, false, true };
+    GameState::isActiveRune = { false, false, true };
     GameObject* o = Prefabs::Instantiate(DungeonContent::kChest, Vector3 {});
-    DungeonLinks::MakeFinalChest(*o);
+    o->GetComponent<ChestScript>()->finalChest = true;
     Tick(1);
     o->GetComponent<ChestScript>()->ChestOpen();
     EXPECT_EQ(ProbabilityArmor::rarityFinal, "Legendary");
@@ -236,6 +235,8 @@ TEST_F(Pickups, ACoinOfTwoPointSixShowsThreeAndAddsItAll)
 
 TEST_F(Pickups, ThePotionButtonHealsThenCoolsDown)
 {
+    player->AddComponent<CharacterRig>();
+    auto* hero = player->AddComponent<CombatUnit>();
     GameObject* o = UIBuild::Rect(UIBuild::SceneCanvas(), "Potion", UIBuild::Layout::At(0, 0, 100, 100));
     auto* button = o->AddComponent<Button>();
     auto* supply = o->AddComponent<SupplyObj>();
@@ -251,9 +252,9 @@ TEST_F(Pickups, ThePotionButtonHealsThenCoolsDown)
     Tick(1);
     EXPECT_EQ(supply->HpCountText->text, "2");
     EXPECT_TRUE(button->interactable);
-    const float before = ItemLinks::CurHealth(player);
+    const float before = hero->curHealth;
     supply->SupplyHP();
-    EXPECT_FLOAT_EQ(ItemLinks::CurHealth(player) - before, 0.33f * ItemLinks::StartHealth(player));
+    EXPECT_FLOAT_EQ(hero->curHealth - before, 0.33f * hero->StartHealth);
     EXPECT_EQ(Inventory::CountItem("HealthPotion"), 1);
     Tick(1);
     EXPECT_FALSE(button->interactable);

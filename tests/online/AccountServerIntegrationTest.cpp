@@ -3,12 +3,12 @@
 // adopts the newer copy, credits from the support command and from a sandbox payment (each
 // once), and the automatic sign-in of the next start.
 #include "OnlineTestSupport.h"
+#include "core/GameState.h"
 
 #include "EngineTest.h"
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
@@ -213,7 +213,7 @@ TEST_P(AccountServerIntegration, TheWholeAccountRoundTrip)
     Log::ClearLines();
     Settings::Current().serverUrl = baseUrl;
     Platform::SetHttp(std::make_shared<CurlHttpClient>(Tls() ? dir->Path("cert.pem") : std::string()));
-    GameManager::isFirstEnter = false;
+    GameState::isFirstEnter = false;
     OnlineTest::WatchHubLoads();
     PlayerDataModel::GetInstance().AutoLogin();
     GameObject::Create("HttpDataManager")->AddComponent<HttpDataManager>();

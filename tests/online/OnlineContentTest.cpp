@@ -3,7 +3,7 @@
 
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/UIBuild.h"
 #include "content/online/OnlineContent.h"
 #include "core/Tutorial.h"
@@ -28,7 +28,7 @@ protected:
         Platform::SetBrowser(browser);
         // The hub's first-visit tour would sit over everything.
         Tutorial::isOverTut = true;
-        Content::Install();
+        InstallContent();
         SceneManager::LoadSceneImmediate("Hub");
         Tick(2);
     }

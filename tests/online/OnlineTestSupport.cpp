@@ -1,5 +1,6 @@
 #include "OnlineTestSupport.h"
 
+#include "core/GameState.h"
 #include "platform/HttpClient.h"
 
 #include <fcntl.h>
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 ScratchDir::ScratchDir(const std::string& prefix)
 {
     std::random_device device;
-    fs::path dir = fs::temp_directory_path() / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(device()));
+    fs::path dir = fs::temp_directory_path()
+        / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(device()));
     fs::create_directories(dir);
     root = dir.string();
 }
@@ -32,7 +34,10 @@ ScratchDir::~ScratchDir()
     fs::remove_all(root, ec);
 }
 
-std::string ScratchDir::Path(const std::string& name) const { return (fs::path(root) / name).string(); }
+std::string ScratchDir::Path(const std::string& name) const
+{
+    return (fs::path(root) / name).string();
+}
 
 int Run(const std::vector<std::string>& args, const std::string& logFile)
 {
@@ -43,7 +48,8 @@ int Run(const std::vector<std::string>& args, const std::string& logFile)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string sink = logFile.empty() ? "/dev/null" : logFile;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sink.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, STDOUT_FILENO, sink.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -57,9 +63,9 @@ int Run(const std::vector<std::string>& args, const std::string& logFile)
 
 bool MakeCertificate(const std::string& certFile, const std::string& keyFile, const std::string& altNames)
 {
-    return Run({ "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyFile, "-out", certFile,
-               "-days", "2", "-subj", "/CN=runedeep-test", "-addext", "subjectAltName=" + altNames, "-addext",
-               "basicConstraints=critical,CA:TRUE" })
+    return Run({ "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyFile, "-out",
+               certFile, "-days", "2", "-subj", "/CN=runedeep-test", "-addext", "subjectAltName=" + altNames,
+               "-addext", "basicConstraints=critical,CA:TRUE" })
         == 0;
 }
 
@@ -132,7 +138,10 @@ AlertLine::AlertLine()
     bar->AddComponent<UIScript>()->textAllert = text;
 }
 
-std::string AlertLine::Shown() const { return text && text->gameObject()->activeSelf() ? text->text : std::string(); }
+std::string AlertLine::Shown() const
+{
+    return text && text->gameObject()->activeSelf() ? text->text : std::string();
+}
 
 std::string Field(const HttpRequest& request, const std::string& name)
 {
@@ -160,7 +169,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t child = -1;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
@@ -210,7 +220,8 @@ std::string WaitForLine(const std::string& path, int timeoutMs)
 
 bool PumpUntil(const std::function<bool()>& done, float realSeconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(realSeconds * 1000));
+    const auto end
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(realSeconds * 1000));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
@@ -230,7 +241,6 @@ std::string ReadFile(const std::string& path)
 
 }
 
-#include "core/GameManager.h"
 #include "platform/SceneManager.h"
 
 namespace OnlineTest {
@@ -246,7 +256,7 @@ void WatchHubLoads()
     // The flag is read at the end of each frame, before a requested scene switch: a game manager
     // of the new hub (when the scene content is installed) clears it again as it wakes.
     World::Get().AddEndOfFrameHook([] {
-        if (GameManager::isFirstEnter)
+        if (GameState::isFirstEnter)
             hubLoadedWithFirstEnter = true;
     });
     if (registered)

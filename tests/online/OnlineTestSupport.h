@@ -37,6 +37,7 @@ bool PollUntilDone(HttpClient& client, const WebRequest& request, int timeoutMs)
 
 }
 
+#include "core/GameState.h"
 #include "platform/HttpClient.h"
 #include "platform/UI.h"
 
@@ -113,7 +114,7 @@ std::string ReadFile(const std::string& path);
 namespace OnlineTest {
 
 // Makes sure "Hub" can be loaded, counts its loads, and notes whether the first-entry set-up
-// was asked for (GameManager::isFirstEnter set) in this process. Call it after the last restart
+// was asked for (GameState::isFirstEnter set) in this process. Call it after the last restart
 // of a test, with isFirstEnter cleared.
 void WatchHubLoads();
 extern bool hubLoadedWithFirstEnter;

@@ -1,11 +1,11 @@
 // The account model: the stored account, sign-in and its cloud copy, credits, sign-out.
 #include "OnlineTestSupport.h"
+#include "core/GameState.h"
 
 #include "EngineTest.h"
 
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
@@ -282,13 +282,13 @@ TEST_F(PlayerDataModelTest, AutomaticSignInWaitsForTheClientThenReloadsTheHub)
     credentials->secrets[PlayerDataModel::CredentialName()] = "pw";
     AnswerLogin("");
     server->Answer("/api/getcoin", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1})");
-    GameManager::isFirstEnter = false;
+    GameState::isFirstEnter = false;
     OnlineTest::WatchHubLoads();
     // The game manager asks before any client exists; the sign-in starts with the first one.
     model().AutoLogin();
     Tick();
     EXPECT_EQ(server->Count("/api/login"), 0u);
-    GameManager::isFirstEnter = false;
+    GameState::isFirstEnter = false;
     StartClient();
     TickUntil([] { return SceneManager::ActiveSceneName() == "Hub"; }, 3);
     EXPECT_TRUE(Log::Contains("---> auto login success!"));

@@ -5,12 +5,13 @@
 
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/UIBuild.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
-#include "core/ProfileNotice.h"
+#include "core/GameState.h"
+#include "flow/GameManager.h"
+#include "flow/ProfileNotice.h"
 #include "core/Tutorial.h"
 #include "online/PlayerDataModel.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
     void TearDown() override
     {
@@ -147,7 +148,7 @@ TEST_F(ResetThenUploadTest, AnUnreadableProfileIsToldAndTheCloudCopyIsOfferedBef
         BackInTheHub();
         EXPECT_EQ(Shown("ProfileNoticePanel"), nullptr);
         EXPECT_EQ(GameGPS::GetInt("lvlMax", 1), c.levelAfter);
-        EXPECT_EQ(GameManager::lvlMax, c.levelAfter) << "the hub reads the chosen progress";
+        EXPECT_EQ(GameState::lvlMax, c.levelAfter) << "the hub reads the chosen progress";
         EXPECT_EQ(Upload(), 1u) << "the chosen progress goes up";
     }
 }
@@ -223,4 +224,11 @@ TEST_F(ResetThenUploadTest, ANewAccountOrAnEmptyCopyHasNothingToProtect)
         EXPECT_EQ(Shown("ProfileNoticePanel"), nullptr);
         EXPECT_EQ(Upload(), 1u);
     }
+}
+
+TEST(ResetThenUploadKeys, TheStoreKnowsTheAccountsEntryByTheAccountModelsName)
+{
+    // The save store sits below the account model and cannot include it; it names the entry
+    // that tells of an account stored at an earlier start, and must name the same one.
+    EXPECT_STREQ(GameGPS::AccountEntry, PlayerDataModel::userIdKey);
 }

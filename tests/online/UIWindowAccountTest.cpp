@@ -1,9 +1,9 @@
 // The account window: the address check, consent, the two variants and what success reloads.
 #include "OnlineTestSupport.h"
+#include "core/GameState.h"
 
 #include "EngineTest.h"
 
-#include "core/GameManager.h"
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"
@@ -141,14 +141,14 @@ TEST_F(UIWindowAccountTest, SignInCollectsCreditsThenReloadsTheHub)
     server->Answer("/api/getcoin", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1})");
     server->Answer("/api/listcoin", R"({"code":200,"msg":"ok","data":[]})");
     window->OpenPanel();
-    GameManager::isFirstEnter = false;
+    GameState::isFirstEnter = false;
     Fill("a@b.co", true);
     EXPECT_TRUE(window->BtnConfitm->Click());
     TickUntil([] { return SceneManager::ActiveSceneName() == "Loading"; }, 3);
     EXPECT_EQ(OnlineTest::Field(*server->Last("/api/login"), "passwd"), "pass word") << "the password as typed";
     EXPECT_EQ(server->Count("/api/getcoin"), 1u);
     EXPECT_EQ(server->Count("/api/listcoin"), 1u) << "the desktop build has the web store";
-    EXPECT_TRUE(GameManager::isFirstEnter);
+    EXPECT_TRUE(GameState::isFirstEnter);
 }
 
 TEST_F(UIWindowAccountTest, AFailedCreditRequestKeepsTheWindowOpen)

@@ -1,7 +1,7 @@
-#include "AdsService.h"
+#include "platform/AdsService.h"
 #include "EngineTest.h"
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "EngineTest.h"
-#include "Preferences.h"
-#include "Random.h"
-#include "Settings.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/Settings.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The preferences file: writes in the background in the order they were made, failures that
 // are reported and made good, damaged files set aside and recovered, a reader for tools that
 // never writes.
-#include "Preferences.h"
+#include "platform/Preferences.h"
 #include "ScratchMount.h"
 
 #include <gtest/gtest.h>

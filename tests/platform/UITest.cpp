@@ -1,6 +1,6 @@
+#include "platform/UI.h"
 #include "EngineTest.h"
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
 
 namespace {
 GameObject* Widget(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size)

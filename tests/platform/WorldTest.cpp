@@ -1,9 +1,9 @@
+#include "platform/World.h"
 #include "EngineTest.h"
-#include "GameObject.h"
-#include "Physics2D.h"
-#include "SceneManager.h"
-#include "Time.h"
-#include "World.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,11 @@
 #include "ProgressionFixture.h"
+#include "core/GameState.h"
 
 #include "progression/PanelAboutBoss.h"
 #include "progression/PanelSelectDiff.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ TEST_F(PanelAboutBossTest, ShowsThePublishedAbility)
         { -1, 0, "Ability: " },
     };
     for (const Case& c : cases) {
-        PanelSelectDiff::idBoss = c.id;
-        PanelSelectDiff::valueBoss = c.value;
+        GameState::idBoss = c.id;
+        GameState::valueBoss = c.value;
         about->OpenPanel();
         EXPECT_EQ(about->textInfo->text, c.text);
         EXPECT_TRUE(about->Panel->activeSelf());

@@ -1,15 +1,15 @@
 #include "ProgressionFixture.h"
+#include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
+#include "flow/LoadManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 #include "progression/PanelArena.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,11 @@ protected:
 TEST_F(PanelArenaTest, LockedBelowLevelSix)
 {
     PanelArena* a = MakePanel();
-    GameManager::lvlMax = 5;
+    GameState::lvlMax = 5;
     a->OpenPanel();
     EXPECT_FALSE(a->Panel->activeSelf());
     EXPECT_TRUE(Log::Contains("Unlocked at level 6"));
-    GameManager::lvlMax = 6;
+    GameState::lvlMax = 6;
     a->OpenPanel();
     EXPECT_TRUE(a->Panel->activeSelf());
 }
@@ -47,8 +47,8 @@ TEST_F(PanelArenaTest, StartsThreeLevelsBelowTheRecord)
     const Case cases[] = { { 1, 1, 4 }, { 2, 1, 4 }, { 4, 1, 4 }, { 5, 2, 7 }, { 10, 7, 22 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
-        GameManager::recordLvlArena = c.record;
-        GameManager::lvlMax = 9;
+        GameState::recordLvlArena = c.record;
+        GameState::lvlMax = 9;
         PanelArena* a = MakePanel();
         EXPECT_EQ(PanelArena::startLvl, c.start);
         a->OpenPanel();
@@ -56,8 +56,8 @@ TEST_F(PanelArenaTest, StartsThreeLevelsBelowTheRecord)
             "Record passing: Level " + std::to_string(c.record) + "\nStarting from Level "
                 + std::to_string(c.start));
         a->Fight();
-        EXPECT_EQ(GameManager::lvlGeneral, c.stageLevel);
-        EXPECT_EQ(GameManager::curLvlArena, c.start);
+        EXPECT_EQ(GameState::lvlGeneral, c.stageLevel);
+        EXPECT_EQ(GameState::curLvlArena, c.start);
         Destroy(a->gameObject());
         Tick();
     }
@@ -66,7 +66,7 @@ TEST_F(PanelArenaTest, StartsThreeLevelsBelowTheRecord)
 TEST_F(PanelArenaTest, FightEmptiesTheLedgerAndStartsAtFullHealth)
 {
     PanelArena* a = MakePanel();
-    GameManager::lvlMax = 7;
+    GameState::lvlMax = 7;
     ItemList::Note("Rare", "Bow", 5);
     ItemList::goldList = 12;
     ItemList::sparePartsList = 3;
@@ -83,7 +83,7 @@ TEST_F(PanelArenaTest, FightEmptiesTheLedgerAndStartsAtFullHealth)
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 0);
     EXPECT_FALSE(CombatUnit::afterResp);
     EXPECT_FLOAT_EQ(GameGPS::GetFloat("curHealthArena", -1), 0);
-    EXPECT_TRUE(GameManager::arena);
+    EXPECT_TRUE(GameState::arena);
     EXPECT_EQ(LoadManager::NameScene, "SampleScene");
     EXPECT_FALSE(a->Panel->activeSelf());
 }

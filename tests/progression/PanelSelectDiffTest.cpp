@@ -1,14 +1,16 @@
 #include "ProgressionFixture.h"
+#include "core/GameState.h"
 
+#include "combat/CombatUnit.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
+#include "flow/LoadManager.h"
 #include "items/PanelModifiers.h"
 #include "online/PlayerDataModel.h"
+#include "online/UIWindowAccount.h"
 #include "progression/PanelSelectDiff.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +25,6 @@ protected:
         bosses.item.push_back({});
         for (int level = 1; level <= 20; ++level)
             bosses.item.push_back({ level % 4, level });
-        ProgressionLinks::levelInfo = [](int lvl) { return "preview " + std::to_string(lvl); };
-        ProgressionLinks::openAccountWindow = [this] { ++accountWindows; };
     }
 
     PanelSelectDiff* MakePanel()
@@ -49,6 +49,10 @@ protected:
         s->spriteFinish = { Sprite { "locked" }, Sprite { "passed" } };
         s->Notif = GameObject::Create("Notif", s->Panel);
         s->selectedRune = GameObject::Create("Rune", s->Panel)->AddComponent<Image>();
+        GameObject* window = GameObject::Create("Account");
+        s->uiWindowAccount = window->AddComponent<UIWindowAccount>();
+        s->uiWindowAccount->panel = GameObject::Create("AccountPanel", window);
+        s->uiWindowAccount->panel->SetActive(false);
         holder->SetActive(true);
         return s;
     }
@@ -73,7 +77,6 @@ protected:
     }
 
     BossTypeData bosses;
-    int accountWindows { 0 };
 };
 
 TEST_F(PanelSelectDiffTest, OpensOnThePageOfTheHighestUnlockedLevel)
@@ -93,16 +96,16 @@ TEST_F(PanelSelectDiffTest, OpensOnThePageOfTheHighestUnlockedLevel)
     PanelSelectDiff* s = MakePanel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lvlMax);
-        GameManager::lvlMax = c.lvlMax;
+        GameState::lvlMax = c.lvlMax;
         s->OpenPanel();
         Tick();
         EXPECT_TRUE(s->Panel->activeSelf());
         EXPECT_EQ(s->pageNum, c.page);
         EXPECT_EQ(s->selectLvl, c.selected);
         EXPECT_EQ(s->selectCurLvl, c.level);
-        EXPECT_EQ(s->textInfo->text, "preview " + std::to_string(c.level));
-        EXPECT_EQ(PanelSelectDiff::idBoss, c.level % 4);
-        EXPECT_EQ(PanelSelectDiff::valueBoss, c.level);
+        EXPECT_EQ(s->textInfo->text, CombatUnit::GetDamage(c.level));
+        EXPECT_EQ(GameState::idBoss, c.level % 4);
+        EXPECT_EQ(GameState::valueBoss, c.level);
         EXPECT_EQ(s->buttonArrow[0]->interactable, c.prev);
         EXPECT_EQ(s->buttonArrow[1]->interactable, c.next);
         for (size_t i = 0; i < PanelSelectDiff::PerPage; ++i)
@@ -113,13 +116,13 @@ TEST_F(PanelSelectDiffTest, OpensOnThePageOfTheHighestUnlockedLevel)
 TEST_F(PanelSelectDiffTest, LevelStatesOfAPage)
 {
     PanelSelectDiff* s = MakePanel();
-    GameManager::lvlMax = 5;
+    GameState::lvlMax = 5;
     s->OpenPanel();
     std::vector<ButtonState> page0 { { "Lvl. 1", true, "passed" }, { "Lvl. 2", true, "passed" },
         { "Lvl. 3", true, "passed" }, { "Lvl. 4", true, "passed" }, { "Lvl. 5", true, "" } };
     EXPECT_EQ(Buttons(s), page0);
 
-    GameManager::lvlMax = 12;
+    GameState::lvlMax = 12;
     s->OpenPanel();
     std::vector<ButtonState> page2 { { "Lvl. 11", true, "passed" }, { "Lvl. 12", true, "" },
         { "Lvl. 13", false, "locked" }, { "Lvl. 14", false, "locked" }, { "Lvl. 15", false, "locked" } };
@@ -129,7 +132,7 @@ TEST_F(PanelSelectDiffTest, LevelStatesOfAPage)
 TEST_F(PanelSelectDiffTest, ArrowsMoveOnePageAndSelectItsFirstLevel)
 {
     PanelSelectDiff* s = MakePanel();
-    GameManager::lvlMax = 11;
+    GameState::lvlMax = 11;
     s->OpenPanel();
     std::vector<int> pages;
     for (int i : { 0, 0, 1, 1 }) {
@@ -138,7 +141,7 @@ TEST_F(PanelSelectDiffTest, ArrowsMoveOnePageAndSelectItsFirstLevel)
         pages.push_back(s->pageNum);
         EXPECT_EQ(s->selectLvl, 0);
         EXPECT_EQ(s->selectCurLvl, 5 * s->pageNum + 1);
-        EXPECT_EQ(PanelSelectDiff::valueBoss, 5 * s->pageNum + 1);
+        EXPECT_EQ(GameState::valueBoss, 5 * s->pageNum + 1);
         EXPECT_EQ(s->textLvl[0]->text, "Lvl. " + std::to_string(5 * s->pageNum + 1));
     }
     EXPECT_EQ(pages, (std::vector<int> { 1, 0, 1, 2 }));
@@ -152,13 +155,13 @@ TEST_F(PanelSelectDiffTest, ArrowsMoveOnePageAndSelectItsFirstLevel)
 TEST_F(PanelSelectDiffTest, SelectingALevelPublishesItsBoss)
 {
     PanelSelectDiff* s = MakePanel();
-    GameManager::lvlMax = 9;
+    GameState::lvlMax = 9;
     s->OpenPanel();
     s->SelectLvl(2);
     EXPECT_EQ(s->selectCurLvl, 8);
-    EXPECT_EQ(PanelSelectDiff::idBoss, 0);
-    EXPECT_EQ(PanelSelectDiff::valueBoss, 8);
-    EXPECT_EQ(s->textInfo->text, "preview 8");
+    EXPECT_EQ(GameState::idBoss, 0);
+    EXPECT_EQ(GameState::valueBoss, 8);
+    EXPECT_EQ(s->textInfo->text, CombatUnit::GetDamage(8));
     s->SelectLvl(7);
     EXPECT_EQ(s->selectCurLvl, 8);
 }
@@ -168,7 +171,7 @@ TEST_F(PanelSelectDiffTest, WithoutAnAccountTheAccountWindowOpensInstead)
     PanelSelectDiff* s = MakePanel();
     PlayerDataModel::GetInstance().userID.clear();
     s->OpenPanel();
-    EXPECT_EQ(accountWindows, 1);
+    EXPECT_TRUE(s->uiWindowAccount->panel->activeSelf());
     EXPECT_FALSE(s->Panel->activeSelf());
 }
 
@@ -194,13 +197,13 @@ TEST_F(PanelSelectDiffTest, RuneReminderAndChosenRune)
 TEST_F(PanelSelectDiffTest, FightStartsTheSelectedNormalStage)
 {
     PanelSelectDiff* s = MakePanel();
-    GameManager::lvlMax = 8;
-    GameManager::arena = true;
+    GameState::lvlMax = 8;
+    GameState::arena = true;
     s->OpenPanel();
     s->SelectLvl(0);
     s->Fight();
-    EXPECT_EQ(GameManager::lvlGeneral, 6);
-    EXPECT_FALSE(GameManager::arena);
+    EXPECT_EQ(GameState::lvlGeneral, 6);
+    EXPECT_FALSE(GameState::arena);
     EXPECT_EQ(LoadManager::NameScene, "SampleScene");
     EXPECT_FALSE(s->Panel->activeSelf());
 }

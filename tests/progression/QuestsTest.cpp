@@ -1,13 +1,13 @@
 #include "ProgressionFixture.h"
+#include "core/GameState.h"
 
 #include "core/Currency.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST_F(QuestsTest, CompletedLevelsQuestFollowsTheHighestUnlockedLevel)
     EXPECT_EQ(q->textInfo[0]->text, "Complete 1 Levels");
     EXPECT_EQ(q->textProgress[0]->text, "0/1");
 
-    GameManager::lvlMax = 2;
+    GameState::lvlMax = 2;
     q->OpenPanel();
     ASSERT_TRUE(q->btn[0]->Click());
     EXPECT_EQ(Currency::gems, 10);
@@ -112,10 +112,10 @@ TEST_F(QuestsTest, CompletedLevelsQuestFollowsTheHighestUnlockedLevel)
 TEST_F(QuestsTest, ArenaRecordQuest)
 {
     Quests* q = MakePanel();
-    GameManager::recordLvlArena = 1;
+    GameState::recordLvlArena = 1;
     q->OpenPanel();
     EXPECT_FALSE(q->btn[2]->interactable);
-    GameManager::recordLvlArena = 2;
+    GameState::recordLvlArena = 2;
     q->OpenPanel();
     EXPECT_TRUE(q->Notif[2]->activeSelf());
     ASSERT_TRUE(q->btn[2]->Click());

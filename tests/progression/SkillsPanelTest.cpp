@@ -1,37 +1,39 @@
 #include "ProgressionFixture.h"
+#include "core/GameState.h"
 
 #include "combat/ActiveSpellManager.h"
 #include "content/progression/ProgressionContent.h"
-#include "core/GameManager.h"
 #include "core/UIScript.h"
 #include "progression/SkillButtonChooseHelper.h"
 #include "progression/SkillIdSet.h"
 #include "progression/SkillsPanel.h"
 
-#include "GameObject.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
 namespace {
-// The skill tables as the skill manager keeps them: the fresh profile's slots and the unlock
-// order (skill 3 after stage 1, skill 2 after stage 3).
+// The skill manager's tables set by the test: the fresh profile's slots and the unlock order
+// (skill 3 after stage 1, skill 2 after stage 3).
 class SkillsPanelTest : public ProgressionFixture {
 protected:
     void SetUp() override
     {
         ProgressionFixture::SetUp();
-        ProgressionLinks::skillSlot = [this](int k) { return slots[static_cast<size_t>(k)]; };
-        ProgressionLinks::setSkillSlot = [this](int k, int id) { slots[static_cast<size_t>(k)] = id; };
-        ProgressionLinks::skillOpen = [this](int j) { return open[static_cast<size_t>(j)]; };
-        ProgressionLinks::skillName = [](int id) { return "Skill" + std::to_string(id); };
-        ProgressionLinks::skillNeedLvl = [](int id) { return need[static_cast<size_t>(id)]; };
+        slots = { 0, 1, 0, 0, 0 };
+        for (int id = 0; id < ActiveSpellManager::SkillCount; ++id)
+            ActiveSpellManager::nameSkill[static_cast<size_t>(id)] = "Skill" + std::to_string(id);
+        ActiveSpellManager::needLvlForSpell = need;
     }
 
+    // The unlock table as the test sets it; the panel's own refresh only adds what the highest
+    // level (1 here) opens, which is skill 1.
     SkillsPanel* MakePanel()
     {
+        ActiveSpellManager::skillOpen = open;
         GameObject* holder = GameObject::Create("Skills");
         holder->SetActive(false);
         auto* s = holder->AddComponent<SkillsPanel>();
@@ -86,7 +88,7 @@ protected:
         return out;
     }
 
-    std::array<int, 5> slots { 0, 1, 0, 0, 0 };
+    std::array<int, 5>& slots { ActiveSpellManager::skillId };
     std::array<int, 11> open { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     static constexpr std::array<int, 11> need { 0, 0, 5, 2, 7, 11, 4, 14, 17, 21, 27 };
     std::array<SkillButtonChooseHelper*, 5> slotButtons {};
@@ -241,7 +243,7 @@ protected:
 
 TEST_F(SkillsPanelOnSkillManagerTest, StageOneOpensStunWithItsMarker)
 {
-    GameManager::lvlMax = 2;
+    GameState::lvlMax = 2;
     GameObject::Create("SpellManager")->AddComponent<ActiveSpellManager>();
     GameObject* holder = GameObject::Create("Skills");
     holder->SetActive(false);

@@ -1,12 +1,12 @@
-#include "SaveTool.h"
+#include "tools/savetool/SaveTool.h"
 
 #include "core/GameGPS.h"
 
-#include "Log.h"
-#include "Preferences.h"
-#include "ProcessState.h"
 #include "ScratchMount.h"
-#include "Settings.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/ProcessState.h"
+#include "platform/Settings.h"
 
 #include <gtest/gtest.h>
 

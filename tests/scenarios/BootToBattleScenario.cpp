@@ -1,22 +1,23 @@
 // Boot, hub, battle, return and restart, driven headless with a fixed frame time: the scene flow,
 // the periodic save and what survives a restart.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
 #include "core/Tutorial.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 #include "items/ItemList.h"
 #include "items/ProbabilityArmor.h"
 #include "online/PlayerDataModel.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
-#include "Time.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
         EngineTest::SetUp();
         device = std::make_shared<RecordingPreferences>();
         Platform::SetPreferences(device);
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 
@@ -92,8 +93,8 @@ TEST_F(BootToBattleScenario, StageRoundTripCreditsTheLedgerAndSurvivesARestart)
     ASSERT_NE(GameObject::Find("Manager"), nullptr);
     EXPECT_EQ(GameManager::instance, GameObject::Find("Manager")->GetComponent<GameManager>());
     EXPECT_EQ(Time::targetFrameRate(), 60);
-    EXPECT_EQ(GameManager::lvlGeneral, 1);
-    EXPECT_EQ(GameManager::lvlMax, 1);
+    EXPECT_EQ(GameState::lvlGeneral, 1);
+    EXPECT_EQ(GameState::lvlMax, 1);
 
     // The hub tour is still running: nothing reaches the device.
     Tick(10 * 60, Frame);
@@ -113,7 +114,7 @@ TEST_F(BootToBattleScenario, StageRoundTripCreditsTheLedgerAndSurvivesARestart)
     EXPECT_EQ(Currency::gold, 57.5f);
     EXPECT_EQ(Currency::spareParts, 3);
     EXPECT_EQ(Currency::runeUpgrade, 2);
-    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_EQ(GameState::lvlMax, 2);
     EXPECT_TRUE(UIScript::isNotifInventory);
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 1);
     // Each credit saved at once.
@@ -127,11 +128,11 @@ TEST_F(BootToBattleScenario, StageRoundTripCreditsTheLedgerAndSurvivesARestart)
     EXPECT_EQ(Profile()["lvlMax"], "2");
 
     Restart();
-    EXPECT_EQ(GameManager::lvlMax, 1);
+    EXPECT_EQ(GameState::lvlMax, 1);
     EXPECT_EQ(Currency::gold, 0.0f);
     BootToHub();
-    EXPECT_EQ(GameManager::lvlGeneral, 1);
-    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_EQ(GameState::lvlGeneral, 1);
+    EXPECT_EQ(GameState::lvlMax, 2);
     EXPECT_EQ(Currency::gold, 57.5f);
     EXPECT_EQ(Currency::spareParts, 3);
     EXPECT_EQ(Currency::runeUpgrade, 2);
@@ -192,7 +193,7 @@ TEST_F(BootToBattleScenario, LeavingStagesEarly)
     BootToHub();
 
     // A normal stage left through the exit button: nothing is credited, the levels are stored.
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     GameManager::StartBattle(false);
     WaitThroughLoading("SampleScene");
     ItemList::goldList = 30;
@@ -200,7 +201,7 @@ TEST_F(BootToBattleScenario, LeavingStagesEarly)
     GameManager::ExitBattle();
     EXPECT_EQ(Currency::gold, 0.0f);
     EXPECT_EQ(Currency::spareParts, 0);
-    EXPECT_EQ(GameManager::lvlMax, 1);
+    EXPECT_EQ(GameState::lvlMax, 1);
     EXPECT_EQ(GameGPS::GetString("lvlGeneral"), "1");
     EXPECT_EQ(GameGPS::GetString("lvlMax"), "1");
     WaitThroughLoading("Hub");
@@ -209,7 +210,7 @@ TEST_F(BootToBattleScenario, LeavingStagesEarly)
     // the spare parts and forgets the carried health.
     GameManager::StartBattle(true);
     WaitThroughLoading("SampleScene");
-    EXPECT_TRUE(GameManager::arena);
+    EXPECT_TRUE(GameState::arena);
     ItemList::Note("Epic", "Helmet", 9);
     ItemList::goldList = 12;
     ItemList::runeUpgradeList = 5;
@@ -219,9 +220,9 @@ TEST_F(BootToBattleScenario, LeavingStagesEarly)
     EXPECT_EQ(Currency::gold, 12.0f);
     EXPECT_EQ(Currency::runeUpgrade, 5);
     EXPECT_EQ(Currency::spareParts, 0);
-    EXPECT_EQ(GameManager::lvlArmor, 9);
+    EXPECT_EQ(GameState::lvlArmor, 9);
     EXPECT_EQ(ProbabilityArmor::lvlFinal, 9);
-    EXPECT_FALSE(GameManager::arena);
+    EXPECT_FALSE(GameState::arena);
     EXPECT_TRUE(ItemList::itemLvl.empty());
     EXPECT_EQ(ItemList::sparePartsList, 0);
     EXPECT_EQ(GameGPS::GetString("curHealthArena"), "0");

@@ -3,14 +3,15 @@
 // and the item registry as the purchases left them; the free chest's countdown across a
 // restart with the game closed.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "ads/AdsManager.h"
 #include "ads/Shop.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
+#include "flow/GameManager.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
@@ -91,7 +92,7 @@ protected:
             return start + closed
                 + std::chrono::milliseconds(std::llround((played + Time::realtimeSinceStartup()) * 1000.0));
         });
-        Content::Install();
+        InstallContent();
     }
     void TearDown() override
     {
@@ -242,7 +243,7 @@ TEST_F(GemShopScenario, CreditedGemsBuyEveryChestAndRuneAndThePurchasesSurviveAR
     for (const auto& v : variants) {
         const StoreItem* item = InventoryShop::_internal->currentStore->Find(v);
         ASSERT_NE(item, nullptr) << v << " is not in the registry after the restart";
-        EXPECT_EQ(item->lvl, GameManager::lvlMax + 1);
+        EXPECT_EQ(item->lvl, GameState::lvlMax + 1);
     }
 }
 

@@ -3,29 +3,30 @@
 // clears; then death and the loss panel; and an arena stage that carries its health on.
 #include "EngineTest.h"
 #include "battle_Bot.h"
+#include "core/GameState.h"
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/AttackButtons.h"
 #include "combat/CombatUnit.h"
 #include "combat/PassiveSpell.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/battle/JoystickWidget.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Random.h"
-#include "SceneManager.h"
-#include "Time.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <cmath>
 #include <deque>
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Random::InitState(20261223);
         Tutorial::isOverTut = true;
         Tutorial::isOverTutBattle = true;
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(BattleStageScenario, ClearingAStage)
 {
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     EnterStage(false);
     CharacterControls* controls = CharacterControls::instance;
     ASSERT_NE(controls, nullptr);
@@ -113,7 +114,7 @@ TEST_F(BattleStageScenario, ClearingAStage)
     EXPECT_FALSE(bot.skillsUsed.empty());
     Tick(120, Frame);
     EXPECT_EQ(controls->finalCount, 1);
-    EXPECT_EQ(GameManager::lvlMax, 2);
+    EXPECT_EQ(GameState::lvlMax, 2);
 
     GameObject* portal = GameObject::FindObjectOfType<PortalScript>()
         ? GameObject::FindObjectOfType<PortalScript>()->gameObject()
@@ -132,7 +133,7 @@ TEST_F(BattleStageScenario, ClearingAStage)
 
 TEST_F(BattleStageScenario, DeathOpensTheLossPanelAndRespawnRevives)
 {
-    GameManager::lvlGeneral = 1;
+    GameState::lvlGeneral = 1;
     EnterStage(false);
     CharacterControls* controls = CharacterControls::instance;
     ASSERT_NE(controls, nullptr);
@@ -156,8 +157,8 @@ TEST_F(BattleStageScenario, DeathOpensTheLossPanelAndRespawnRevives)
 
 TEST_F(BattleStageScenario, ArenaStageCarriesHealthToTheNext)
 {
-    GameManager::lvlGeneral = 1;
-    GameManager::curLvlArena = 1;
+    GameState::lvlGeneral = 1;
+    GameState::curLvlArena = 1;
     GameGPS::SetFloat("curHealthArena", 0);
     EnterStage(true);
     CharacterControls* controls = CharacterControls::instance;
@@ -173,7 +174,7 @@ TEST_F(BattleStageScenario, ArenaStageCarriesHealthToTheNext)
         },
         900, Frame);
     ASSERT_EQ(controls->finalCount, 1);
-    EXPECT_EQ(GameManager::recordLvlArena, 1);
+    EXPECT_EQ(GameState::recordLvlArena, 1);
     // Wounded on the way to the next stage.
     controls->Character->curHealth = 100;
     controls->NextStageArena();
@@ -184,7 +185,7 @@ TEST_F(BattleStageScenario, ArenaStageCarriesHealthToTheNext)
     ASSERT_NE(CharacterControls::instance, nullptr);
     CombatUnit* next = CharacterControls::instance->Character;
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(GameManager::lvlGeneral, 4);
+    EXPECT_EQ(GameState::lvlGeneral, 4);
     EXPECT_EQ(CharacterControls::instance->textLvl->text, "Arena Level 2");
     EXPECT_NEAR(next->curHealth, std::min(100 + 0.33f * next->StartHealth, next->StartHealth), 1e-2f);
 }

@@ -4,10 +4,10 @@
 #include "EngineTest.h"
 #include "ScratchMount.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/ProfileNotice.h"
+#include "flow/ProfileNotice.h"
 #include "core/Tutorial.h"
 
 #include "platform/GameObject.h"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
     }
     void TearDown() override
     {

@@ -2,25 +2,27 @@
 // restart on the same preferences brings back the same bag, equipment and main stats.
 #include "EngineTest.h"
 
-#include "content/Content.h"
+#include "combat/ActiveSpellManager.h"
+#include "core/GameState.h"
+
+#include "content/InstallContent.h"
 #include "content/hud/HubHud.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
-#include "core/LoadManager.h"
 #include "core/Tutorial.h"
 #include "core/UIScript.h"
+#include "flow/GameManager.h"
+#include "flow/LoadManager.h"
 #include "items/EquipIcon.h"
 #include "items/Inventory.h"
 #include "items/InventoryCells.h"
 #include "items/InventoryIcon.h"
 #include "items/InventoryShop.h"
-#include "items/ItemLinks.h"
 #include "items/ItemList.h"
 #include "items/StoreData.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "SceneManager.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,8 @@ Snapshot Take()
         EquipIcon* e = InventoryShop::_internal->SlotState(static_cast<InventoryShop::Slot>(k));
         s.slots.emplace_back(e->nameIcon, e->lvl, e->isEquip);
     }
-    s.stats = ItemLinks::MainStats();
+    s.stats = { ActiveSpellManager::mainDamage, ActiveSpellManager::mainDef, ActiveSpellManager::mainAgility,
+        ActiveSpellManager::mainIntellect };
     return s;
 }
 
@@ -57,7 +60,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Log::ClearLines();
     }
 
@@ -93,8 +96,8 @@ TEST_F(ItemsLedgerScenario, AWonStageBecomesBagItemsAndSurvivesARestart)
     Inventory::_internal->Hide();
     EXPECT_FALSE(Inventory::_internal->bagScreen->activeSelf());
 
-    GameManager::lvlGeneral = 3;
-    GameManager::lvlMax = 3;
+    GameState::lvlGeneral = 3;
+    GameState::lvlMax = 3;
     GameManager::StartBattle(false);
     WaitFor("SampleScene");
     ItemList::Note("Epic", "Sword", 3);

@@ -3,15 +3,16 @@
 // disassembles another, claims the quests that became claimable and arms a rune that the next
 // battle start spends; a restart on the same device brings all of it back.
 #include "EngineTest.h"
+#include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "core/UIScript.h"
 #include "dungeon/CharacterControls.h"
+#include "flow/GameManager.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
@@ -22,11 +23,11 @@
 #include "online/PlayerDataModel.h"
 #include "progression/Quests.h"
 
-#include "GameObject.h"
-#include "Log.h"
-#include "Random.h"
-#include "SceneManager.h"
-#include "UI.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Content::Install();
+        InstallContent();
         Random::InitState(11);
         Log::ClearLines();
     }
@@ -126,11 +127,11 @@ TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
     account->SetActive(false);
     PlayerDataModel::GetInstance().userID = "42";
 
-    while (GameManager::lvlMax < 7) {
-        int before = GameManager::lvlMax;
+    while (GameState::lvlMax < 7) {
+        int before = GameState::lvlMax;
         ClearNextStage();
-        ASSERT_EQ(GameManager::lvlMax, before + 1) << "clearing the highest level opens the next";
-        ASSERT_EQ(GameManager::lvlGeneral, before);
+        ASSERT_EQ(GameState::lvlMax, before + 1) << "clearing the highest level opens the next";
+        ASSERT_EQ(GameState::lvlGeneral, before);
     }
     EXPECT_GE(Quests::curProgress[Quests::Kills], 6) << "every stage had enemies to kill";
 
@@ -218,18 +219,18 @@ TEST_F(ProgressionHubScenario, ClearCraftUpgradeDisassembleClaimAndArmARune)
     EXPECT_EQ(Currency::Rune[1], epicRunes - 1);
     EXPECT_EQ(GameGPS::GetInt("Rune1"), epicRunes) << "armed in memory only";
     Press("Progression/Stages/Panel/Fight");
-    EXPECT_TRUE(GameManager::isActiveRune[1]);
+    EXPECT_TRUE(GameState::isActiveRune[1]);
     EXPECT_EQ(GameGPS::GetInt("Rune1"), epicRunes - 1) << "the battle start spends it";
     WaitFor("SampleScene");
     GameManager::ExitBattle();
     WaitFor("Hub");
-    EXPECT_FALSE(GameManager::isActiveRune[1]);
+    EXPECT_FALSE(GameState::isActiveRune[1]);
     const std::map<std::string, int> bag = Bag();
     Tick(7 * 60, Frame);
 
     Restart();
     BootToHub();
-    EXPECT_EQ(GameManager::lvlMax, 7);
+    EXPECT_EQ(GameState::lvlMax, 7);
     EXPECT_EQ(Bag(), bag);
     EXPECT_EQ(Currency::Rune[1], epicRunes - 1);
     EXPECT_EQ(Quests::statQuest, targets);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform.h"
-#include "ProcessState.h"
-#include "World.h"
+#include "platform/Platform.h"
+#include "platform/ProcessState.h"
+#include "platform/World.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "combat/CombatUnit.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
 #include "items/Inventory.h"
@@ -303,9 +303,9 @@ bool AutoplayBot::StartNextStage()
         return true;
     }
     if (wantArena) {
-        if (GameManager::lvlMax < PanelArena::UnlockLevel) {
+        if (GameState::lvlMax < PanelArena::UnlockLevel) {
             Fail(fmt::format("the arena opens at level {}; the highest level is {}", PanelArena::UnlockLevel,
-                GameManager::lvlMax));
+                GameState::lvlMax));
             return true;
         }
         auto* arena = GameObject::FindObjectOfType<PanelArena>(true);
@@ -343,8 +343,8 @@ void AutoplayBot::StepHub()
 void AutoplayBot::BeginStage()
 {
     current = StageRecord {};
-    current.level = GameManager::lvlGeneral;
-    current.arena = GameManager::arena;
+    current.level = GameState::lvlGeneral;
+    current.arena = GameState::arena;
     stageStarted = Time::realtimeSinceStartup();
     stageOver = false;
     playerDead = false;
@@ -468,7 +468,7 @@ void AutoplayBot::StepBattle()
         BeginStage();
     }
     // A new arena stage in the same scene starts a new record.
-    if (current.arena && GameManager::lvlGeneral != current.level && !stageOver)
+    if (current.arena && GameState::lvlGeneral != current.level && !stageOver)
         BeginStage();
 
     current.seconds = now - stageStarted;
@@ -559,6 +559,6 @@ std::string AutoplayBot::Summary() const
                        "parts {}; highest "
                        "level {}; {}",
         records.size(), cleared, time, seconds(), kills, deaths, respawns, items[0], items[1], items[2],
-        items[3], gold, runes, spares, GameManager::lvlMax,
+        items[3], gold, runes, spares, GameState::lvlMax,
         result == Outcome::Reached ? "goal reached" : "failed: " + failure);
 }

@@ -87,12 +87,6 @@ private:
     bool HandleAccountWindow();
     bool HandleHubPopups();
     bool DoChores();
-    bool ClaimQuest();
-    bool AppointSkill();
-    bool EquipBetter();
-    bool ArmRune();
-    bool WatchVideo();
-    bool BuyInGemShop();
     bool StartNextStage();
 
     // The stage ledger's contents as a record's loot fields.

@@ -1,9 +1,9 @@
 #include "app/autoplay/AutoplaySession.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "core/Tutorial.h"
 #include "items/ProbabilityArmor.h"
 #include "online/PlayerDataModel.h"
@@ -59,10 +59,10 @@ std::vector<KitPiece> AutoplaySession::TypicalKit(int level)
     // behind the stage.
     int stagesPlayed = std::max(1, (level - 1) / 5);
     int roll = static_cast<int>(std::ceil(100 * std::pow(0.5, 1.0 / stagesPlayed)));
-    int saved = GameManager::lvlGeneral;
-    GameManager::lvlGeneral = level;
+    int saved = GameState::lvlGeneral;
+    GameState::lvlGeneral = level;
     std::string rarity = ProbabilityArmor::RarityB(std::clamp(roll, 1, 100));
-    GameManager::lvlGeneral = saved;
+    GameState::lvlGeneral = saved;
     std::vector<KitPiece> kit;
     for (const char* type : { "Helmet", "Armor", "Shield", "Sword" })
         kit.push_back({ type, rarity, std::max(1, level - 1) });
@@ -80,7 +80,7 @@ void AutoplaySession::BootToHub(unsigned long long seed, int level, float dt)
     Platform::SetAds(std::make_shared<MemoryAdsService>());
     ProcessState::Restart();
     Settings::Current().serverUrl = "http://127.0.0.1:9";
-    Content::Install();
+    InstallContent();
 
     // The store is not written before the hub tour is over.
     Tutorial::isOverTut = true;
@@ -128,12 +128,12 @@ SessionResult AutoplaySession::Run(const SessionSetup& setup)
     BootToHub(setup.seed, setup.level, setup.dt);
     if (!setup.kit.empty()) {
         // A reward outside the arena comes at the stage level.
-        int saved = GameManager::lvlGeneral;
+        int saved = GameState::lvlGeneral;
         for (const KitPiece& piece : setup.kit) {
-            GameManager::lvlGeneral = piece.lvl;
+            GameState::lvlGeneral = piece.lvl;
             ProbabilityArmor::ArmorAsReward(piece.type, piece.rarity, false);
         }
-        GameManager::lvlGeneral = saved;
+        GameState::lvlGeneral = saved;
     }
 
     AutoplayBot bot(setup.goal);

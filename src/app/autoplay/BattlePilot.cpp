@@ -2,7 +2,7 @@
 
 #include "combat/AttackButtons.h"
 #include "combat/CombatUnit.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "dungeon/BarrelScript.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/ChestScript.h"
@@ -299,7 +299,7 @@ void BattlePilot::Attack(float now)
     if (now - lastSkill >= SkillGap) {
         for (int k = 0; k < 4; ++k) {
             int slot = (nextSkill + k) % 4;
-            if (GameManager::lvlMax < AttackButtons::lvlOpen[static_cast<size_t>(slot)])
+            if (GameState::lvlMax < AttackButtons::lvlOpen[static_cast<size_t>(slot)])
                 continue;
             Image* img = bar->specialAttack[static_cast<size_t>(slot)];
             if (Pressable(img) && EventSystem::Tap(img->gameObject())) {

@@ -2,10 +2,11 @@
 
 #include "ads/AskForAds.h"
 #include "ads/Shop.h"
+#include "combat/ActiveSpellManager.h"
 #include "content/hud/TutorialFrames.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryIcon.h"
@@ -17,7 +18,6 @@
 #include "items/PanelNewItem.h"
 #include "items/StoreData.h"
 #include "progression/PanelSelectDiff.h"
-#include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 #include "progression/SkillIdSet.h"
 #include "progression/SkillsPanel.h"
@@ -204,15 +204,11 @@ bool HubHands::SkillsStep()
         return false;
     // An empty slot of the attack bar and an opened skill that is in none.
     int emptySlot = 0;
-    for (int k = 1; k < ProgressionLinks::SlotCount && !emptySlot; ++k)
-        if (ProgressionLinks::SkillSlot(k) == 0)
+    const auto& slots = ActiveSpellManager::skillId;
+    for (int k = 1; k < ActiveSpellManager::SlotCount && !emptySlot; ++k)
+        if (slots[static_cast<size_t>(k)] == 0)
             emptySlot = k;
-    auto inSlot = [](int id) {
-        for (int k = 0; k < ProgressionLinks::SlotCount; ++k)
-            if (ProgressionLinks::SkillSlot(k) == id)
-                return true;
-        return false;
-    };
+    auto inSlot = [&slots](int id) { return std::find(slots.begin(), slots.end(), id) != slots.end(); };
     if (!Shown(panel->Panel)) {
         if (phase > 0 || !emptySlot)
             return false;
@@ -406,8 +402,8 @@ bool HubHands::CraftStep()
         if (phase > 0)
             return false;
         // Worth opening only when the cheapest craft is paid for.
-        if (Currency::gold < static_cast<float>(PanelCraft::PriceGold(0, GameManager::lvlMax))
-            || Currency::spareParts < PanelCraft::PriceParts(0, GameManager::lvlMax))
+        if (Currency::gold < static_cast<float>(PanelCraft::PriceGold(0, GameState::lvlMax))
+            || Currency::spareParts < PanelCraft::PriceParts(0, GameState::lvlMax))
             return false;
         phase = 1;
         rarityTried = PanelCraft::LegendaryIndex - 1;

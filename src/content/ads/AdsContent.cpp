@@ -4,10 +4,10 @@
 #include "ads/AdsOnScene.h"
 #include "ads/AskForAds.h"
 #include "ads/Shop.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
+#include "core/Wiring.h"
 #include "items/PanelNewItem.h"
 
 #include "platform/GameObject.h"
@@ -193,16 +193,6 @@ void BuildStorePage(Shop* shop, GameObject* page, const char* what, const char* 
     shop->goList.push_back(open->gameObject());
 }
 
-const bool artAdded = Content::Add(150, "art.ads", [] { SpriteLibrary::RegisterPainter("ads/", PaintAds); });
-const bool managerAdded = Content::Add(220, "ads.manager", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildManager);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, AdsContent::BuildManager);
-});
-const bool panelsAdded = Content::Add(600, "ads.panels", [] {
-    // The confirmation's button first, so that the shop's panel covers it while open.
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildAskForAds);
-    SceneManager::AddBuilderStep(Scenes::Hub, AdsContent::BuildShop);
-});
 }
 
 void AdsContent::BuildManager()
@@ -259,6 +249,10 @@ void AdsContent::BuildShop()
 
     WireMenuButton(shop);
     PictureChestAmounts();
+    Wiring::Check("Shop",
+        { { "Panel", shop->Panel }, { "PanelAbout", shop->PanelAbout }, { "vaultGem", shop->vaultGem },
+            { "vaultGold", shop->vaultGold }, { "btnAdChest", shop->btnAdChest },
+            { "textTimerAd", shop->textTimerAd } });
     holder->SetActive(true);
 }
 
@@ -287,5 +281,12 @@ void AdsContent::BuildAskForAds()
             parent->SetAsLastSibling();
         SoundManager::_PlaySound(12);
     }, "ui/button", 28);
+    Wiring::Check(
+        "AskForAds", { { "Panel", ask->Panel }, { "Avatar", ask->Avatar }, { "textCount", ask->textCount } });
     holder->SetActive(true);
+}
+
+void AdsContent::RegisterArt()
+{
+    SpriteLibrary::RegisterPainter("ads/", PaintAds);
 }

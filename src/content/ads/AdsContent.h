@@ -14,6 +14,7 @@
 // Pictures are painted for "ads/".
 class AdsContent {
 public:
+    static void RegisterArt();
     static void BuildManager();
     static void BuildShop();
     static void BuildAskForAds();

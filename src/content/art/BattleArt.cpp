@@ -1,12 +1,11 @@
-// The battle's pictures: the hero and the five enemy kinds in their four views, the equipment
-// laid out on the rig, spells, enemy bolts, impacts, the arrow, the portal, health bars, the
-// on-screen controls and the unit icons. Painted in code on a small pixel grid, in the palette of
-// the panels (deep slate, warm gold) with vivid colours kept for magic, so everything reads at
-// phone size. Each painter takes a name prefix longer than the battle content's own, so these
-// pictures win over its plain stand-ins.
-#include "content/Content.h"
-#include "content/items/ItemArt.h"
-#include "items/ItemCatalogue.h"
+// The battle's effects: spells, enemy bolts, impacts, the arrow, the portal, health bars, the
+// boss's aura and the on-screen controls, painted in code in the palette of the panels (deep
+// slate, warm gold) with vivid colours kept for magic, so everything reads at phone size. The
+// figures and what they wear come from data/art/figures (FigureArt). Each painter takes a name
+// prefix longer than the battle content's own, so these pictures win over its plain stand-ins.
+#include "content/art/BattleArt.h"
+
+#include "content/art/FigureArt.h"
 #include "platform/SpriteLibrary.h"
 
 #include <algorithm>
@@ -81,277 +80,11 @@ struct Pen {
     }
 };
 
-SpriteImage Mirrored(const SpriteImage& in)
-{
-    SpriteImage out(in.width, in.height);
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x)
-            out.at(in.width - 1 - x, y) = in.get(x, y);
-    return out;
-}
-
-// ---- figures ----
-
-// The figure grid: 32 x 44 pixels for the rig's 1 x 1.4 body. The head sits at the top, the
-// feet at the bottom; the equipment pictures below use the same places.
-constexpr int kFigW = 32, kFigH = 44;
-struct Places {
-    static constexpr float headX = 16, headY = 11, headR = 7;
-    static constexpr int torsoY = 18, torsoW = 12, torsoH = 13;
-    static constexpr int legY = 31, legH = 9;
-};
-
-// What sets one figure apart from another.
-struct Look {
-    Rgb skin;
-    Rgb hair;
-    Rgb torso;
-    Rgb legs;
-    Rgb boots;
-    Rgb eyes { kInk };
-    int torsoWiden { 0 }; // broader shoulders
-    int limb { 4 }; // arm and leg thickness
-    bool hood { false };
-    bool bones { false };
-    bool tusks { false };
-    bool hunch { false };
-    bool robe { false };
-};
-
-// view: 0 front, 1 back, 2 left, 3 right (the right view is the left one mirrored).
-SpriteImage Figure(const Look& k, int view, const std::function<void(Pen&, int)>& extra = {})
-{
-    if (view == 3) {
-        SpriteImage left = Figure(k, 2, extra);
-        return Mirrored(left);
-    }
-    SpriteImage img(kFigW, kFigH);
-    Pen p { img };
-    const bool side = view == 2;
-    const int hunch = k.hunch ? 2 : 0;
-    const float hx = Places::headX - (side ? 1.f : 0.f) - (side ? static_cast<float>(hunch) : 0.f);
-    const float hy = Places::headY + static_cast<float>(hunch);
-    const int tw = side ? Places::torsoW - 2 : Places::torsoW + 2 * k.torsoWiden;
-    const int tx = 16 - tw / 2;
-    // Legs and boots.
-    if (k.robe) {
-        for (int y = Places::legY - 2; y < kFigH - 2; ++y) {
-            const int half = tw / 2 + (y - Places::legY + 2) / 3;
-            p.Rect(16 - half, y, 2 * half, 1, C(k.torso, 255, -25));
-        }
-        p.Rect(16 - tw / 2 - 2, kFigH - 3, tw + 4, 2, C(k.boots));
-    } else if (side) {
-        p.Rect(13, Places::legY, k.limb, Places::legH, C(k.legs, 255, -20));
-        p.Rect(17, Places::legY, k.limb, Places::legH, C(k.legs));
-        p.Rect(12, Places::legY + Places::legH - 1, k.limb + 2, 3, C(k.boots, 255, -15));
-        p.Rect(16, Places::legY + Places::legH - 1, k.limb + 3, 3, C(k.boots));
-    } else {
-        const int lx0 = 16 - 1 - k.limb, lx1 = 17;
-        p.Rect(lx0, Places::legY, k.limb, Places::legH, C(k.legs));
-        p.Rect(lx1, Places::legY, k.limb, Places::legH, C(k.legs, 255, -12));
-        p.Rect(lx0 - 1, Places::legY + Places::legH - 1, k.limb + 1, 3, C(k.boots));
-        p.Rect(lx1, Places::legY + Places::legH - 1, k.limb + 1, 3, C(k.boots, 255, -12));
-    }
-    // Arms behind (side view), then the torso.
-    if (side)
-        p.Rect(tx + tw / 2 - 1, Places::torsoY + 1 + hunch, k.limb, 11, C(k.skin, 255, -40));
-    p.Rect(tx, Places::torsoY + hunch, tw, Places::torsoH, C(k.torso));
-    p.Rect(tx, Places::torsoY + hunch, tw, 2, C(k.torso, 255, 25));
-    p.Rect(tx, Places::torsoY + Places::torsoH - 3 + hunch, tw, 2, C(k.legs, 255, -30));
-    if (k.bones) {
-        for (int r = 0; r < 4; ++r)
-            p.Rect(tx + 2, Places::torsoY + 3 + 2 * r + hunch, tw - 4, 1, C(kInk, 160));
-        p.Rect(15, Places::torsoY + 2 + hunch, 2, Places::torsoH - 4, C(kInk, 120));
-    }
-    if (!side) {
-        p.Rect(tx - k.limb, Places::torsoY + 1 + hunch, k.limb, 12, C(k.skin, 255, -10));
-        p.Rect(tx + tw, Places::torsoY + 1 + hunch, k.limb, 12, C(k.skin, 255, -10));
-        p.Rect(tx - k.limb, Places::torsoY + 1 + hunch, k.limb, 4, C(k.torso, 255, -15));
-        p.Rect(tx + tw, Places::torsoY + 1 + hunch, k.limb, 4, C(k.torso, 255, -15));
-        if (k.hunch) {
-            // Long claws hang below the hands.
-            for (int c = 0; c < 2; ++c) {
-                p.Rect(tx - k.limb + c * 2, Places::torsoY + 13 + hunch, 1, 3, C(kWhite));
-                p.Rect(tx + tw + c * 2, Places::torsoY + 13 + hunch, 1, 3, C(kWhite));
-            }
-        }
-    } else {
-        p.Rect(tx + tw / 2 + 1, Places::torsoY + 1 + hunch, k.limb, 11, C(k.skin, 255, -10));
-    }
-    // Head.
-    p.Disc(hx, hy, Places::headR, C(k.skin));
-    if (k.hood) {
-        p.Disc(hx, hy - 1, Places::headR + 1.5f, C(k.torso, 255, -20));
-        if (view != 1)
-            p.Disc(side ? hx - 2 : hx, hy + 1, Places::headR - 2.f, C(k.skin));
-    } else if (!k.bones) {
-        // Hair over the top (and the whole back of the head from behind).
-        if (view == 1)
-            p.Disc(hx, hy, Places::headR, C(k.hair));
-        else
-            p.Rect(static_cast<int>(hx - Places::headR), static_cast<int>(hy - Places::headR),
-                static_cast<int>(2 * Places::headR), 4, C(k.hair));
-    }
-    if (view == 0) {
-        const int ey = static_cast<int>(hy) + (k.bones ? 0 : 1);
-        const int size = k.bones || k.hunch ? 3 : 2;
-        p.Rect(static_cast<int>(hx) - 4, ey - 1, size, size, C(k.eyes));
-        p.Rect(static_cast<int>(hx) + 2, ey - 1, size, size, C(k.eyes));
-        if (k.bones)
-            for (int t = 0; t < 4; ++t)
-                p.Rect(static_cast<int>(hx) - 3 + 2 * t, ey + 4, 1, 2, C(kInk, 200));
-        else
-            p.Rect(static_cast<int>(hx) - 2, ey + 3, 4, 1, C(kInk, 150));
-        if (k.tusks) {
-            p.Rect(static_cast<int>(hx) - 4, ey + 3, 2, 3, C(kWhite));
-            p.Rect(static_cast<int>(hx) + 3, ey + 3, 2, 3, C(kWhite));
-        }
-    } else if (view == 2) {
-        p.Rect(static_cast<int>(hx) - 5, static_cast<int>(hy), 2, 2, C(k.eyes));
-        if (k.tusks)
-            p.Rect(static_cast<int>(hx) - 6, static_cast<int>(hy) + 3, 2, 3, C(kWhite));
-    }
-    if (extra)
-        extra(p, view);
-    img.Outline(C(kInk, 230));
-    return img;
-}
-
-const Look& HeroLook()
-{
-    static const Look look { { 236, 188, 150 }, { 96, 62, 40 }, { 62, 96, 168 }, { 72, 62, 84 },
-        { 70, 46, 30 } };
-    return look;
-}
-
-// Enemies are tinted by their kind's colour on the rig, so their bodies are painted in light
-// tones that take the tint; the dark marks and outlines stay dark.
-SpriteImage Enemy(const std::string& kind, int view)
-{
-    Look k { { 235, 232, 225 }, { 120, 120, 120 }, { 200, 200, 196 }, { 170, 170, 166 }, { 110, 106, 100 } };
-    std::function<void(Pen&, int)> extra;
-    if (kind == "Skeleton") {
-        k.bones = true;
-        k.limb = 3;
-        k.torso = { 225, 222, 210 };
-        k.legs = { 215, 212, 200 };
-        k.eyes = { 20, 10, 10 };
-        extra = [](Pen& p, int v) {
-            if (v != 1)
-                p.Line(25, 16, 29, 34, 2, C({ 150, 150, 160 }));
-        };
-    } else if (kind == "Orc") {
-        k.tusks = true;
-        k.torsoWiden = 2;
-        k.limb = 5;
-        k.hair = { 60, 50, 40 };
-        k.torso = { 170, 150, 120 };
-        extra = [](Pen& p, int v) {
-            if (v == 1)
-                return;
-            // A heavy two-handed axe over the shoulder.
-            p.Line(27, 8, 27, 36, 2, C({ 120, 84, 50 }));
-            p.Ellipse(29, 10, 4, 5, C(kSteel));
-        };
-    } else if (kind == "Archer") {
-        k.hood = true;
-        k.limb = 3;
-        k.torso = { 185, 175, 150 };
-        extra = [](Pen& p, int v) {
-            // The quiver on the back, the bow in the hand.
-            if (v == 1)
-                p.Rect(18, 16, 4, 12, C({ 120, 80, 50 }));
-            else
-                for (int i = 0; i <= 20; ++i) {
-                    const float t = static_cast<float>(i) / 20.f;
-                    p.Disc(26 + std::sin(t * kPi) * 4, 14 + 20 * t, 1, C({ 140, 96, 56 }));
-                }
-        };
-    } else if (kind == "Shaman") {
-        k.robe = true;
-        k.hair = { 200, 200, 200 };
-        k.torso = { 210, 205, 220 };
-        extra = [](Pen& p, int v) {
-            if (v == 1)
-                return;
-            p.Line(26, 10, 26, 42, 2, C({ 130, 90, 60 }));
-            p.Glow(26, 9, 6, { 180, 120, 255 }, 220);
-            p.Disc(26, 9, 2.5f, C({ 240, 220, 255 }));
-            // Feathers in the hair.
-            p.Rect(9, 2, 2, 5, C({ 230, 60, 60 }));
-            p.Rect(12, 1, 2, 5, C({ 250, 210, 80 }));
-        };
-    } else if (kind == "Ghoul") {
-        k.hunch = true;
-        k.limb = 3;
-        k.hair = { 90, 100, 96 };
-        k.eyes = { 200, 30, 30 };
-        k.torso = { 190, 196, 190 };
-        k.legs = { 160, 166, 160 };
-    }
-    return Figure(k, view, extra);
-}
-
+// The digit at the end of a name ("battle/bolt/2").
 int ViewOf(const std::string& name)
 {
     const char last = name.empty() ? '0' : name.back();
-    return last >= '0' && last <= '3' ? last - '0' : 0;
-}
-
-SpriteImage PaintHero(const std::string& name)
-{
-    return Figure(HeroLook(), ViewOf(name));
-}
-
-SpriteImage PaintEnemy(const std::string& name)
-{
-    // "battle/enemy/<kind>/<view>"
-    const std::string rest = name.substr(std::string("battle/enemy/").size());
-    const std::string kind = rest.substr(0, rest.find('/'));
-    return Enemy(kind, ViewOf(name));
-}
-
-// ---- equipment on the rig ----
-
-// Copies a picture scaled into a rectangle of another, nearest pixel, keeping transparency.
-void Place(SpriteImage& dst, const SpriteImage& src, int x, int y, int w, int h)
-{
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            const int sx = i * src.width / w, sy = j * src.height / h;
-            const uint32_t c = src.get(sx, sy);
-            if ((c >> 24) > 0)
-                dst.Blend(x + i, y + j, c);
-        }
-}
-
-// An item's bag icon put where it is worn: the helmet on the head, armour on the chest, the
-// shield on the off-hand side, weapons in the weapon hand. The same picture serves the four
-// views, so each place reads from the front, the back and the side alike.
-SpriteImage PaintWorn(const CatalogueEntry& e)
-{
-    SpriteImage out(kFigW, kFigH);
-    SpriteImage icon = ItemArt::Paint(ItemArt::IconName(e.id));
-    if (icon.empty())
-        return out;
-    switch (e.type) {
-    case ItemCatalogue::TypeHelmet:
-        Place(out, icon, 7, 1, 18, 18);
-        break;
-    case ItemCatalogue::TypeArmor:
-        Place(out, icon, 7, 16, 18, 17);
-        break;
-    case ItemCatalogue::TypeShield:
-        Place(out, icon, 0, 19, 13, 14);
-        break;
-    default:
-        if (e.itemClass == ItemCatalogue::ClassBow)
-            Place(out, icon, 17, 12, 15, 22);
-        else
-            Place(out, icon, 18, 14, 14, 20);
-        break;
-    }
-    return out;
+    return last >= '0' && last <= '9' ? last - '0' : 0;
 }
 
 // ---- magic and missiles ----
@@ -584,35 +317,33 @@ SpriteImage PaintShadow(const std::string&)
     return img;
 }
 
-SpriteImage PaintUnitIcon(const std::string& name)
+// The ring under the boss, in the colour of its ability (0 magic, 1 physical, 2 poison, 3 none).
+SpriteImage PaintAura(const std::string& name)
 {
-    SpriteImage img(24, 24);
-    Pen p { img };
-    if (name == "hud/icon/boss") {
-        // A skull under a crown.
-        p.Disc(12, 14, 7, C(kWhite));
-        p.Rect(8, 18, 8, 4, C(kWhite));
-        p.Rect(8, 12, 3, 3, C(kInk));
-        p.Rect(13, 12, 3, 3, C(kInk));
-        p.Rect(10, 19, 1, 3, C(kInk));
-        p.Rect(13, 19, 1, 3, C(kInk));
-        p.Rect(5, 4, 14, 4, C({ 255, 190, 40 }));
-        for (int t = 0; t < 3; ++t)
-            p.Rect(5 + 6 * t, 1, 2, 3, C({ 255, 190, 40 }));
-    } else {
-        // Crossed blades: an ordinary enemy.
-        p.Line(5, 19, 19, 5, 2.5f, C(kSteel));
-        p.Line(5, 5, 19, 19, 2.5f, C(kSteel));
-        p.Line(4, 16, 8, 20, 2, C({ 150, 100, 60 }));
-        p.Line(16, 20, 20, 16, 2, C({ 150, 100, 60 }));
-    }
-    img.Outline(C(kInk, 230));
+    static const Rgb colors[4] = { { 190, 110, 255 }, { 255, 150, 50 }, { 120, 230, 80 }, { 255, 210, 80 } };
+    const int i = std::clamp(ViewOf(name), 0, 3);
+    SpriteImage img(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - 32) / 32,
+                        dy = (static_cast<float>(y) + 0.5f - 16) / 16;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d >= 1)
+                continue;
+            // A bright rim fading inwards, with a soft glow inside.
+            const float rim = std::max(0.f, 1 - std::fabs(d - 0.82f) / 0.14f);
+            const int alpha = static_cast<int>(255 * std::min(1.f, rim * 0.95f + (1 - d) * 0.35f));
+            img.at(x, y) = C(colors[i], alpha, static_cast<int>(rim * 60));
+        }
     return img;
 }
 
-const bool added = Content::Add(156, "art.battle", [] {
-    SpriteLibrary::RegisterPainter("battle/hero/", PaintHero);
-    SpriteLibrary::RegisterPainter("battle/enemy/", PaintEnemy);
+}
+
+void BattleArt::RegisterPainters()
+{
+    FigureArt::Register();
+    SpriteLibrary::RegisterPainter("battle/aura/", PaintAura);
     SpriteLibrary::RegisterPainter("battle/spell/", PaintSpell);
     SpriteLibrary::RegisterPainter("battle/bolt/", PaintBolt);
     SpriteLibrary::RegisterPainter("battle/impact/", PaintImpact);
@@ -621,13 +352,4 @@ const bool added = Content::Add(156, "art.battle", [] {
     SpriteLibrary::RegisterPainter("battle/bar/", PaintBar);
     SpriteLibrary::RegisterPainter("battle/ui/", PaintControl);
     SpriteLibrary::RegisterPainter("rig/shadow", PaintShadow);
-    SpriteLibrary::RegisterPainter("hud/icon/boss", PaintUnitIcon);
-    SpriteLibrary::RegisterPainter("hud/icon/mob", PaintUnitIcon);
-    // Every catalogue entry worn on the rig, under both names the rig may ask for.
-    for (const CatalogueEntry& e : ItemCatalogue::Main().items)
-        for (const std::string& key : { e.id, e.spriteId })
-            if (!key.empty())
-                SpriteLibrary::RegisterPainter(
-                    ItemArt::RigName(key), [e](const std::string&) { return PaintWorn(e); });
-});
 }

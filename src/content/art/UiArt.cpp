@@ -1,9 +1,8 @@
 // The look of the panels: frames, buttons, inputs and the hub's backdrop, painted in code in
 // one palette (deep slate with warm gold trim) so every panel of the game matches.
-#include "content/Content.h"
+#include "content/art/UiArt.h"
+
 #include "content/UIBuild.h"
-#include "content/Scenes.h"
-#include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
 #include "platform/Time.h"
 
@@ -13,7 +12,8 @@
 namespace {
 uint32_t Rgba(int r, int g, int b, int a = 255)
 {
-    return SpriteImage::Rgba(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
+    return SpriteImage::Rgba(
+        static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
 }
 
 // A rounded frame: fill, a one-pixel dark rim and a lighter trim inside it, and a soft top
@@ -23,8 +23,10 @@ SpriteImage Frame(int size, int radius, uint32_t fill, uint32_t trim, uint32_t r
     SpriteImage img(size, size, 0);
     auto inside = [&](int x, int y, int inset) {
         float r = static_cast<float>(radius - inset);
-        float cx = std::clamp(static_cast<float>(x) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
-        float cy = std::clamp(static_cast<float>(y) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
+        float cx = std::clamp(
+            static_cast<float>(x) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
+        float cy = std::clamp(
+            static_cast<float>(y) + 0.5f, static_cast<float>(radius), static_cast<float>(size - radius));
         float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
         return x >= inset && y >= inset && x < size - inset && y < size - inset && dx * dx + dy * dy <= r * r;
     };
@@ -59,12 +61,14 @@ SpriteImage Backdrop()
     SpriteImage img(w, h, 0);
     for (int y = 0; y < h; ++y) {
         float t = static_cast<float>(y) / h;
-        int r = static_cast<int>(24 + 30 * t), g = static_cast<int>(22 + 22 * t), b = static_cast<int>(40 + 16 * t);
+        int r = static_cast<int>(24 + 30 * t), g = static_cast<int>(22 + 22 * t),
+            b = static_cast<int>(40 + 16 * t);
         for (int x = 0; x < w; ++x) {
             int n = static_cast<int>((x * 7349 + y * 1931) % 9) - 4;
             bool brick = (y % 18 == 0) || ((x + (y / 18 % 2) * 14) % 28 == 0);
             int k = brick && y < h * 0.72 ? -10 : n;
-            img.at(x, y) = Rgba(std::clamp(r + k, 0, 255), std::clamp(g + k, 0, 255), std::clamp(b + k, 0, 255));
+            img.at(x, y)
+                = Rgba(std::clamp(r + k, 0, 255), std::clamp(g + k, 0, 255), std::clamp(b + k, 0, 255));
         }
     }
     for (int y = static_cast<int>(h * 0.72); y < h; ++y)
@@ -118,27 +122,34 @@ public:
     }
 };
 
-const bool added = Content::Add(150, "art.ui", [] {
+}
+
+void UiArt::RegisterPainters()
+{
     SpriteLibrary::RegisterPainter("ui/", PaintUi);
+}
 
-    SceneManager::AddBuilderStep(Scenes::Hub, [] {
-        GameObject* canvas = UIBuild::SceneCanvas();
-        auto* bg = UIBuild::Picture(canvas, "HubBackdrop", UIBuild::Layout::Fill(), "ui/backdrop");
-        bg->raycastTarget = false;
-        bg->gameObject()->SetAsFirstSibling();
-    });
+void UiArt::BuildHubBackdrop()
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    auto* bg = UIBuild::Picture(canvas, "HubBackdrop", UIBuild::Layout::Fill(), "ui/backdrop");
+    bg->raycastTarget = false;
+    bg->gameObject()->SetAsFirstSibling();
+}
 
-    SceneManager::AddBuilderStep(Scenes::Loading, [] {
-        GameObject* canvas = UIBuild::SceneCanvas();
-        auto* bg = UIBuild::Picture(canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
-        bg->raycastTarget = false;
-        UIBuild::Label(canvas, "Title", UIBuild::Layout::At(0, 120, 1200, 200), "<color=#FFA00D>RUNEDEEP</color>", 120);
-        UIBuild::Label(canvas, "Hint", UIBuild::Layout::At(0, -20, 1200, 60), "Loading...", 40);
-        UIBuild::Panel(canvas, "BarFrame", UIBuild::Layout::At(0, -120, 900, 48), { 1, 1, 1, 1 }, "ui/slider");
-        auto* fill = UIBuild::Picture(canvas, "BarFill", UIBuild::Layout::At(0, -120, 880, 30), "ui/white", { 0.96f, 0.63f, 0.05f, 1 });
-        fill->type = ::Image::Type::Filled;
-        fill->fillAmount = 0;
-        canvas->AddComponent<LoadingLook>()->bar = fill;
-    });
-});
+void UiArt::BuildLoadingScreen()
+{
+    GameObject* canvas = UIBuild::SceneCanvas();
+    auto* bg = UIBuild::Picture(
+        canvas, "LoadingBackdrop", UIBuild::Layout::Fill(), "ui/backdrop", { 0.5f, 0.5f, 0.6f, 1 });
+    bg->raycastTarget = false;
+    UIBuild::Label(
+        canvas, "Title", UIBuild::Layout::At(0, 120, 1200, 200), "<color=#FFA00D>RUNEDEEP</color>", 120);
+    UIBuild::Label(canvas, "Hint", UIBuild::Layout::At(0, -20, 1200, 60), "Loading...", 40);
+    UIBuild::Panel(canvas, "BarFrame", UIBuild::Layout::At(0, -120, 900, 48), { 1, 1, 1, 1 }, "ui/slider");
+    auto* fill = UIBuild::Picture(
+        canvas, "BarFill", UIBuild::Layout::At(0, -120, 880, 30), "ui/white", { 0.96f, 0.63f, 0.05f, 1 });
+    fill->type = ::Image::Type::Filled;
+    fill->fillAmount = 0;
+    canvas->AddComponent<LoadingLook>()->bar = fill;
 }

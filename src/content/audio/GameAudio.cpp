@@ -1,7 +1,5 @@
 #include "content/audio/GameAudio.h"
 
-#include "content/Content.h"
-
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -394,7 +392,6 @@ void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xff));
 }
 
-const bool added = Content::Add(110, "audio.game", [] { GameAudio::RegisterAll(); });
 }
 
 const std::vector<std::string>& GameAudio::EffectNames()

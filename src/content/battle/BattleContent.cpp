@@ -8,24 +8,25 @@
 #include "combat/SelfDestruct.h"
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "content/art/FigureAnimator.h"
 #include "content/battle/BattleData.h"
 #include "content/battle/JoystickWidget.h"
 #include "content/battle/PlayerSpawnPoint.h"
 #include "content/dungeon/DungeonContent.h"
-#include "core/GameManager.h"
 #include "core/Pointers.h"
+#include "core/Scenes.h"
+#include "core/Wiring.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JoystickActive.h"
 #include "dungeon/JstPos.h"
 #include "dungeon/PortalScript.h"
-#include "progression/ProgressionLinks.h"
+#include "flow/GameManager.h"
 
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Prefabs.h"
 #include "platform/Rendering.h"
@@ -34,24 +35,6 @@
 #include "platform/UI.h"
 
 namespace {
-const bool templates = Content::Add(155, "battle.templates", [] {
-    BattleContent::RegisterTemplates();
-    BattleContent::WireLinks();
-});
-// Before the dungeon's objects (300) so that the stage controller is there when the enemies the
-// dungeon places start, and before the equipment store (400) that equips the player.
-const bool scene = Content::Add(260, "battle.scene", [] {
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { BattleContent::BuildBattle(); });
-    SceneManager::AddBuilderStep(Scenes::Hub, [] { BattleContent::BuildHub(); });
-});
-// The potion button comes with the items' panels; the stage controller shows it on normal
-// stages only.
-const bool potion = Content::Add(460, "battle.potion", [] {
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] {
-        if (CharacterControls::instance)
-            CharacterControls::instance->healthPotionButton = GameObject::Find("BtnPotion");
-    });
-});
 
 using namespace UIBuild;
 
@@ -115,6 +98,7 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { art + "/" + std::to_string(v) };
     for (const auto& [name, clip] : data.clips)
         rig->clips[name] = { clip.first, clip.second };
+    root.AddComponent<FigureAnimator>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         if (GameObject* view = rig->ViewObject(v))
             if (auto* r = view->GetComponent<SpriteRenderer>()) {
@@ -548,19 +532,29 @@ void BattleContent::BuildBattle()
     GameObject* switcher = GameObject::Create("JoystickActive");
     switcher->AddComponent<JoystickActive>()->joystick = joystick;
     BuildAttackBar(canvas);
+    Wiring::Check("CharacterControls",
+        { { "sliderEnemyCount", controls->sliderEnemyCount }, { "textPercent", controls->textPercent },
+            { "textLvl", controls->textLvl }, { "buttonExit", controls->buttonExit },
+            { "buttonExitIcon[0]", controls->buttonExitIcon[0] },
+            { "buttonExitIcon[1]", controls->buttonExitIcon[1] },
+            { "btnExitNormal", controls->btnExitNormal }, { "btnExitArena", controls->btnExitArena },
+            { "PanelWin", controls->PanelWin }, { "PanelNextStage", controls->PanelNextStage },
+            { "textRespawnLeft", controls->textRespawnLeft }, { "btnRespawn", controls->btnRespawn },
+            { "PanelLose", controls->PanelLose }, { "exitPanel", controls->exitPanel },
+            { "TextItemsRec", controls->TextItemsRec }, { "TextGold", controls->TextGold },
+            { "TextRuneUpg", controls->TextRuneUpg }, { "TextSpare", controls->TextSpare },
+            { "PanelItemsRec", controls->PanelItemsRec } });
     controlsObject->SetActive(true);
 }
 
-void BattleContent::WireLinks()
+void BattleContent::ConnectPotionButton()
 {
-    // The skill tables and the preview text are wired by the progression content; the attack
-    // bar's two hooks are the HUD's own.
-    ProgressionLinks::refreshSlotIcons = [] {
-        if (AttackButtons::instance)
-            AttackButtons::instance->GetIcon();
-    };
-    ProgressionLinks::pulseSlots = [](int id) {
-        if (AttackButtons::instance)
-            AttackButtons::instance->LerpBG(id);
-    };
+    CharacterControls* controls = CharacterControls::instance;
+    GameObject* button = GameObject::Find("BtnPotion");
+    if (!controls || !button) {
+        Log::Error("BattleContent: the stage has no {}; the potion button is not shown",
+            controls ? "BtnPotion" : "stage controller");
+        return;
+    }
+    controls->healthPotionButton = button;
 }

@@ -27,6 +27,7 @@ public:
     static void BuildBattle();
     // The skill tables' owner in the hub, for the skill screen and the character sheet.
     static void BuildHub();
-    // Points the skill screen's attack-bar hooks at the attack bar.
-    static void WireLinks();
+    // Gives the stage controller the potion button that the items' panels built, for it to show
+    // on normal stages only.
+    static void ConnectPotionButton();
 };

@@ -1,8 +1,7 @@
 #include "content/desktop/DesktopControls.h"
 
 #include "combat/AttackButtons.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
+#include "core/Scenes.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JstPos.h"
@@ -15,11 +14,6 @@
 #include <cmath>
 
 namespace {
-const bool added = Content::Add(860, "desktop.controls", [] {
-    SceneManager::AddBuilderStep(
-        Scenes::SampleScene, [] { GameObject::Create("DesktopControls")->AddComponent<DesktopControls>(); });
-});
-
 // Joystick flag indices, in the reader's order.
 enum Flag { Left = 0, Right, Up, Down, UpLeft, DownLeft, DownRight, UpRight };
 
@@ -39,6 +33,11 @@ bool HeldOrDown(KeyCode k)
 {
     return Input::GetKey(k) || Input::GetKeyDown(k);
 }
+}
+
+void DesktopControls::Build()
+{
+    GameObject::Create("DesktopControls")->AddComponent<DesktopControls>();
 }
 
 int DesktopControls::StickSector(Vector2 stick)

@@ -20,6 +20,9 @@ public:
     // Stick deflection below which the stick is at rest.
     static constexpr float StickDeadZone = 0.35f;
 
+    // The battle's object "DesktopControls" (a builder step of "SampleScene").
+    static void Build();
+
     void Update() override;
     void OnDisable() override;
 

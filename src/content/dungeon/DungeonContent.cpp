@@ -1,16 +1,14 @@
 #include "content/dungeon/DungeonContent.h"
 
-#include "combat/CombatUnit.h"
-#include "content/Content.h"
 #include "dungeon/AnimEnv.h"
 #include "dungeon/DungeonBuilder.h"
-#include "dungeon/DungeonLinks.h"
 #include "dungeon/EnvScript.h"
 #include "dungeon/GoblinChoose.h"
 #include "dungeon/GoblinSpawn.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/Prefabs.h"
 #include "platform/Rendering.h"
@@ -25,20 +23,6 @@
 #include <set>
 
 namespace {
-const bool added = Content::Add(150, "dungeon.templates", [] {
-    DungeonContent::RegisterTemplates();
-    // The boss and the barrel enemies are told apart on their combat unit.
-    DungeonLinks::markBoss = [](GameObject& unit) {
-        if (auto* combat = unit.GetComponent<CombatUnit>())
-            combat->isBoss = true;
-    };
-    DungeonLinks::markSpawn = [](GameObject& unit) {
-        if (auto* combat = unit.GetComponent<CombatUnit>())
-            combat->isSpawn = true;
-    };
-});
-const bool staged = Content::Add(300, "dungeon.stage",
-    [] { SceneManager::AddBuilderStep("SampleScene", [] { DungeonContent::BuildStageObjects(); }); });
 
 // The look of each theme: the art names carry it ("dungeon/<look>/<part>").
 struct Look {
@@ -130,7 +114,7 @@ SpriteImage PaintObject(const std::string& what, size_t seed)
                     img.Set(x, y, SpriteImage::Rgba(60, 200, 120, 200));
             }
     } else {
-        circle(SpriteImage::Rgba(200, 60, 60), 5.5f); // placeholder enemy
+        circle(SpriteImage::Rgba(200, 60, 60), 5.5f);
     }
     return img;
 }
@@ -251,7 +235,8 @@ std::vector<std::string> DungeonContent::EnemyKinds()
 {
     auto kinds = Prefabs::Names(kEnemyPrefix);
     if (kinds.empty())
-        kinds.push_back(kPlaceholderEnemy);
+        Log::Error(
+            "DungeonContent: there are no enemy templates (\"{}...\"); the stage stays empty", kEnemyPrefix);
     return kinds;
 }
 
@@ -338,14 +323,6 @@ void DungeonContent::RegisterTemplates()
         root.AddComponent<EnvScript>(Sprites({ "dungeon/banner0" }));
     });
     Register(kGoblinObj, [](GameObject& root) { root.AddComponent<GoblinSpawn>(SceneGoblinChoose()); });
-    if (!Prefabs::Has(kPlaceholderEnemy)) {
-        Register(kPlaceholderEnemy, [](GameObject& root) {
-            root.tag = "Enemy";
-            Picture(root, "dungeon/enemy", 2);
-            root.AddComponent<Rigidbody2D>();
-            root.AddComponent<CircleCollider2D>()->radius = 0.4f;
-        });
-    }
 }
 
 StagePopulator* DungeonContent::BuildStageObjects()

@@ -25,8 +25,6 @@ public:
     static inline const std::string kGoblinObj { "Dungeon/goblinObj" };
     static inline const std::string kDecoration { "Dungeon/decoration" };
     static inline const std::string kWallDecoration { "Dungeon/wallDecoration" };
-    // Stands in for the enemy kinds until the combat templates exist.
-    static inline const std::string kPlaceholderEnemy { "Dungeon/placeholderEnemy" };
     // The combat content's portal.
     static inline const std::string kPortal { "Stage/Portal" };
     // Every template under this prefix is an enemy kind the stage may choose.
@@ -43,7 +41,7 @@ public:
     // Every tile template name, once each.
     static std::vector<std::string> TileTemplates();
 
-    // The enemy kinds found among the templates, or the placeholder when there are none.
+    // The enemy kinds found among the templates (the battle content registers them).
     static std::vector<std::string> EnemyKinds();
 
     // Adds a step to one of the templates above, run after the template's own build: other

@@ -1,22 +1,13 @@
 #include "content/hud/HitsPoolContent.h"
 
-#include "combat/HitsComponent.h"
-#include "combat/HitsPool.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/HitsComponent.h"
+#include "core/HitsPool.h"
+#include "core/Scenes.h"
 
 #include "platform/GameObject.h"
 #include "platform/Prefabs.h"
 #include "platform/SceneManager.h"
-
-namespace {
-const bool templateAdded = Content::Add(120, "hud.hits.template", [] { HitsPoolContent::RegisterTemplate(); });
-// Early among the battle's objects, so that the stage's panels are drawn over the numbers.
-const bool poolAdded = Content::Add(250, "hud.hits.pool", [] {
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { HitsPoolContent::BuildPool(); });
-});
-}
 
 void HitsPoolContent::RegisterTemplate()
 {

@@ -1,12 +1,12 @@
 #include "content/hud/HubHud.h"
 
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/audio/GameAudio.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/UIScript.h"
+#include "core/Wiring.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -78,18 +78,6 @@ std::vector<AudioClip> Tracks(const std::vector<std::string>& names)
     return out;
 }
 
-void Step(void (*build)())
-{
-    SceneManager::AddBuilderStep(Scenes::Hub, build);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, build);
-}
-
-// Sound first, so the objects built after it can play; the top bar late, so that it is drawn
-// over the hub's panels.
-const bool soundAdded = Content::Add(200, "hud.sound", [] { Step(HubHud::BuildSound); });
-const bool spritesAdded = Content::Add(200, "hud.sprites", [] { Step(HubHud::BuildSprites); });
-const bool menuAdded = Content::Add(210, "hud.menu", [] { SceneManager::AddBuilderStep(Scenes::Hub, HubHud::BuildMenu); });
-const bool topBarAdded = Content::Add(850, "hud.topbar", [] { Step(HubHud::BuildTopBar); });
 }
 
 const std::vector<HubHud::MenuButton>& HubHud::MenuButtons() { return Buttons(); }
@@ -235,13 +223,20 @@ void HubHud::BuildTopBar()
         ui->NotifImage = dot("BtnSkills");
         ui->NotifImageInventory = dot("BtnInventory");
         ui->NotifImageQuest = dot("BtnQuests");
-        if (GameObject* arena = menu ? menu->FindChild("BtnArena") : nullptr)
+        GameObject* arena = menu ? menu->FindChild("BtnArena") : nullptr;
+        if (arena)
             ui->btnArena.push_back(arena->GetComponent<Image>());
+        // The menu is built before the bar; its dots and the arena entry are found by name.
+        Wiring::Check("UIScript",
+            { { "goldText", ui->goldText }, { "gemText", ui->gemText }, { "NotifImage", ui->NotifImage },
+                { "NotifImageInventory", ui->NotifImageInventory },
+                { "NotifImageQuest", ui->NotifImageQuest }, { "btnArena", arena } });
     }
 
     // The alert line sits on its own over everything else, just below the top bar.
     ui->textAllert = UIBuild::Label(canvas, "TextAllert", Layout::Anchored(0.5f, 1, 0, -200, 1500, 90), "", 44,
         TextAnchor::MiddleCenter, { 1, 0.92f, 0.4f, 1 });
     ui->textAllert->gameObject()->transform().SetLocalScale({ 0.4f, 0.4f, 1 });
+    Wiring::Check("UIScript", { { "textAllert", ui->textAllert } });
     bar->SetActive(true);
 }

@@ -1,19 +1,15 @@
-// The saved-progress notices of the hub and the battle: the warning line in the top bar while
-// saves do not reach the device, and in the hub the panel that tells of a save file that could
-// not be read and offers the account's cloud copy. The panel has a canvas of its own over the
-// tutorial's, since a player must be able to answer it whatever else is shown.
-#include "content/Content.h"
-#include "content/Scenes.h"
+#include "content/hud/ProfileNoticeContent.h"
+
 #include "content/UIBuild.h"
-#include "core/ProfileNotice.h"
+#include "core/Scenes.h"
+#include "flow/ProfileNotice.h"
 #include "online/UIWindowAccount.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 
-namespace {
-void Build()
+void ProfileNoticeContent::Build()
 {
     using UIBuild::Layout;
     GameObject* holder = GameObject::Create("ProfileNotice");
@@ -40,6 +36,8 @@ void Build()
     if (!hub)
         return;
 
+    // A canvas of its own over the tour's, since a player must be able to answer the panel
+    // whatever else is shown.
     GameObject* canvas = GameObject::Create("ProfileNoticeCanvas");
     canvas->AddComponent<Canvas>()->sortingOrder = 20;
     canvas->AddComponent<RectTransform>()->Stretch();
@@ -66,10 +64,4 @@ void Build()
             Log::Warn("ProfileNotice: no account window in this scene to sign in with");
     };
     panel->SetActive(false);
-}
-
-const bool added = Content::Add(910, "hud.profile-notice", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, Build);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, Build);
-});
 }

@@ -1,19 +1,14 @@
 #include "content/hud/TutorialOverlay.h"
 
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/hud/TutorialFrames.h"
+#include "core/Scenes.h"
 #include "core/Tutorial.h"
 
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 
 namespace {
-const bool added = Content::Add(900, "hud.tutorial", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, [] { TutorialOverlay::Build(); });
-    SceneManager::AddBuilderStep(Scenes::SampleScene, [] { TutorialOverlay::Build(); });
-});
 }
 
 Tutorial* TutorialOverlay::Build()

@@ -1,8 +1,13 @@
 #include "content/items/ItemPanels.h"
 
 #include "content/UIBuild.h"
+#include "content/dungeon/DungeonContent.h"
 #include "content/items/ItemArt.h"
 #include "content/items/ItemDataText.h"
+#include "core/Wiring.h"
+#include "dungeon/BarrelScript.h"
+#include "dungeon/ChestScript.h"
+#include "dungeon/CoinScript.h"
 #include "dungeon/SupplyObj.h"
 #include "items/Inventory.h"
 #include "items/InventoryComponent.h"
@@ -205,8 +210,32 @@ ItemPanels::Built ItemPanels::Build()
         supply->HpCountText = UIBuild::Label(potion->gameObject(), "Count", Layout::Anchored(1, 0, -20, 18, 60, 30), "", 24);
         supply->timerText = UIBuild::Label(potion->gameObject(), "Timer", Layout::At(0, 0, 100, 60), "", 40);
         potion->onClick.AddListener([supply] { supply->SupplyHP(); });
+        Wiring::Check("SupplyObj",
+            { { "healthPotionObj", supply->healthPotionObj }, { "HPImage", supply->HPImage },
+                { "HpCountText", supply->HpCountText }, { "timerText", supply->timerText } });
     }
+    Wiring::Check("InventoryShop",
+        { { "itemPanel", shop->itemPanel }, { "textTitle", shop->textTitle }, { "textBody", shop->textBody },
+            { "textCount", shop->textCount }, { "imageItem", shop->imageItem }, { "imageBG", shop->imageBG },
+            { "buttonEquip", shop->buttonEquip }, { "buttonDisassemble", shop->buttonDisassemble },
+            { "buttonDisassembleLeg", shop->buttonDisassembleLeg }, { "tradeArea", shop->tradeArea },
+            { "helmetIcon", shop->helmetIcon }, { "armorIcon", shop->armorIcon },
+            { "shieldIcon", shop->shieldIcon }, { "weaponIcon", shop->weaponIcon } });
+    Wiring::Check("Inventory",
+        { { "content", bag->content }, { "bagScreen", bag->bagScreen }, { "overlap", bag->overlap },
+            { "overlapBG", bag->overlapBG }, { "PersEquip", bag->PersEquip },
+            { "dropParent", bag->dropParent }, { "sliderDrop", bag->sliderDrop },
+            { "textDrop", bag->textDrop } });
     built.shop = shop;
     built.bag = bag;
     return built;
+}
+
+void ItemPanels::ExtendPickups()
+{
+    DungeonContent::Extend(
+        DungeonContent::kChest, [](GameObject& root) { root.AddComponent<ChestScript>(); });
+    DungeonContent::Extend(
+        DungeonContent::kBarrel, [](GameObject& root) { root.AddComponent<BarrelScript>(); });
+    DungeonContent::Extend(DungeonContent::kCoin, [](GameObject& root) { root.AddComponent<CoinScript>(); });
 }

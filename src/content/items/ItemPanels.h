@@ -24,4 +24,6 @@ public:
     static Built Build();
     // Installs the catalogue, the registry and the art from the game data (once).
     static void InstallData();
+    // Puts the pickups' behaviours on the dungeon's chest, barrel and coin templates.
+    static void ExtendPickups();
 };

@@ -1,9 +1,9 @@
 #include "content/online/OnlineContent.h"
 
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
+#include "core/Scenes.h"
 #include "core/SoundManager.h"
+#include "core/Wiring.h"
 #include "online/HttpDataManager.h"
 #include "online/SettingsScript.h"
 #include "online/UIShopPay.h"
@@ -96,21 +96,6 @@ void CloseButton(GameObject* panel, std::function<void()> onClick)
 
 UIWindowAccount* AccountWindow() { return GameObject::FindObjectOfType<UIWindowAccount>(true); }
 
-const bool added = Content::Add(120, "online.templates", [] { OnlineContent::RegisterTemplates(); });
-const bool clientAdded = Content::Add(205, "online.client", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildClient);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, OnlineContent::BuildClient);
-});
-const bool buttonsAdded = Content::Add(700, "online.buttons", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildHubButtons);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, OnlineContent::BuildHubButtons);
-});
-const bool storeAdded = Content::Add(720, "online.store", [] { SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildWebStore); });
-const bool settingsAdded = Content::Add(740, "online.settings", [] {
-    SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildSettings);
-    SceneManager::AddBuilderStep(Scenes::SampleScene, OnlineContent::BuildSettings);
-});
-const bool accountAdded = Content::Add(760, "online.account", [] { SceneManager::AddBuilderStep(Scenes::Hub, OnlineContent::BuildAccountWindow); });
 }
 
 void OnlineContent::RegisterTemplates()
@@ -190,6 +175,12 @@ void OnlineContent::BuildAccountWindow()
         "Create account", {}, "ui/button", 28);
     window->SignGroup->SetActive(false);
     CloseButton(frame, [window] { window->CloseOnclick(); });
+    Wiring::Check("UIWindowAccount",
+        { { "panel", window->panel }, { "InputEmail", window->InputEmail },
+            { "InputPasswd", window->InputPasswd }, { "ToggleAgree", window->ToggleAgree },
+            { "SignGroup", window->SignGroup }, { "BtnSignUp", window->BtnSignUp },
+            { "BtnLogin", window->BtnLogin }, { "LoginGroup", window->LoginGroup },
+            { "BtnConfitm", window->BtnConfitm }, { "BtnCreat", window->BtnCreat } });
     panel->SetActive(false);
     holder->SetActive(true);
 }
@@ -220,6 +211,10 @@ void OnlineContent::BuildSettings()
     settings->sliderMusic->onValueChanged.AddListener([settings](float) { settings->OnChange(); });
 
     settings->txtUserEmail = UIBuild::Label(panel, "TxtUserEmail", Layout::Anchored(0.5f, 1, 0, -400, 800, 60), "No User", 32);
+    Wiring::Check("SettingsScript",
+        { { "Panel", settings->Panel }, { "sliderSound", settings->sliderSound },
+            { "soundImage", settings->soundImage }, { "sliderMusic", settings->sliderMusic },
+            { "musicImage", settings->musicImage }, { "txtUserEmail", settings->txtUserEmail } });
     UIBuild::MakeButton(panel, "BtnUpCloud", Layout::Anchored(0.5f, 0, -210, 170, 380, 90), "Save to cloud",
         [settings] { settings->BtnUpCloudOnClick(); }, "ui/button", 30);
     settings->BtnLogOut = UIBuild::MakeButton(panel, "BtnLogOut", Layout::Anchored(0.5f, 0, 210, 170, 380, 90), "Sign out",

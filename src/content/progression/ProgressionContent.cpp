@@ -2,30 +2,28 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
-#include "content/Content.h"
-#include "content/Scenes.h"
 #include "content/UIBuild.h"
 #include "content/progression/ProgressionDataText.h"
 #include "core/GameGPS.h"
+#include "core/Scenes.h"
 #include "core/SpriteCollector.h"
+#include "core/Wiring.h"
 #include "items/CharStats.h"
 #include "items/GearUpgrade.h"
 #include "items/Inventory.h"
 #include "items/InventoryShop.h"
 #include "items/ItemCatalogue.h"
-#include "items/ItemLinks.h"
 #include "items/ItemRarity.h"
 #include "items/PanelCraft.h"
 #include "items/PanelDisassemble.h"
 #include "items/PanelModifiers.h"
 #include "items/PanelNewItem.h"
+#include "items/ProgressionData.h"
 #include "online/UIWindowAccount.h"
 #include "progression/BossTypeData.h"
 #include "progression/PanelAboutBoss.h"
 #include "progression/PanelArena.h"
 #include "progression/PanelSelectDiff.h"
-#include "progression/ProgressionData.h"
-#include "progression/ProgressionLinks.h"
 #include "progression/Quests.h"
 #include "progression/SkillButtonChooseHelper.h"
 #include "progression/SkillIdSet.h"
@@ -46,6 +44,14 @@ using UIBuild::Layout;
 namespace {
 const Color Frame { 0.96f, 0.63f, 0.05f, 1 };
 const Color Mark { 0.3f, 0.9f, 0.35f, 1 };
+
+// The skill in a slot of the attack bar, 0 outside the slots.
+int SlotSkill(int slot)
+{
+    return slot >= 0 && slot < ActiveSpellManager::SlotCount
+        ? ActiveSpellManager::skillId[static_cast<size_t>(slot)]
+        : 0;
+}
 
 // The holder of a panel's component, created inactive so that the scene's values are in place
 // before the component wakes; Activate() finishes it.
@@ -125,8 +131,8 @@ public:
     void Update() override
     {
         if (icon && SpriteCollector::instance)
-            icon->sprite = SpriteCollector::At(
-                SpriteCollector::instance->skillSprite, ProgressionLinks::SkillSlot(slot), "skillSprite");
+            icon->sprite
+                = SpriteCollector::At(SpriteCollector::instance->skillSprite, SlotSkill(slot), "skillSprite");
         if (background) {
             bool waiting = SkillsPanel::instance && SkillsPanel::instance->isAppointExecute;
             float pulse = 0.75f + 0.25f * std::sin(Time::unscaledTime() * 6.f);
@@ -193,7 +199,8 @@ GearUpgrade* BuildUpgrade(GameObject* root)
     u->Panel = p;
     UIBuild::Label(p, "Title", Layout::At(0, 350, 600, 60), "Upgrade", 44);
     CloseButton(p, [] {
-        ProgressionLinks::HideBag();
+        if (Inventory* bag = Inventory::_internal)
+            bag->Hide();
         if (GearUpgrade::instance)
             GearUpgrade::instance->Close();
     });
@@ -468,100 +475,6 @@ PanelDisassemble* BuildDisassemble(GameObject* root)
     return d;
 }
 
-void Wire()
-{
-    ProgressionLinks::getEquip = [](const std::string& name, int lvl, const std::string& type,
-                                     const std::string& subtype) {
-        if (InventoryShop::_internal)
-            InventoryShop::_internal->GetEquip(name, lvl, type, subtype);
-        else
-            Log::Warn("ProgressionLinks: no equipment store in the scene to grant {} level {}", name, lvl);
-    };
-    ProgressionLinks::wonItemName = [] { return InventoryShop::nameItem; };
-    ProgressionLinks::wonItemSprite = [] { return InventoryShop::spriteItem; };
-    ProgressionLinks::showBag = [](bool isUpgrade) {
-        if (Inventory::_internal)
-            Inventory::_internal->Show(isUpgrade);
-    };
-    ProgressionLinks::hideBag = [] {
-        if (Inventory::_internal)
-            Inventory::_internal->Hide();
-    };
-    ProgressionLinks::useItem = [](const std::string& item, int count) { Inventory::UseItem(item, count); };
-    ProgressionLinks::disassemble = [] {
-        if (!InventoryShop::_internal) {
-            Log::Warn("ProgressionLinks: no equipment store in the scene to disassemble with");
-            return;
-        }
-        InventoryShop::_internal->Disassemble();
-        // The store counts the disassembly in the save store; the quest reads it from there.
-        Quests::LoadCounters();
-        Quests::curProgress[Quests::Disassemblies] = GameGPS::GetInt(
-            Quests::CounterKey(Quests::Disassemblies), Quests::curProgress[Quests::Disassemblies]);
-        Quests::RefreshNotif();
-    };
-    ProgressionLinks::openAccountWindow = [] {
-        if (auto* window = GameObject::FindObjectOfType<UIWindowAccount>(true))
-            window->OpenPanel();
-        else
-            Log::Warn("ProgressionLinks: the scene has no account window to open");
-    };
-    ProgressionLinks::levelInfo = [](int lvl) { return CombatUnit::GetDamage(lvl); };
-
-    using ASM = ActiveSpellManager;
-    auto at = [](auto& table, int i) -> auto&
-    {
-        return table[static_cast<size_t>(i)];
-    };
-    ProgressionLinks::skillSlot = [at](int k) { return at(ASM::skillId, k); };
-    ProgressionLinks::setSkillSlot = [at](int k, int id) { at(ASM::skillId, k) = id; };
-    ProgressionLinks::skillOpen = [at](int j) { return at(ASM::skillOpen, j); };
-    ProgressionLinks::skillLevel = [at](int id) { return at(ASM::lvlSpell, id); };
-    ProgressionLinks::skillName = [at](int id) { return at(ASM::nameSkill, id); };
-    ProgressionLinks::skillDescr = [at](int id) { return at(ASM::descrSkill, id); };
-    ProgressionLinks::skillNeedLvl = [at](int id) { return at(ASM::needLvlForSpell, id); };
-    ProgressionLinks::skillDamage = [at](int id) {
-        if (ASM::instance)
-            return at(ASM::instance->damageSpell, id);
-        auto powers = ASM::Powers();
-        return at(powers, id);
-    };
-    ProgressionLinks::getInfoSkill = [] {
-        if (ASM::instance)
-            ASM::instance->GetInfoSkill();
-        // The unlock schedule follows the highest level, even before the manager has started.
-        ASM::OpenSpell();
-    };
-    ProgressionLinks::mainStats = [] {
-        return std::array<float, 4> { ASM::mainDamage, ASM::mainDef, ASM::mainAgility, ASM::mainIntellect };
-    };
-    ProgressionLinks::diffDef = [] { return ASM::diffDef; };
-    ProgressionLinks::startHealth = [](GameObject* unit) {
-        if (auto* u = unit ? unit->GetComponent<CombatUnit>() : nullptr)
-            return u->StartHealth;
-        // Without a unit, the health the skill manager would give one.
-        return ASM::instance ? ASM::instance->plusHealthEquip + 100.f : 0.f;
-    };
-    ProgressionLinks::classOf = [](GameObject& unit) {
-        auto* u = unit.GetComponent<CombatUnit>();
-        return u ? static_cast<int>(u->curClass) : ItemLinks::ClassOf(&unit);
-    };
-    ProgressionLinks::equipSlotSprites = [] {
-        std::array<Sprite, 4> out {};
-        if (InventoryShop* shop = InventoryShop::_internal) {
-            Image* icons[] = { shop->helmetIcon, shop->armorIcon, shop->shieldIcon, shop->weaponIcon };
-            for (size_t i = 0; i < 4; ++i)
-                if (icons[i])
-                    out[i] = icons[i]->sprite;
-        }
-        return out;
-    };
-}
-
-const bool dataAdded = Content::Add(125, "progression.data", [] { ProgressionContent::InstallData(); });
-// After the equipment store (400), whose confirmation panel this replaces.
-const bool panelsAdded = Content::Add(450, "progression.panels",
-    [] { SceneManager::AddBuilderStep(Scenes::Hub, [] { ProgressionContent::Build(); }); });
 }
 
 void ProgressionContent::InstallData()
@@ -577,7 +490,63 @@ void ProgressionContent::InstallData()
         ProgressionData::SetMain(numbers);
     else
         Log::Error("ProgressionContent: data/progression.json does not read: {}", error);
-    Wire();
+}
+
+void ProgressionContent::Check(const Built& b)
+{
+    const PanelCraft& c = *b.craft;
+    Wiring::Check("PanelCraft",
+        { { "Panel", c.Panel }, { "textDescr", c.textDescr }, { "btnCraft", c.btnCraft },
+            { "textPrice", c.textPrice }, { "textGold", c.textGold }, { "btnLegCraft", c.btnLegCraft },
+            { "textLegPriceParts", c.textLegPriceParts }, { "textLegPriceEssence", c.textLegPriceEssence },
+            { "textGoldLeg", c.textGoldLeg }, { "textCountParts", c.textCountParts },
+            { "textCountEssence", c.textCountEssence } });
+    const GearUpgrade& u = *b.upgrade;
+    Wiring::Check("GearUpgrade",
+        { { "Panel", u.Panel }, { "iconArmor", u.iconArmor }, { "textInfo", u.textInfo },
+            { "textPrice", u.textPrice }, { "textPriceGold", u.textPriceGold },
+            { "btnUpgrade", u.btnUpgrade } });
+    const CharStats& s = *b.character;
+    Wiring::Check("CharStats",
+        { { "Panel", s.Panel }, { "helmetIcon", s.helmetIcon }, { "armorIcon", s.armorIcon },
+            { "shieldIcon", s.shieldIcon }, { "weaponIcon", s.weaponIcon }, { "textHealth", s.textHealth },
+            { "textDamage", s.textDamage }, { "textStrength", s.textStrength },
+            { "textDefense", s.textDefense }, { "textAgility", s.textAgility },
+            { "textIntelligence", s.textIntelligence }, { "textArmor", s.textArmor },
+            { "textDodge", s.textDodge } });
+    const SkillsPanel& k = *b.skills;
+    Wiring::Check("SkillsPanel",
+        { { "Panel", k.Panel }, { "buttonAppoint", k.buttonAppoint }, { "titleSkill", k.titleSkill },
+            { "descrSkill", k.descrSkill } });
+    Wiring::Check("Quests", { { "Panel", b.quests->Panel } });
+    Wiring::Check("PanelModifiers", { { "Panel", b.modifiers->Panel } });
+    const PanelSelectDiff& d = *b.stages;
+    Wiring::Check("PanelSelectDiff",
+        { { "Panel", d.Panel }, { "textInfo", d.textInfo }, { "Notif", d.Notif },
+            { "selectedRune", d.selectedRune }, { "buttonArrow[0]", d.buttonArrow[0] },
+            { "buttonArrow[1]", d.buttonArrow[1] } });
+    Wiring::Check("PanelArena", { { "Panel", b.arena->Panel }, { "txtLvl", b.arena->txtLvl } });
+    Wiring::Check(
+        "PanelAboutBoss", { { "Panel", b.aboutBoss->Panel }, { "textInfo", b.aboutBoss->textInfo } });
+    Wiring::Check("PanelNewItem",
+        { { "PanelItem", b.newItem->PanelItem }, { "imageItem", b.newItem->imageItem },
+            { "textItem", b.newItem->textItem } });
+    Wiring::Check("PanelDisassemble",
+        { { "Panel", b.disassemble->Panel }, { "imageIcon", b.disassemble->imageIcon },
+            { "buttonAccept", b.disassemble->buttonAccept } });
+}
+
+void ProgressionContent::ConnectAccountWindow()
+{
+    PanelSelectDiff* stages = PanelSelectDiff::instance;
+    if (!stages) {
+        Log::Error("ProgressionContent: the hub has no stage panel to give the account window");
+        return;
+    }
+    stages->uiWindowAccount = GameObject::FindObjectOfType<UIWindowAccount>(true);
+    if (!stages->uiWindowAccount)
+        Log::Error(
+            "ProgressionContent: the hub has no account window; the stage panel cannot ask to sign in");
 }
 
 ProgressionContent::Built ProgressionContent::Build()
@@ -599,14 +568,16 @@ ProgressionContent::Built ProgressionContent::Build()
     b.newItem = BuildNewItem(root);
     b.disassemble = BuildDisassemble(root);
 
-    b.stages->uiWindowAccount = GameObject::FindObjectOfType<UIWindowAccount>(true);
-
     // The equipment store opens this confirmation for its disassembly buttons.
     if (InventoryShop* shop = InventoryShop::_internal) {
         if (shop->PanelAskDisassemble && shop->PanelAskDisassemble != b.disassemble->Panel)
             shop->PanelAskDisassemble->SetActive(false);
         shop->PanelAskDisassemble = b.disassemble->Panel;
+    } else {
+        Log::Error(
+            "ProgressionContent: the scene has no equipment store to open the disassembly confirmation");
     }
+    Check(b);
 
     Rewire("BtnCraft", [c = b.craft] { c->OpenPanel(); });
     Rewire("BtnUpgrade", [u = b.upgrade] { u->Open(); });

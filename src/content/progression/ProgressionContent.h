@@ -37,7 +37,13 @@ public:
 
     // Builds the panels into the current scene (a builder step of "Hub").
     static Built Build();
-    // Installs the boss table and the progression numbers, and wires the progression links to
-    // the classes they stand for.
+    // Points the stage panel at the hub's account window, which the online content builds after
+    // the panels (a later builder step of "Hub").
+    static void ConnectAccountWindow();
+    // Installs the boss table and the progression numbers.
     static void InstallData();
+
+private:
+    // The references each panel cannot do without, checked once they are built.
+    static void Check(const Built& built);
 };

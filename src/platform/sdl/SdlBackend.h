@@ -3,16 +3,22 @@
 #include <memory>
 #include <string>
 
-// The desktop backend on SDL2: a resizable window, the world drawn through the main camera in
-// depth order, the UI model on top (scaled from its reference resolution), text through
-// SDL2_ttf with rich-text colours, sound through SDL2_mixer, and mouse, touch, keys and a game
-// controller fed into the engine's input.
+class SdlDrawOrder;
+class SdlRenderer;
+
+// The desktop backend on SDL2, one facade over its parts: the window, the renderer (the world
+// through the main camera in depth order, the UI model on top, from one sprite atlas), the text
+// (SDL2_ttf with rich-text colours), the sound (SDL2_mixer) and the input (mouse, touch, keys
+// and a game controller fed into the engine).
 class SdlBackend {
 public:
     struct Options {
         int width { 1280 };
         int height { 720 };
         bool vsync { true };
+        // Draws from the atlas in batches; off is the former one-texture-per-picture path,
+        // kept for the benchmark to compare against.
+        bool batched { true };
         std::string title { "Runedeep" };
     };
 
@@ -35,6 +41,10 @@ public:
     void Present();
     // Resizes the window (tests check that panels keep inside it).
     void Resize(int width, int height);
+
+    // The passes of a frame, to add one by name.
+    SdlDrawOrder& DrawOrder();
+    SdlRenderer& Renderer();
 
     struct Impl;
 

@@ -1,4 +1,4 @@
-#include "DungeonPreview.h"
+#include "tools/dungeon/DungeonPreview.h"
 
 #include "dungeon/Dungeon.h"
 

@@ -1,11 +1,11 @@
 // runedeep-dungeon: a generated dungeon for level design, as a text map, JSON or a picture.
 // The same seed and parameters always give the same output.
 
-#include "DungeonPreview.h"
+#include "core/GameState.h"
+#include "tools/dungeon/DungeonPreview.h"
 
-#include "content/Content.h"
+#include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
-#include "core/GameManager.h"
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/StagePopulator.h"
@@ -51,11 +51,11 @@ StageResult RunStage(int level, bool arena, bool beforeTutorial, uint64_t seed)
 {
     Platform::UseMemoryServices();
     ProcessState::Restart();
-    Content::Install();
+    InstallContent();
     // A fresh process starts the generator from its fixed seed; the stage is drawn from ours.
     Random::InitState(seed);
-    GameManager::lvlGeneral = level;
-    GameManager::arena = arena;
+    GameState::lvlGeneral = level;
+    GameState::arena = arena;
     Tutorial::isOverTutBattle = !beforeTutorial;
     StagePopulator* populator = DungeonContent::BuildStageObjects();
     populator->dungeonStarter();

@@ -1,9 +1,9 @@
-#include "SaveTool.h"
+#include "tools/savetool/SaveTool.h"
 
 #include "core/GameGPS.h"
 
-#include "Preferences.h"
-#include "Settings.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "SaveTool.h"
+#include "tools/savetool/SaveTool.h"
 
 #include <iostream>
 

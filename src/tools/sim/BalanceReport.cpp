@@ -1,6 +1,6 @@
-#include "BalanceReport.h"
+#include "tools/sim/BalanceReport.h"
 
-#include "core/GameManager.h"
+#include "core/GameState.h"
 #include "items/GearUpgrade.h"
 #include "items/PanelCraft.h"
 #include "items/ProbabilityArmor.h"
@@ -159,11 +159,11 @@ LevelSummary BalanceReport::Summarise(
             v /= n;
     }
     // The drop table at this level, without runes: the rarity each percent roll gives.
-    int saved = GameManager::lvlGeneral;
-    GameManager::lvlGeneral = level;
+    int saved = GameState::lvlGeneral;
+    GameState::lvlGeneral = level;
     for (int roll = 1; roll <= 100; ++roll)
         s.tableShare[static_cast<size_t>(RarityIndex(ProbabilityArmor::RarityA(roll)))] += 0.01f;
-    GameManager::lvlGeneral = saved;
+    GameState::lvlGeneral = saved;
     for (int r = 0; r < 4; ++r) {
         s.craftGold[static_cast<size_t>(r)] = PanelCraft::PriceGold(r, level);
         s.craftParts[static_cast<size_t>(r)] = PanelCraft::PriceParts(r, level);

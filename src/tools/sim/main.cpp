@@ -1,10 +1,9 @@
 // runedeep-sim: the bot plays stages at each level with a kit typical for the level and the
 // results become the balance report (report.html and report.csv); `preview` prints what the
 // stage panel shows for a level.
-#include "BalanceReport.h"
+#include "tools/sim/BalanceReport.h"
 
 #include "app/autoplay/AutoplaySession.h"
-#include "content/Content.h"
 #include "platform/CliChecks.h"
 #include "platform/Log.h"
 #include "platform/UI.h"

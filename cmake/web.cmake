@@ -1,0 +1,70 @@
+# The browser build (cmake --preset web): the engine layer and the browser services, linked
+# against the WebAssembly libraries that scripts/web-deps builds from Debian's source packages.
+# The game itself joins in a later step; for now the engine, the services and their browser
+# test are built here.
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(SQLite3 REQUIRED)
+find_package(PNG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(tomlplusplus CONFIG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(GTest CONFIG REQUIRED)
+
+# C++ exceptions are caught (the JSON and TOML parsers throw); the browser build has no threads.
+# Emscripten's libc++ has coroutines only as <experimental/coroutine> (Coroutine.h picks it),
+# which its clang calls deprecated at every coroutine.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The engine layer, less what only a desktop has: libcurl (the browser does HTTP) and the
+# Secret Service (the browser's storage holds the credentials).
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(CurlHttpClient|SecretCredentialStore)\\.cpp$")
+file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(runedeep_platform STATIC ${PLATFORM_SOURCES} ${WEB_PLATFORM_SOURCES})
+# Its headers are included with their folder ("platform/Log.h", "platform/web/WebMainLoop.h"),
+# through an include root that links to src/platform, as in the desktop build's layers.
+set(platform_root ${CMAKE_BINARY_DIR}/include/platform)
+file(MAKE_DIRECTORY ${platform_root})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/platform ${platform_root}/platform SYMBOLIC)
+target_include_directories(runedeep_platform PUBLIC ${platform_root})
+target_link_libraries(runedeep_platform PUBLIC
+  OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
+  CLI11::CLI11 SQLite::SQLite3 PNG::PNG)
+set(RUNEDEEP_WEB_JS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPlatform.js)
+target_link_options(runedeep_platform INTERFACE "--js-library=${RUNEDEEP_WEB_JS}" -lidbfs.js)
+set_property(TARGET runedeep_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${RUNEDEEP_WEB_JS})
+
+# The SDL2 libraries of the browser, for the backend and the tests.
+add_library(runedeep_web_sdl INTERFACE)
+target_link_libraries(runedeep_web_sdl INTERFACE
+  SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
+
+enable_testing()
+include(cmake/Runedeep.cmake)
+add_subdirectory(tests/web)
+
+# The engine's own unit tests, as WebAssembly under node: the host's files through node
+# (the tests read the source tree and write temporary files), and main's exit status as the
+# process's.
+# Node's own fetch would make this emscripten's loader fetch the .wasm by path, which fails.
+add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
+find_program(RUNEDEEP_NODE node REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${RUNEDEEP_NODE};--no-experimental-fetch")
+add_subdirectory(tests/support)
+file(GLOB platform_tests CONFIGURE_DEPENDS tests/platform/*.cpp)
+add_executable(test_platform ${platform_tests})
+target_link_libraries(test_platform PRIVATE runedeep_platform runedeep_testsupport
+  GTest::gtest GTest::gmock GTest::gtest_main)
+set_target_properties(test_platform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# A writer killed in a child process needs fork(), which WebAssembly has not.
+add_test(NAME test_platform
+  COMMAND test_platform --gtest_brief=1 --gtest_filter=-PreferencesTest.KilledWriterLeavesOldOrNewValue)
+set_tests_properties(test_platform PROPERTIES TIMEOUT 300)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <string>
+
+class CharacterRig;
+class CombatUnit;
+class GameObject;
+
+// Plays a figure's frames on its rig: reads what the rig is doing (idle, running, the attack
+// action, a hit reaction, dying) and names the frame of the shown view's body and of every worn
+// item for this moment. The rig keeps its own names (tests and the equipment read those); only
+// the pictures drawn change. A boss gets its own figure in its ability's colour and an aura.
+class FigureAnimator : public Component {
+public:
+    void LateUpdate() override;
+
+    // The animation and frame for a moment of a rig, as the frame names write them.
+    struct Frame {
+        std::string animation;
+        int frame { 0 };
+    };
+    Frame Current() const { return shown; }
+
+private:
+    void Track(CharacterRig& rig, float dt);
+    void Aura(int ability, float dt);
+
+    Frame shown { "idle", 0 };
+    std::string lastAction;
+    float actionTime { 0 };
+    int lastHits { 0 };
+    float hitTime { 0 };
+    float walkTime { 0 };
+    float idleTime { 0 };
+    float deathTime { 0 };
+    bool dying { false };
+    GameObject* aura { nullptr };
+    float auraTime { 0 };
+};

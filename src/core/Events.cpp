@@ -1,0 +1,64 @@
+#include "core/Events.h"
+
+#include "platform/ProcessState.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+struct Subscription {
+    // Empty for a standing subscription.
+    std::weak_ptr<Component> owner;
+    bool standing { false };
+    std::function<void(const void*)> handler;
+
+    bool Live() const
+    {
+        if (standing)
+            return true;
+        auto o = owner.lock();
+        return o && !o->destroyed();
+    }
+};
+
+struct Channel {
+    std::unordered_map<std::type_index, std::vector<Subscription>> subscriptions;
+};
+
+Channel& State()
+{
+    static Channel channel;
+    return channel;
+}
+
+// The components of the old process are gone; only the installed game's standing subscriptions
+// carry over, as the scenes do.
+const bool registered = ProcessState::Register("Events", [] {
+    for (auto& [type, list] : State().subscriptions)
+        std::erase_if(list, [](const Subscription& s) { return !s.standing; });
+});
+}
+
+void Events::Add(std::type_index type, Component* owner, Handler handler)
+{
+    Subscription s;
+    s.standing = owner == nullptr;
+    if (owner)
+        s.owner = owner->weak_from_this();
+    s.handler = std::move(handler);
+    auto& list = State().subscriptions[type];
+    std::erase_if(list, [](const Subscription& old) { return !old.Live(); });
+    list.push_back(std::move(s));
+}
+
+void Events::Dispatch(std::type_index type, const void* event)
+{
+    auto found = State().subscriptions.find(type);
+    if (found == State().subscriptions.end())
+        return;
+    // A copy: a handler may subscribe, or destroy a subscriber, while the event is delivered.
+    const std::vector<Subscription> list = found->second;
+    for (const Subscription& s : list)
+        if (s.Live())
+            s.handler(event);
+}

@@ -1,0 +1,206 @@
+#include "platform/sdl/SdlDrawOrder.h"
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+Color Dimmed(Color c, float dim)
+{
+    return { c.r * dim, c.g * dim, c.b * dim, c.a };
+}
+
+SDL_FRect ToScreen(const Canvas& canvas, const ::Rect& r)
+{
+    const float s = canvas.ScaleFactor();
+    return { r.x * s, Screen::height() - (r.y + r.height) * s, r.width * s, r.height * s };
+}
+
+void DrawImage(SdlRenderer& renderer, const SDL_FRect& dst, const ::Image& img, float dim)
+{
+    const Color c = Dimmed(img.color, dim);
+    const bool partial = img.type == ::Image::Type::Filled && img.fillAmount < 1;
+    const float fill = Mathf::Clamp01(img.fillAmount);
+    SDL_FRect d = dst;
+    if (partial)
+        d.w = dst.w * fill;
+    if (img.sprite.empty()) {
+        renderer.Fill(d, c);
+        return;
+    }
+    if (!partial) {
+        renderer.Picture(img.sprite.name, d, c);
+        return;
+    }
+    auto art = SpriteLibrary::Get(img.sprite.name);
+    const SDL_Rect src { 0, 0, std::max(1, static_cast<int>(static_cast<float>(art->width) * fill)),
+        art->height };
+    renderer.Picture(img.sprite.name, d, c, 0, false, false, &src);
+}
+
+void DrawWidget(
+    SdlRenderer& renderer, SdlText& text, GameObject* o, const Canvas& canvas, GameObject* pressed)
+{
+    if (!o->activeInHierarchy())
+        return;
+    if (auto* rt = o->GetComponent<RectTransform>()) {
+        const SDL_FRect box = ToScreen(canvas, rt->CanvasRect());
+        auto* sel = o->GetComponent<Selectable>();
+        float dim = 1.f;
+        if (sel && !sel->interactable)
+            dim = 0.55f;
+        else if (sel && pressed == o)
+            dim = 0.75f;
+        if (auto* img = o->GetComponent<::Image>(); img && img->isActiveAndEnabled())
+            DrawImage(renderer, box, *img, dim);
+        if (auto* slider = o->GetComponent<::Slider>()) {
+            const float range = slider->maxValue - slider->minValue;
+            const float t = range != 0 ? (slider->value() - slider->minValue) / range : 0;
+            renderer.Fill(
+                { box.x, box.y + box.h * 0.35f, box.w * t, box.h * 0.3f }, { 90 / 255.f, 170 / 255.f, 1, 1 });
+            renderer.Fill({ box.x + box.w * t - box.h / 2, box.y, box.h, box.h },
+                { 235 / 255.f, 235 / 255.f, 240 / 255.f, 1 });
+        }
+        if (auto* toggle = o->GetComponent<::Toggle>()) {
+            const SDL_FRect mark { box.x + box.w - box.h * 0.9f, box.y + box.h * 0.1f, box.h * 0.8f,
+                box.h * 0.8f };
+            renderer.Fill(mark, { 30 / 255.f, 30 / 255.f, 36 / 255.f, 1 });
+            if (toggle->isOn)
+                renderer.Fill(
+                    { mark.x + mark.w * 0.2f, mark.y + mark.h * 0.2f, mark.w * 0.6f, mark.h * 0.6f },
+                    { 90 / 255.f, 220 / 255.f, 120 / 255.f, 1 });
+        }
+        if (auto* field = o->GetComponent<::InputField>()) {
+            const bool empty = field->text().empty();
+            std::string shown = empty ? field->placeholder : field->DisplayText();
+            if (field->focused && static_cast<int>(SDL_GetTicks() / 500) % 2 == 0)
+                shown += "|";
+            SdlText::Style style;
+            style.fontSize = 30;
+            style.align = TextAnchor::MiddleLeft;
+            style.color = empty ? Color { 0.6f, 0.6f, 0.65f, 1 } : Color::White();
+            style.rich = false;
+            style.face = Text::Face::Body;
+            text.Draw({ box.x + 12, box.y, box.w - 24, box.h }, shown, style, canvas.ScaleFactor());
+        }
+        if (auto* t = o->GetComponent<::Text>(); t && t->isActiveAndEnabled()) {
+            SdlText::Style style { t->fontSize, t->bold, t->alignment, t->color, t->richText, t->face };
+            text.Draw(box, t->text, style, canvas.ScaleFactor());
+        }
+    }
+    for (auto* child : o->children())
+        if (!child->GetComponent<Canvas>())
+            DrawWidget(renderer, text, child, canvas, pressed);
+}
+}
+
+SdlDrawOrder::SdlDrawOrder()
+{
+    Add("world", &SdlDrawOrder::DrawWorld);
+    Add("ui", &SdlDrawOrder::DrawUi);
+}
+
+void SdlDrawOrder::Add(const std::string& name, Pass pass)
+{
+    passes.emplace_back(name, std::move(pass));
+}
+
+bool SdlDrawOrder::Insert(const std::string& at, int shift, const std::string& name, Pass pass)
+{
+    auto it = std::find_if(passes.begin(), passes.end(), [&](const auto& p) { return p.first == at; });
+    if (it == passes.end()) {
+        Log::Warn("SdlDrawOrder: no pass \"{}\" to put \"{}\" beside", at, name);
+        return false;
+    }
+    passes.insert(it + shift, { name, std::move(pass) });
+    return true;
+}
+
+bool SdlDrawOrder::InsertBefore(const std::string& before, const std::string& name, Pass pass)
+{
+    return Insert(before, 0, name, std::move(pass));
+}
+
+bool SdlDrawOrder::InsertAfter(const std::string& after, const std::string& name, Pass pass)
+{
+    return Insert(after, 1, name, std::move(pass));
+}
+
+std::vector<std::string> SdlDrawOrder::Names() const
+{
+    std::vector<std::string> out;
+    for (const auto& p : passes)
+        out.push_back(p.first);
+    return out;
+}
+
+void SdlDrawOrder::Run(SdlRenderer& renderer, SdlText& text) const
+{
+    for (const auto& p : passes)
+        p.second(renderer, text);
+}
+
+void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
+{
+    Camera* cam = Camera::main();
+    if (!cam)
+        return;
+    const ::Rect view = cam->ViewRect();
+    struct Item {
+        SpriteRenderer* r;
+        Vector3 pos;
+    };
+    std::vector<Item> items;
+    for (auto* r : GameObject::FindObjectsOfType<SpriteRenderer>()) {
+        if (!r->isActiveAndEnabled() || r->sprite.empty() || r->color.a <= 0)
+            continue;
+        const Vector3 p = r->transform().position();
+        const Vector3 s = r->transform().lossyScale();
+        const float hw = std::fabs(r->size.x * s.x) / 2, hh = std::fabs(r->size.y * s.y) / 2;
+        if (p.x + hw < view.x || p.x - hw > view.x + view.width || p.y + hh < view.y
+            || p.y - hh > view.y + view.height)
+            continue;
+        items.push_back({ r, p });
+    }
+    // Larger depth is further away: drawn first; then sorting order, then lower on the screen
+    // in front.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& c) {
+        if (a.pos.z != c.pos.z)
+            return a.pos.z > c.pos.z;
+        if (a.r->sortingOrder != c.r->sortingOrder)
+            return a.r->sortingOrder < c.r->sortingOrder;
+        return a.pos.y > c.pos.y;
+    });
+    const float ppu = static_cast<float>(Screen::height()) / (2.f * cam->orthographicSize);
+    for (const Item& it : items) {
+        const Vector3 s = it.r->transform().lossyScale();
+        const float w = std::fabs(it.r->size.x * s.x) * ppu, h = std::fabs(it.r->size.y * s.y) * ppu;
+        const Vector3 sp = cam->WorldToScreenPoint(it.pos);
+        const SDL_FRect dst { sp.x - w / 2, static_cast<float>(Screen::height()) - sp.y - h / 2, w, h };
+        renderer.Picture(
+            it.r->sprite.name, dst, it.r->color, -it.r->transform().rotation(), it.r->flipX, it.r->flipY);
+    }
+}
+
+void SdlDrawOrder::DrawUi(SdlRenderer& renderer, SdlText& text)
+{
+    auto canvases = GameObject::FindObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+        [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    GameObject* pressed = nullptr;
+    if (Input::GetMouseButton(0))
+        pressed = EventSystem::Raycast(Input::mousePosition());
+    for (GameObject* p = pressed; p; p = p->parent())
+        if (p->GetComponent<Selectable>()) {
+            pressed = p;
+            break;
+        }
+    for (auto* c : canvases)
+        if (c->isActiveAndEnabled())
+            DrawWidget(renderer, text, c->gameObject(), *c, pressed);
+}

@@ -1,0 +1,236 @@
+// The game's pictures: every name the scenes and the figures ask for has art (no plain
+// fallback tile), every skill and every item kind has an icon of its own, and the embedded copy
+// of data/art matches the files.
+#include "EngineTest.h"
+
+#include "content/InstallContent.h"
+#include "content/art/ArtDataText.h"
+#include "content/art/FigureArt.h"
+#include "content/art/IconArt.h"
+#include "core/Tutorial.h"
+#include "items/ItemCatalogue.h"
+
+#include "platform/GameObject.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/SpriteLibrary.h"
+#include "platform/UI.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+class ArtTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        InstallContent();
+    }
+    // The names asked for that had no art, beyond those before.
+    static std::vector<std::string> NewlyMissing(const std::set<std::string>& before)
+    {
+        std::vector<std::string> out;
+        for (const std::string& n : SpriteLibrary::Missing())
+            if (!before.count(n))
+                out.push_back(n);
+        return out;
+    }
+    static std::set<std::string> MissingNow()
+    {
+        const auto m = SpriteLibrary::Missing();
+        return { m.begin(), m.end() };
+    }
+    // Every sprite named by an image or a sprite renderer of the scene, shown or not.
+    static std::set<std::string> SceneSprites()
+    {
+        std::set<std::string> names;
+        for (auto* i : GameObject::FindObjectsOfType<Image>(true))
+            if (!i->sprite.empty())
+                names.insert(i->sprite.name);
+        for (auto* r : GameObject::FindObjectsOfType<SpriteRenderer>(true))
+            if (!r->sprite.empty())
+                names.insert(r->sprite.name);
+        return names;
+    }
+};
+
+std::string FrameName(const std::string& base, int view, const FigureArt::Animation& a, int frame)
+{
+    return base + "/" + std::to_string(view) + "/" + a.name + "/" + std::to_string(frame);
+}
+
+TEST_F(ArtTest, EverySceneAndFigurePictureHasArt)
+{
+    EXPECT_EQ(FigureArt::Problems(), std::vector<std::string> {});
+    const auto before = MissingNow();
+    std::set<std::string> names;
+    Tutorial::isOverTutBattle = true;
+    for (const char* scene : { "Hub", "SampleScene" }) {
+        SceneManager::LoadSceneImmediate(scene);
+        Tick(30);
+        const auto seen = SceneSprites();
+        names.insert(seen.begin(), seen.end());
+    }
+    // Every frame a figure can show, and every worn item in every frame.
+    std::vector<std::string> bases = { "battle/hero" };
+    for (const char* kind : { "Skeleton", "Orc", "Archer", "Shaman", "Ghoul" })
+        bases.push_back(std::string("battle/enemy/") + kind);
+    for (int ability = 0; ability < 4; ++ability)
+        bases.push_back("battle/boss/" + std::to_string(ability));
+    for (const CatalogueEntry& e : ItemCatalogue::Main().items) {
+        names.insert("items/icon/" + e.id);
+        for (const std::string& key : { e.id, e.spriteId })
+            bases.push_back("items/rig/" + key);
+    }
+    ASSERT_FALSE(FigureArt::Animations().empty());
+    for (const std::string& base : bases)
+        for (int view = 0; view < 4; ++view)
+            for (const auto& a : FigureArt::Animations())
+                for (int f = 0; f < a.frames; ++f)
+                    names.insert(FrameName(base, view, a, f));
+    for (const std::string& n : IconArt::SpriteNames())
+        names.insert(n);
+    for (const std::string& n : names)
+        EXPECT_FALSE(SpriteLibrary::Get(n)->empty()) << n;
+    EXPECT_EQ(NewlyMissing(before), std::vector<std::string> {}) << "drawn as plain tiles";
+}
+
+TEST_F(ArtTest, EverySkillAndItemKindHasItsOwnIcon)
+{
+    // The eleven skills, by id, and the two basic attacks.
+    std::vector<std::string> names;
+    for (int id = 0; id <= 10; ++id)
+        names.push_back("hud/skill/" + std::to_string(id));
+    names.push_back("hud/attack/warrior");
+    names.push_back("hud/attack/archer");
+    // One catalogue entry of every kind and variant, and the potion.
+    std::map<std::string, std::string> kinds;
+    for (const CatalogueEntry& e : ItemCatalogue::Main().items) {
+        const std::string kind
+            = std::to_string(e.type) + "/" + std::to_string(e.itemClass) + "/" + e.id.back();
+        kinds.emplace(kind, "items/icon/" + e.id);
+    }
+    EXPECT_EQ(kinds.size(), 10u) << "helmet, armour, shield, sword and bow, two variants each";
+    for (const auto& [kind, name] : kinds)
+        names.push_back(name);
+    names.push_back("items/icon/HealthPotion");
+    const auto before = MissingNow();
+    std::map<std::vector<uint32_t>, std::string> seen;
+    for (const std::string& n : names) {
+        auto img = SpriteLibrary::Get(n);
+        ASSERT_FALSE(img->empty()) << n;
+        // An icon is a picture: mostly see-through around a glyph, not a filled square.
+        size_t opaque = 0;
+        for (uint32_t p : img->pixels)
+            opaque += (p >> 24) > 128 ? 1 : 0;
+        EXPECT_GT(opaque, img->pixels.size() / 12) << n;
+        EXPECT_LT(opaque, img->pixels.size() * 9 / 10) << n;
+        auto [it, fresh] = seen.emplace(img->pixels, n);
+        EXPECT_TRUE(fresh) << n << " looks the same as " << it->second;
+    }
+    EXPECT_EQ(NewlyMissing(before), std::vector<std::string> {});
+}
+
+TEST_F(ArtTest, TheIconListNamesOnlyVendoredIconsWithTheirLicence)
+{
+    for (const std::string& n : IconArt::SpriteNames())
+        EXPECT_FALSE(SpriteLibrary::Get(n)->empty()) << n;
+    EXPECT_NE(ArtDataText::Find("icons/LICENSE.md").find("CC BY 3.0"), std::string_view::npos);
+    // A name the list does not give falls back, and says so.
+    const auto before = MissingNow();
+    SpriteLibrary::Get("icon/no-such-icon");
+    EXPECT_EQ(NewlyMissing(before), std::vector<std::string> { "icon/no-such-icon" });
+}
+
+TEST_F(ArtTest, TheEmbeddedArtMatchesDataArt)
+{
+    const fs::path art = fs::path(SourceDir()) / "data" / "art";
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(art)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".svg" || ext == ".json" || ext == ".txt" || ext == ".md"))
+            files.insert(fs::relative(entry.path(), art).generic_string());
+    }
+    std::set<std::string> embedded;
+    for (const auto& f : ArtDataText::Files()) {
+        embedded.insert(std::string(f.path));
+        std::ifstream in(art / std::string(f.path), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), f.text) << f.path << " changed: run src/content/art/embed_art_data.py";
+    }
+    EXPECT_EQ(embedded, files) << "run src/content/art/embed_art_data.py";
+}
+
+// Not a check: with RUNEDEEP_ART_SHEET=FILE.png it writes every figure in its views and
+// animations side by side, for a designer to look at.
+TEST_F(ArtTest, ArtSheetOnRequest)
+{
+    const char* path = std::getenv("RUNEDEEP_ART_SHEET");
+    if (!path)
+        GTEST_SKIP() << "set RUNEDEEP_ART_SHEET to write the sheet";
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> bases
+        = { "battle/hero", "battle/enemy/Skeleton", "battle/enemy/Orc", "battle/enemy/Archer",
+              "battle/enemy/Shaman", "battle/enemy/Ghoul", "battle/boss/0", "battle/boss/2" };
+    for (const std::string& base : bases)
+        for (int view : { 0, 1, 2 }) {
+            std::vector<std::string> row;
+            for (const auto& a : FigureArt::Animations())
+                for (int f = 0; f < a.frames; ++f)
+                    row.push_back(FrameName(base, view, a, f));
+            rows.push_back(row);
+        }
+    const std::vector<std::string> gear = { "items/rig/Helmet.Epic2", "items/rig/HelmetEpic2",
+        "items/rig/ArmorLegendary2", "items/rig/Shield.Rare2", "items/rig/Sword.Legendary1" };
+    const int scale = 3, cw = FigureArt::Width * scale + 4, ch = FigureArt::Height * scale + 4;
+    size_t cols = 0;
+    for (const auto& r : rows)
+        cols = std::max(cols, r.size());
+    SpriteImage sheet(static_cast<int>(cols) * cw, static_cast<int>(rows.size() + 3) * ch,
+        SpriteImage::Rgba(120, 110, 100));
+    auto put = [&](const SpriteImage& img, int cx, int cy) {
+        for (int y = 0; y < img.height * scale; ++y)
+            for (int x = 0; x < img.width * scale; ++x)
+                sheet.Blend(cx * cw + 2 + x, cy * ch + 2 + y, img.get(x / scale, y / scale));
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            put(*SpriteLibrary::Get(rows[r][c]), static_cast<int>(c), static_cast<int>(r));
+    // The hero dressed, in three views and a few frames.
+    int c = 0;
+    for (int view : { 0, 1, 2 })
+        for (const char* a : { "idle/0", "walk/0", "slash1h/0", "slash1h/1", "shotbow/1" }) {
+            const std::string frame = "/" + std::to_string(view) + "/" + a;
+            SpriteImage dressed = *SpriteLibrary::Get("battle/hero" + frame);
+            for (const std::string& g : gear) {
+                const auto layer = SpriteLibrary::Get(g + frame);
+                for (int y = 0; y < dressed.height; ++y)
+                    for (int x = 0; x < dressed.width; ++x)
+                        dressed.Blend(x, y, layer->get(x, y));
+            }
+            put(dressed, c++, static_cast<int>(rows.size()));
+        }
+    c = 0;
+    for (const char* n : { "hud/skill/0", "hud/skill/1", "hud/skill/2", "hud/skill/3", "hud/skill/4",
+             "hud/skill/5", "hud/skill/6", "hud/skill/7", "hud/skill/8", "hud/skill/9", "hud/skill/10",
+             "items/icon/SwordEpic1", "items/icon/BowRare2", "hud/icon/gold", "hud/icon/gems",
+             "hud/icon/spareParts", "hud/icon/essence" }) {
+        const auto img = SpriteLibrary::Get(n);
+        for (int y = 0; y < ch * 2 - 4 && y < img->height; ++y)
+            for (int x = 0; x < img->width; ++x)
+                sheet.Blend(c * (IconArt::Size + 4) + x, (static_cast<int>(rows.size()) + 1) * ch + y,
+                    img->get(x, y));
+        ++c;
+    }
+    EXPECT_TRUE(SpriteLibrary::WritePng(sheet, path));
+}
+}

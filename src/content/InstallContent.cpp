@@ -16,6 +16,7 @@
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
 #include "content/hud/HubHud.h"
+#include "content/hud/ProfileNoticeContent.h"
 #include "content/hud/HudArt.h"
 #include "content/hud/TutorialOverlay.h"
 #include "content/items/ItemPanels.h"
@@ -99,6 +100,8 @@ void InstallContent()
             HubHud::BuildTopBar,
             SceneLayering::LayerHub,
             TutorialOverlay::Build,
+            // Over the tour: a player must be able to answer it whatever else is shown.
+            ProfileNoticeContent::Build,
         });
     Scene(Scenes::SampleScene,
         {
@@ -121,6 +124,7 @@ void InstallContent()
             DesktopControls::Build,
             SceneLayering::LayerBattle,
             TutorialOverlay::Build,
+            ProfileNoticeContent::Build,
         });
     Scene(Scenes::Init, { ItemPanels::Build });
 }

@@ -165,6 +165,7 @@ void Dungeon::PlaceRooms()
                 room->x = anchor->x;
                 room->y = anchor->y + anchor->h + gap;
                 break;
+            case kLabelDown:
             default:
                 room->x = anchor->x;
                 room->y = anchor->y - room->h - gap;

@@ -31,8 +31,6 @@ constexpr int JoystickFinger = 1;
 constexpr float StrikeReach = 1.3f;
 // Closer than this to a loot object or the portal counts as being on it.
 constexpr float OnTop = 0.25f;
-// The way is planned again at most this often, or when the goal changes cell.
-constexpr float ReplanSeconds = 0.25f;
 // Seconds between presses of the basic attack and of a skill: a thumb has its own pace.
 constexpr float AttackGap = 0.12f;
 constexpr float SkillGap = 0.5f;

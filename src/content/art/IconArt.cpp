@@ -195,9 +195,10 @@ std::string IconArt::ItemIcon(const std::string& look)
 
 void IconArt::Register()
 {
-    for (const auto& [name, e] : List().sprites)
+    // The entry is copied into the painter by name: clang 14 cannot capture a structured binding.
+    for (const auto& [name, entry] : List().sprites)
         SpriteLibrary::RegisterPainter(
-            name, [e](const std::string&) { return Draw(e.icon, e.color, e.style); });
+            name, [e = entry](const std::string&) { return Draw(e.icon, e.color, e.style); });
     SpriteLibrary::RegisterPainter("icon/", [](const std::string& name) {
         size_t at = 0;
         const std::string hex = Hex(name, at);

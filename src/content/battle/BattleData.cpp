@@ -2,6 +2,7 @@
 
 #include "content/battle/BattleDataText.h"
 
+#include "platform/CharacterRig.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -169,6 +170,12 @@ bool BattleData::FromJson(std::string_view text, BattleData& out, std::string& e
     }
     out = std::move(d);
     return true;
+}
+
+void BattleData::ApplyClips(CharacterRig& rig) const
+{
+    for (const auto& [name, clip] : clips)
+        rig.clips[name] = { clip.first, clip.second };
 }
 
 const BattleData& BattleData::Main()

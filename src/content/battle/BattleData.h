@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class CharacterRig;
+
 // The battle numbers of data/battle.json: the player and camera settings, clip timings, the
 // enemy kinds and the spell templates' triggers. Every field has the game's default, so a
 // missing key keeps it; a key of the wrong kind is an error that names the file and the key.
@@ -41,6 +43,9 @@ struct BattleData {
     std::vector<Enemy> enemies;
     std::map<std::string, Spell> spells;
     std::vector<float> bolts { 0.3f, 0.35f, 0.4f };
+
+    // Gives a rig the clip timings: the one place the game's rigs get them from.
+    void ApplyClips(CharacterRig& rig) const;
 
     // Parses the text of data/battle.json into `out`; false with a message naming the key when
     // the text does not read. `out` is left as it was on failure.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <numeric>
 
 namespace {
 using Need = JsonFields::Need;
@@ -155,36 +154,36 @@ const std::string& SkillTable::ClassText::First() const
     return it != byClass.end() ? it->second : byClass.begin()->second;
 }
 
+namespace {
+// One column of the table: a value of every skill, by id.
+template <typename F>
+auto Column(const std::array<SkillTable::Skill, SkillTable::SkillCount>& skills, F value)
+{
+    std::array<std::decay_t<decltype(value(skills[0]))>, SkillTable::SkillCount> out {};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = value(skills[i]);
+    return out;
+}
+}
+
 std::array<std::string, SkillTable::SkillCount> SkillTable::Names() const
 {
-    std::array<std::string, SkillCount> out;
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = skills[i].name.First();
-    return out;
+    return Column(skills, [](const Skill& s) { return s.name.First(); });
 }
 
 std::array<float, SkillTable::SkillCount> SkillTable::Cooldowns() const
 {
-    std::array<float, SkillCount> out {};
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = skills[i].cooldown;
-    return out;
+    return Column(skills, [](const Skill& s) { return s.cooldown; });
 }
 
 std::array<float, SkillTable::SkillCount> SkillTable::BasePowers() const
 {
-    std::array<float, SkillCount> out {};
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = skills[i].power;
-    return out;
+    return Column(skills, [](const Skill& s) { return s.power; });
 }
 
 std::array<int, SkillTable::SkillCount> SkillTable::NeedLevels() const
 {
-    std::array<int, SkillCount> out {};
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = skills[i].needLevel;
-    return out;
+    return Column(skills, [](const Skill& s) { return s.needLevel; });
 }
 
 namespace {

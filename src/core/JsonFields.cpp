@@ -224,64 +224,55 @@ template <typename T> bool JsonFields::ReadAt(const Node& at, T& out, const Rang
     return true;
 }
 
-namespace {
-// An optional key that is absent keeps the target; everything else goes to the value's reader.
-template <typename T, typename ReadFn>
-bool ReadKey(JsonFields& r, const JsonFields::Node& node, JsonFields::Need need, T& out, ReadFn read)
+template <typename T>
+bool JsonFields::ReadKey(const Node& object, const char* key, T& out, Need need, const Range* range)
 {
     // Absent: a required key has been noted missing; an optional one, or any key of an absent
     // optional section, keeps the target.
+    const Node node = Find(object, key, need);
     if (!node)
-        return r.ok();
-    if (!read(node, out))
+        return ok();
+    if (!ReadAt(node, out, range))
         return false;
     if constexpr (std::is_same_v<T, std::string>)
-        if (need == JsonFields::Need::NonEmpty && out.empty())
-            return r.Fail(node, "must not be empty");
+        if (need == Need::NonEmpty && out.empty())
+            return Fail(node, "must not be empty");
     return true;
-}
 }
 
 bool JsonFields::Read(const Node& object, const char* key, int& out, Need need)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this](const Node& n, int& v) { return ReadAt(n, v, nullptr); });
+    return ReadKey(object, key, out, need, nullptr);
 }
 
 bool JsonFields::Read(const Node& object, const char* key, int& out, Need need, Range range)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this, &range](const Node& n, int& v) { return ReadAt(n, v, &range); });
+    return ReadKey(object, key, out, need, &range);
 }
 
 bool JsonFields::Read(const Node& object, const char* key, float& out, Need need)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this](const Node& n, float& v) { return ReadAt(n, v, nullptr); });
+    return ReadKey(object, key, out, need, nullptr);
 }
 
 bool JsonFields::Read(const Node& object, const char* key, float& out, Need need, Range range)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this, &range](const Node& n, float& v) { return ReadAt(n, v, &range); });
+    return ReadKey(object, key, out, need, &range);
 }
 
 bool JsonFields::Read(const Node& object, const char* key, bool& out, Need need)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this](const Node& n, bool& v) { return ReadAt(n, v, nullptr); });
+    return ReadKey(object, key, out, need, nullptr);
 }
 
 bool JsonFields::Read(const Node& object, const char* key, std::string& out, Need need)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this](const Node& n, std::string& v) { return ReadAt(n, v, nullptr); });
+    return ReadKey(object, key, out, need, nullptr);
 }
 
 bool JsonFields::Read(const Node& object, const char* key, Vector2& out, Need need)
 {
-    return ReadKey(*this, Find(object, key, need), need, out,
-        [this](const Node& n, Vector2& v) { return ReadAt(n, v, nullptr); });
+    return ReadKey(object, key, out, need, nullptr);
 }
 
 bool JsonFields::Value(const Node& at, int& out)

@@ -101,6 +101,8 @@ public:
 
 private:
     template <typename T> bool ReadAt(const Node& at, T& out, const Range* range);
+    template <typename T>
+    bool ReadKey(const Node& object, const char* key, T& out, Need need, const Range* range);
 
     std::string fileName;
     Json root;

@@ -88,7 +88,7 @@ void CharacterControls::Start()
 {
     CombatUnit* player = Player();
     if (player && player->AnimationManager)
-        player->AnimationManager->SetState(CombatUnit::StateIdle);
+        player->AnimationManager->SetState(RigState::Idle);
     if (textLvl)
         textLvl->text = GameState::arena ? "Arena Level " + std::to_string(GameState::curLvlArena)
                                          : "Level " + std::to_string(GameState::lvlGeneral);
@@ -161,12 +161,12 @@ void CharacterControls::Update()
         if (sum.magnitude() <= 0.00001f) {
             if (_moving) {
                 if (rig)
-                    rig->SetState(CombatUnit::StateIdle);
+                    rig->SetState(RigState::Idle);
                 _moving = false;
             }
         } else {
             if (rig)
-                rig->SetState(CombatUnit::StateRun);
+                rig->SetState(RigState::Run);
             const Vector2 step = sum.normalized() * static_cast<float>(MovementSpeed) * Time::deltaTime();
             player->transform().Translate(Vector3 { step.x, step.y, 0 });
             _moving = true;

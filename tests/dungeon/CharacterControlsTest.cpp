@@ -135,10 +135,10 @@ TEST_F(CharacterControlsTest, JoystickBetweenUpAndUpLeftMovesAlongMinusOneTwo)
     EXPECT_NEAR(moved.y, dir.y * 5 * 0.1f, 1e-4f);
     EXPECT_EQ(moved.z, 0);
     EXPECT_EQ(player->Direction, (Vector2 { -1, 0 }));
-    EXPECT_EQ(player->AnimationManager->state(), CombatUnit::StateRun);
+    EXPECT_EQ(player->AnimationManager->state(), RigState::Run);
     jst->Clear();
     Tick(1);
-    EXPECT_EQ(player->AnimationManager->state(), CombatUnit::StateIdle);
+    EXPECT_EQ(player->AnimationManager->state(), RigState::Idle);
     EXPECT_EQ(player->Direction, (Vector2 { -1, 0 }));
 }
 

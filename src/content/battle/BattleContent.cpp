@@ -97,8 +97,7 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
     auto* rig = root.AddComponent<CharacterRig>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { art + "/" + std::to_string(v) };
-    for (const auto& [name, clip] : data.clips)
-        rig->clips[name] = { clip.first, clip.second };
+    data.ApplyClips(*rig);
     root.AddComponent<FigureAnimator>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         if (GameObject* view = rig->ViewObject(v))

@@ -353,13 +353,13 @@ void ActiveSpellManager::UseSpell(int id)
     switch (id) {
     case 0:
         if (warrior) {
-            SoundManager::_PlaySound(4);
+            SoundManager::_PlaySound(SoundId::SwordShot);
             if (!contacts.empty()) {
                 contacts.front()->TakeDamage(P, 0);
                 impact(contacts.front());
             }
         } else if (archer) {
-            SoundManager::_PlaySound(3);
+            SoundManager::_PlaySound(SoundId::BowShot);
             ShootArrow(origin, false, 0);
         }
         break;
@@ -458,7 +458,7 @@ void ActiveSpellManager::DefaultAttackEnemy(CombatUnit* curEnemy, int id)
     if (!curEnemy)
         return;
     curEnemy->Timer = curEnemy->CD;
-    SoundManager::_PlaySound(6);
+    SoundManager::_PlaySound(SoundId::EnemySwoosh);
     CharacterRig* rig = curEnemy->AnimationManager;
     if (!rig)
         return;
@@ -475,7 +475,7 @@ void ActiveSpellManager::UseSpellEnemy(int id, CombatUnit* curEnemy)
         return;
     if (id == 0) {
         if (CombatUnit* target = curEnemy->Enemy.get()) {
-            SoundManager::_PlaySound(11);
+            SoundManager::_PlaySound(SoundId::EnemyHit);
             target->TakeDamage(curEnemy->damage, 0);
         }
     } else if (id == 1) {

@@ -30,11 +30,6 @@ CharacterControls::Statics CharacterControls::statics;
 const bool CharacterControls::resetRegistered
     = ProcessState::Register("CharacterControls", [] { statics = {}; });
 
-namespace {
-constexpr int LostBattleSound = 9;
-
-}
-
 void CharacterControls::Awake()
 {
     instance = this;
@@ -242,7 +237,7 @@ void CharacterControls::GetPanelLose(bool show)
         textRespawnLeft->text = "Respawns left: " + std::to_string(left);
     if (btnRespawn)
         btnRespawn->interactable = left > 0;
-    SoundManager::_PlaySound(LostBattleSound);
+    SoundManager::_PlaySound(SoundId::LoseBattle);
 }
 
 void CharacterControls::OpenExitPanel()

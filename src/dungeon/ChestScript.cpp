@@ -22,7 +22,6 @@ const Color kGold { 1, 0.92156863f, 0.015686275f, 1 };
 const Color kBlue { 0, 0, 1, 1 };
 const Color kGreen { 0, 1, 0, 1 };
 const Color kWhite { 1, 1, 1, 1 };
-constexpr int ChestSound = 7;
 }
 
 void ChestScript::Start()
@@ -141,5 +140,5 @@ void ChestScript::AfterOpen()
 {
     if (!impactEffect.empty())
         impactEffect.Instantiate(transform().position(), -2);
-    SoundManager::_PlaySound(ChestSound);
+    SoundManager::_PlaySound(SoundId::Upgrade);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 const Color kGold { 1, 0.92156863f, 0.015686275f, 1 };
-constexpr int CoinSound = 5;
 }
 
 std::string CoinScript::WholeText(float value)
@@ -43,6 +42,6 @@ void CoinScript::Collect()
         impact.Instantiate(transform().position(), -2.1f);
     Hits::AddHit(transform().position() + hitPoint, "+" + WholeText(amount), kGold, 2, "coin");
     ItemList::goldList += amount;
-    SoundManager::_PlaySound(CoinSound);
+    SoundManager::_PlaySound(SoundId::Coin);
     gameObject()->SetActive(false);
 }

@@ -173,6 +173,6 @@ GameObject* StagePopulator::SpawnChest()
         script->finalChest = true;
     else if (made)
         Log::Error("StagePopulator: the chest template \"{}\" has no ChestScript", chest.name);
-    SoundManager::_PlaySound(kWonBattleSound);
+    SoundManager::_PlaySound(SoundId::WinBattle);
     return made;
 }

@@ -606,7 +606,7 @@ void InventoryShop::Equip()
     }
     GameGPS::SetInt(k.indexKey, e);
     GameGPS::SetBool(k.flagKey, true);
-    SoundManager::_PlaySound(0);
+    SoundManager::_PlaySound(SoundId::Equip);
     ActiveSpellManager::SetLoadStats(delta[0], delta[1], delta[2], delta[3]);
     CloseItemPanel();
 }
@@ -799,7 +799,7 @@ void InventoryShop::OpenPanelDisassemble()
         PanelDisassemble::OpenPanel(spriteItem);
     else if (PanelAskDisassemble)
         PanelAskDisassemble->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
 }
 
 void InventoryShop::Disassemble()
@@ -818,7 +818,7 @@ void InventoryShop::Disassemble()
         PanelAskDisassemble->SetActive(false);
     Events::Publish(ItemDisassembled {});
     GameGPS::Save();
-    SoundManager::_PlaySound(13);
+    SoundManager::_PlaySound(SoundId::Disassemble);
 }
 
 void InventoryShop::Hide()

@@ -50,16 +50,23 @@ void CharacterControls::EnemyAppeared(CombatUnit& enemy)
     Chars.push_back(&enemy);
 }
 
+void CharacterControls::StrayAppeared(CombatUnit& enemy)
+{
+    Strays.push_back(&enemy);
+}
+
 void CharacterControls::EnemyDied(CombatUnit& enemy, Vector3 at)
 {
     if (!enemy.isSpawn)
         std::erase(Chars, &enemy);
+    std::erase(Strays, &enemy);
     ChestScript::finalChestCoord = at;
 }
 
 void CharacterControls::UnitGone(CombatUnit& unit)
 {
     std::erase(Chars, &unit);
+    std::erase(Strays, &unit);
     if (Character == &unit)
         Character = nullptr;
 }

@@ -24,6 +24,16 @@ const Color kGreen { 0, 1, 0, 1 };
 const Color kWhite { 1, 1, 1, 1 };
 }
 
+void ChestScript::Awake()
+{
+    live.push_back(this);
+}
+
+void ChestScript::OnDestroy()
+{
+    std::erase(live, this);
+}
+
 void ChestScript::Start()
 {
     chance = Random::Range(1, 101);
@@ -58,7 +68,10 @@ void ChestScript::OnTriggerEnter2D(Collider2D& other)
         ChestOpen();
 }
 
-Vector3 ChestScript::At(int i) const { return transform().position() + point[static_cast<size_t>(i)]; }
+Vector3 ChestScript::At(int i) const
+{
+    return transform().position() + point[static_cast<size_t>(i)];
+}
 
 void ChestScript::ChestOpen()
 {

@@ -310,6 +310,31 @@ bool BattlePilot::GivenUp(Vector2 p) const
     return false;
 }
 
+CombatUnit* BattlePilot::NearestEnemy(Vector2 from, const CharacterControls& controls) const
+{
+    // The counted enemies, and whatever a barrel let out.
+    CombatUnit* enemy = nullptr;
+    float enemyD = std::numeric_limits<float>::max();
+    auto consider = [&](CombatUnit* unit, bool counted) {
+        if (!unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive()
+            || std::find(ignored.begin(), ignored.end(), unit) != ignored.end())
+            return;
+        float d = Vector2::Distance(from, Flat(unit->transform().position()));
+        // Stray enemies only matter when they come close.
+        if (!counted && d > 4)
+            return;
+        if (d < enemyD) {
+            enemyD = d;
+            enemy = unit;
+        }
+    };
+    for (CombatUnit* unit : controls.Chars)
+        consider(unit, true);
+    for (CombatUnit* unit : controls.Strays)
+        consider(unit, false);
+    return enemy;
+}
+
 std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
 {
     std::optional<Vector2> best;
@@ -353,27 +378,7 @@ BattlePilot::Goal BattlePilot::Step(float now)
         EventSystem::Tap(potion);
     }
 
-    // The nearest enemy still alive: the counted ones, and whatever a barrel let out.
-    CombatUnit* enemy = nullptr;
-    float enemyD = std::numeric_limits<float>::max();
-    auto consider = [&](CombatUnit* unit, bool counted) {
-        if (!unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive()
-            || std::find(ignored.begin(), ignored.end(), unit) != ignored.end())
-            return;
-        float d = Vector2::Distance(me, Flat(unit->transform().position()));
-        // Stray enemies only matter when they come close.
-        if (!counted && d > 4)
-            return;
-        if (d < enemyD) {
-            enemyD = d;
-            enemy = unit;
-        }
-    };
-    for (CombatUnit* unit : controls->Chars)
-        consider(unit, true);
-    for (CombatUnit* unit : controls->Strays)
-        consider(unit, false);
-
+    CombatUnit* enemy = NearestEnemy(me, *controls);
     Goal next = Goal::Nothing;
     Vector2 target = me;
     const void* object = nullptr;

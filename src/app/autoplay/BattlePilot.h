@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CharacterControls;
 class CombatUnit;
 class GameObject;
 
@@ -56,6 +57,8 @@ private:
     Vector2 Waypoint(Vector2 from, Vector2 to);
     void Drag(Vector2 direction);
     void Attack(float now);
+    // The nearest enemy still alive that the pilot has not given up on, or null.
+    CombatUnit* NearestEnemy(Vector2 from, const CharacterControls& controls) const;
     std::optional<Vector2> NearestLoot(Vector2 from) const;
 
     // The joystick's ring, looked up by name at most a few times a second while it is missing:

@@ -63,7 +63,7 @@ void SettingsScript::OpenPanel()
 {
     if (Panel)
         Panel->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
     isOpen = true;
 }
 

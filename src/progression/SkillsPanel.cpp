@@ -203,7 +203,7 @@ void SkillsPanel::AppointSkillFinish(int slot)
         GameGPS::SetInt("skillId" + std::to_string(k), ASM::skillId[static_cast<size_t>(k)]);
     GameGPS::Save();
     OpenSkillPanel();
-    SoundManager::_PlaySound(7);
+    SoundManager::_PlaySound(SoundId::Upgrade);
 }
 
 void SkillsPanel::ShowStats(int id)

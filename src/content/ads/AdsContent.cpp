@@ -185,7 +185,7 @@ void BuildStorePage(Shop* shop, GameObject* page, const char* what, const char* 
         if (GameObject* store = UIBuild::SceneCanvas()->FindChild("PanelWebStore")) {
             store->SetActive(true);
             store->SetAsLastSibling();
-            SoundManager::_PlaySound(12);
+            SoundManager::_PlaySound(SoundId::MenuOpen);
             return;
         }
         Log::Info("AdsContent: the hub has no web store panel");
@@ -279,7 +279,7 @@ void AdsContent::BuildAskForAds()
         panel->SetActive(true);
         if (GameObject* parent = panel->parent())
             parent->SetAsLastSibling();
-        SoundManager::_PlaySound(12);
+        SoundManager::_PlaySound(SoundId::MenuOpen);
     }, "ui/button", 28);
     Wiring::Check(
         "AskForAds", { { "Panel", ask->Panel }, { "Avatar", ask->Avatar }, { "textCount", ask->textCount } });

@@ -132,7 +132,7 @@ void OnlineContent::BuildHubButtons()
         if (GameObject* store = SceneRoot()->FindChild("PanelWebStore")) {
             store->SetActive(true);
             store->SetAsLastSibling();
-            SoundManager::_PlaySound(12);
+            SoundManager::_PlaySound(SoundId::MenuOpen);
         }
     }, "ui/button", 28);
     GameObject* level = UIBuild::Panel(SceneRoot(), "UserLevel", Layout::Anchored(1, 1, -450, -55, 180, 80), { 0, 0, 0, 0.55f });

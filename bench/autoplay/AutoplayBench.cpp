@@ -1,5 +1,5 @@
 // The autoplay's figures: seconds of game time the bot plays per second of wall-clock time
-// (budget: at least 100) and the process's peak memory while it plays (budget: 512 MiB). Each
+// (budget: at least 1,000) and the process's peak memory while it plays (budget: 512 MiB). Each
 // budget_ratio is the figure over its budget the way a time is: below 1 is within the budget.
 #include "app/autoplay/AutoplaySession.h"
 
@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 
 namespace {
-constexpr double SpeedBudget = 100; // game seconds per wall second, at least
+constexpr double SpeedBudget = 1000; // game seconds per wall second, at least
 constexpr double MemoryBudgetMiB = 512;
 
 double PeakRssMiB()

@@ -1,6 +1,6 @@
 // Each figure is reported as the counter "budget_ratio": measured time over its budget, so a
 // figure below 1 is within the budget.
-#include "../../tests/scenarios/battle_Bot.h"
+#include "app/autoplay/BattlePilot.h"
 #include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
@@ -25,8 +25,24 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
+// The frame budget at 48 enemies; the other sizes are held to the same cost per enemy, so that a
+// growth faster than linear shows as a ratio above 1 at 200.
+constexpr double kFrameBudgetAt48 = 0.1e-3;
+constexpr float kFrame = 0.02f;
+
+// Seconds per frame by enemy count, for the growth line printed after the run.
+std::map<int, double>& FrameSeconds()
+{
+    static std::map<int, double> seconds;
+    return seconds;
+}
+
 SpawnOption Option(const std::string& prefab, int count)
 {
     SpawnOption o;
@@ -36,12 +52,49 @@ SpawnOption Option(const std::string& prefab, int count)
     return o;
 }
 
-// One frame of the largest stage: eight 13 x 13 rooms, 47 enemies and the boss, all chasing
-// the player across the map (no truce ends, so nobody strikes). Timed: one fixed step with the
-// physics and triggers, every frame step, the end-of-frame work.
-void OneFrameEightRoomsFortyEightChasing(benchmark::State& state)
+std::vector<CombatUnit*> Enemies()
 {
-    constexpr double budgetSeconds = 0.5e-3;
+    std::vector<CombatUnit*> out;
+    for (CombatUnit* u : GameObject::FindObjectsOfType<CombatUnit>())
+        if (!u->isPlayer)
+            out.push_back(u);
+    return out;
+}
+
+// Runs the stage until no enemy has gone more than a tenth of a unit in the last second: each
+// has reached the player or stands against the wall between them. Returns how many still moved
+// when the limit of game time ran out (0 when they settled).
+int Converge(float maxSeconds)
+{
+    const int framesPerSecond = static_cast<int>(std::lround(1 / kFrame));
+    for (float t = 0; t < maxSeconds; t += 1) {
+        std::vector<std::pair<CombatUnit*, Vector2>> before;
+        for (CombatUnit* u : Enemies())
+            before.push_back({ u, u->transform().position().xy() });
+        for (int i = 0; i < framesPerSecond; ++i) {
+            CombatUnit::notBattleTimer = 1e9f;
+            World::Get().Tick(kFrame);
+        }
+        int moving = 0;
+        for (auto& [u, at] : before)
+            if ((u->transform().position().xy() - at).magnitude() > 0.1f)
+                ++moving;
+        if (moving == 0)
+            return 0;
+        if (t + 1 >= maxSeconds)
+            return moving;
+    }
+    return 0;
+}
+
+// One frame of the largest stage: eight 13 x 13 rooms, the enemies (the boss among them), all
+// chasing the player across the map with no truce ending, so nobody strikes. They are let
+// converge first, so the figure is the steady frame and not the time they take to arrive.
+// Timed: one fixed step with the physics and triggers, every frame step, the end-of-frame work.
+void OneFrameEightRoomsChasing(benchmark::State& state)
+{
+    const int enemies = static_cast<int>(state.range(0));
+    const double budgetSeconds = kFrameBudgetAt48 * enemies / 48.0;
     Platform::UseMemoryServices();
     ProcessState::Restart();
     InstallContent();
@@ -58,38 +111,40 @@ void OneFrameEightRoomsFortyEightChasing(benchmark::State& state)
     builder.maximumRoomCount = 8;
     builder.minimumRoomMargin = 6;
     builder.roomMargin = 6;
-    builder.spawnOptions.push_back(Option(DungeonContent::kGoblinObj, 47));
+    builder.spawnOptions.push_back(Option(DungeonContent::kGoblinObj, enemies - 1));
     if (!builder.Generate() || DungeonBuilder::Dungeon::rooms.size() != 8) {
         state.SkipWithError("the stage was not built with eight rooms");
         return;
     }
-    World::Get().Run(3, 0.02f);
+    World::Get().Run(3, kFrame);
     CombatUnit::notBattleTimer = 1e9f;
-    const auto enemies = GameObject::FindObjectsOfType<CombatUnit>();
-    int count = 0;
-    for (CombatUnit* u : enemies)
-        if (!u->isPlayer) {
-            u->maxDistance = 1e6f;
-            ++count;
-        }
-    if (count != 48) {
-        state.SkipWithError("the stage does not hold 48 enemies");
+    for (CombatUnit* u : Enemies())
+        u->maxDistance = 1e6f;
+    if (static_cast<int>(Enemies().size()) != enemies) {
+        state.SkipWithError("the stage does not hold the enemies asked for");
         return;
     }
-    World::Get().Run(5, 0.02f);
+    const int stillMoving = Converge(120);
     std::chrono::duration<double> timed {};
     for (auto _ : state) {
         CombatUnit::notBattleTimer = 1e9f;
         auto begin = std::chrono::steady_clock::now();
-        World::Get().Tick(0.02f);
+        World::Get().Tick(kFrame);
         timed += std::chrono::steady_clock::now() - begin;
     }
-    int chasing = 0;
-    for (CombatUnit* u : GameObject::FindObjectsOfType<CombatUnit>())
-        if (!u->isPlayer && u->needFindPlayer)
+    int chasing = 0, inContact = 0;
+    for (CombatUnit* u : Enemies()) {
+        if (u->needFindPlayer)
             ++chasing;
-    state.counters["budget_ratio"] = timed.count() / static_cast<double>(state.iterations()) / budgetSeconds;
+        if (u->Enemy)
+            ++inContact;
+    }
+    const double perFrame = timed.count() / static_cast<double>(state.iterations());
+    FrameSeconds()[enemies] = perFrame;
+    state.counters["budget_ratio"] = perFrame / budgetSeconds;
     state.counters["chasing"] = chasing;
+    state.counters["in_contact"] = inContact;
+    state.counters["still_moving"] = stillMoving;
     state.counters["objects"] = static_cast<double>(World::Get().ObjectCount());
     ProcessState::Restart();
 }
@@ -115,15 +170,15 @@ void FullStageAtSixtyFps(benchmark::State& state)
         GameState::lvlGeneral = 1;
         SceneManager::LoadSceneImmediate("SampleScene");
         World::Get().Run(2, 1.f / 60);
-        BattleBot bot;
-        bot.Reset();
+        BattlePilot pilot;
+        pilot.Reset();
         const float start = Time::time();
         state.ResumeTiming();
         auto begin = std::chrono::steady_clock::now();
         CharacterControls* controls = CharacterControls::instance;
         World::Get().RunUntil(
             [&] {
-                bot.Play();
+                pilot.Step(Time::realtimeSinceStartup());
                 return !controls || controls->finalCount > 0 || !controls->Character
                     || controls->Character->curHealth <= 0;
             },
@@ -144,5 +199,20 @@ void FullStageAtSixtyFps(benchmark::State& state)
 }
 }
 
-BENCHMARK(OneFrameEightRoomsFortyEightChasing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneFrameEightRoomsChasing)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullStageAtSixtyFps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The frame's growth with the enemy count: an exponent of 1 is linear.
+    const auto& s = FrameSeconds();
+    if (s.count(12) && s.count(200) && s.at(12) > 0)
+        std::printf("frame growth from 12 to 200 enemies: n^%.2f (linear is n^1)\n",
+            std::log(s.at(200) / s.at(12)) / std::log(200.0 / 12.0));
+    return 0;
+}

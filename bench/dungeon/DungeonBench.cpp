@@ -25,13 +25,15 @@ SpawnOption Option(const std::string& prefab, int minCount, int maxCount)
     return o;
 }
 
-// The largest normal stage: eight 13 x 13 rooms with everything the population scatters for a
-// stage factor of 8. Timed: the layout, one engine object per tile, the boss and start marker,
-// every spawn option served (the spawners making their enemies) and the doors.
-void GenerateAndBuildEightRoomStage(benchmark::State& state)
+// A stage of 13 x 13 rooms with everything the population scatters for a stage factor of the
+// room count (8 is the largest normal stage, with 45 enemies; the enemies scale with the rooms).
+// Timed: the layout, one engine object per tile, the boss and start marker, every spawn option
+// served (the spawners making their enemies) and the doors. Budget: 0.5 ms at eight rooms, the
+// same per room at the other sizes.
+void GenerateAndBuildStage(benchmark::State& state)
 {
-    constexpr double budgetSeconds = 5e-3;
-    constexpr int c = 8;
+    const int c = static_cast<int>(state.range(0));
+    const double budgetSeconds = 0.5e-3 * c / 8.0;
     Platform::UseMemoryServices();
     ProcessState::Restart();
     InstallContent();
@@ -49,7 +51,7 @@ void GenerateAndBuildEightRoomStage(benchmark::State& state)
     builder.spawnOptions.push_back(Option(DungeonContent::kBarrel, 2 * c, 3 * c));
     builder.spawnOptions.push_back(Option(DungeonContent::kCrystal, 6 * c, 4 * c));
     builder.spawnOptions.push_back(Option(DungeonContent::kCoin, c + 1, c + 4));
-    builder.spawnOptions.push_back(Option(DungeonContent::kGoblinObj, 45, 45));
+    builder.spawnOptions.push_back(Option(DungeonContent::kGoblinObj, 45 * c / 8, 45 * c / 8));
 
     std::chrono::duration<double> timed {};
     size_t objects = 0;
@@ -57,8 +59,8 @@ void GenerateAndBuildEightRoomStage(benchmark::State& state)
         auto begin = std::chrono::steady_clock::now();
         const bool built = builder.Generate();
         timed += std::chrono::steady_clock::now() - begin;
-        if (!built || DungeonBuilder::Dungeon::rooms.size() != c) {
-            state.SkipWithError("the stage was not built with eight rooms");
+        if (!built || DungeonBuilder::Dungeon::rooms.size() != static_cast<size_t>(c)) {
+            state.SkipWithError("the stage was not built with the rooms asked for");
             break;
         }
         state.PauseTiming();
@@ -75,4 +77,4 @@ void GenerateAndBuildEightRoomStage(benchmark::State& state)
 }
 }
 
-BENCHMARK(GenerateAndBuildEightRoomStage)->Unit(benchmark::kMillisecond);
+BENCHMARK(GenerateAndBuildStage)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);

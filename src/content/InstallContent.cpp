@@ -11,10 +11,12 @@
 #include "content/art/UiArt.h"
 #include "content/audio/GameAudio.h"
 #include "content/battle/BattleContent.h"
+#include "content/battle/BattleLayers.h"
 #include "content/desktop/DesktopControls.h"
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
 #include "content/hud/HubHud.h"
+#include "content/hud/ProfileNoticeContent.h"
 #include "content/hud/HudArt.h"
 #include "content/hud/PanelCloser.h"
 #include "content/hud/TutorialOverlay.h"
@@ -63,6 +65,8 @@ void InstallContent()
     UiArt::RegisterPainters();
     DungeonContent::RegisterTemplates();
     BattleContent::RegisterTemplates();
+    // Which of the battle templates' physics layers meet.
+    BattleLayers::Install();
     BattleArt::RegisterPainters();
     // After the HUD's and the battle's painters, so that the icons and the dungeon's objects win
     // for their names.
@@ -102,6 +106,8 @@ void InstallContent()
             // Escape and the gamepad's B close what the steps above opened.
             PanelCloser::Build,
             TutorialOverlay::Build,
+            // Over the tour: a player must be able to answer it whatever else is shown.
+            ProfileNoticeContent::Build,
         });
     Scene(Scenes::SampleScene,
         {
@@ -124,6 +130,7 @@ void InstallContent()
             DesktopControls::Build,
             SceneLayering::LayerBattle,
             TutorialOverlay::Build,
+            ProfileNoticeContent::Build,
         });
     Scene(Scenes::Init, { ItemPanels::Build });
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 using Dungeon = DungeonBuilder::Dungeon;
 
@@ -24,11 +25,6 @@ constexpr int kLabelLeft = 2; // "-y"
 constexpr int kLabelDown = 3; // "-x"
 
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
-
-uint64_t CellKey(int x, int y)
-{
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
-}
 
 int Sign(int v)
 {
@@ -170,6 +166,7 @@ void Dungeon::PlaceRooms()
                 room->x = anchor->x;
                 room->y = anchor->y + anchor->h + gap;
                 break;
+            case kLabelDown:
             default:
                 room->x = anchor->x;
                 room->y = anchor->y - room->h - gap;
@@ -240,29 +237,87 @@ void Dungeon::BuildRoomTiles()
 void Dungeon::DigCorridors()
 {
     // The tile list stays the layout, but looking each corridor cell up in it would be a scan
-    // of the whole list per cell. An index of cell to tile positions (in list order) answers
-    // "the first tile of this kind here" the same way, and removed walls are only marked until
-    // the corridors are done, so that positions stay valid while tiles are appended.
-    std::unordered_map<uint64_t, std::vector<size_t>> cells;
-    cells.reserve(map.size() * 2);
-    std::vector<bool> removed(map.size(), false);
+    // of the whole list per cell. A flat grid over the layout's cells, each with the chain of
+    // its tiles in list order, answers "the first tile of this kind here" the same way, and
+    // removed walls are only marked until the corridors are done, so that positions stay valid
+    // while tiles are appended. Corridors run between room centres, and their walls one cell
+    // beside them, so the rooms' cells and a ring around them hold every tile.
+    int minX = std::numeric_limits<int>::max(), minY = minX;
+    int maxX = std::numeric_limits<int>::min(), maxY = maxX;
+    for (const MapTile& t : map) {
+        minX = std::min(minX, t.x);
+        minY = std::min(minY, t.y);
+        maxX = std::max(maxX, t.x);
+        maxY = std::max(maxY, t.y);
+    }
+    minX -= 1;
+    minY -= 1;
+    const size_t width = static_cast<size_t>(maxX - minX + 2);
+    const size_t height = static_cast<size_t>(maxY - minY + 2);
+    constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+    constexpr size_t kMaxDenseCells = size_t { 1 } << 22;
+    struct Chain {
+        uint32_t first { kEnd };
+        uint32_t last { kEnd };
+    };
+    // Kept from build to build: a large block asked of the heap each time costs more than
+    // clearing this one. A sparse layout (rooms strung far apart, where the box around them is
+    // mostly empty) would make the grid huge, so beyond a few cells per tile the cells are kept
+    // in a map instead: slower, but bounded by the tiles there are.
+    static std::vector<Chain> grid;
+    static std::unordered_map<unsigned long long, Chain> sparse;
+    static std::vector<uint32_t> next;
+    static std::vector<bool> removed;
+    const bool dense = width <= kMaxDenseCells && height <= kMaxDenseCells
+        && width * height <= std::max<size_t>(kMaxDenseCells, 16 * map.size());
+    grid.clear();
+    sparse.clear();
+    if (dense)
+        grid.assign(width * height, Chain {});
+    next.clear();
+    removed.clear();
+    auto cellOf = [&](int x, int y, bool create) -> Chain* {
+        const long long cx = static_cast<long long>(x) - minX, cy = static_cast<long long>(y) - minY;
+        if (cx < 0 || cy < 0 || cx >= static_cast<long long>(width) || cy >= static_cast<long long>(height))
+            return nullptr;
+        if (dense)
+            return &grid[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)];
+        const unsigned long long key
+            = static_cast<unsigned long long>(cy) * width + static_cast<unsigned long long>(cx);
+        if (create)
+            return &sparse[key];
+        const auto it = sparse.find(key);
+        return it == sparse.end() ? nullptr : &it->second;
+    };
+    auto link = [&](size_t at) {
+        next.push_back(kEnd);
+        removed.push_back(false);
+        Chain* cell = cellOf(map[at].x, map[at].y, true);
+        if (!cell) {
+            Log::Error("Dungeon: tile ({}, {}) lies outside the layout's cells; it cannot be found again",
+                map[at].x, map[at].y);
+            return;
+        }
+        if (cell->last == kEnd)
+            cell->first = static_cast<uint32_t>(at);
+        else
+            next[cell->last] = static_cast<uint32_t>(at);
+        cell->last = static_cast<uint32_t>(at);
+    };
     for (size_t i = 0; i < map.size(); ++i)
-        cells[CellKey(map[i].x, map[i].y)].push_back(i);
+        link(i);
 
     auto append = [&](MapTile tile) {
         const size_t at = map.size();
-        cells[CellKey(tile.x, tile.y)].push_back(at);
         map.push_back(std::move(tile));
-        removed.push_back(false);
+        link(at);
         return at;
     };
     auto firstAt = [&](int x, int y, auto&& accept) {
-        auto it = cells.find(CellKey(x, y));
-        if (it == cells.end())
-            return kNone;
-        for (size_t i : it->second) {
+        const Chain* cell = cellOf(x, y, false);
+        for (uint32_t i = cell ? cell->first : kEnd; i != kEnd; i = next[i]) {
             if (!removed[i] && accept(map[i]))
-                return i;
+                return static_cast<size_t>(i);
         }
         return kNone;
     };
@@ -310,7 +365,7 @@ void Dungeon::DigCorridors()
 
             const size_t wall = firstAt(q.x, q.y, roomWall);
             if (wall != kNone) {
-                for (size_t i : cells[CellKey(q.x, q.y)]) {
+                for (uint32_t i = cellOf(q.x, q.y, false)->first; i != kEnd; i = next[i]) {
                     if (map[i].isWall())
                         removed[i] = true;
                 }
@@ -376,6 +431,13 @@ void Dungeon::DigCorridors()
 std::vector<SpawnList> Dungeon::MakeSpawnList()
 {
     std::vector<SpawnList> slots;
+    MakeSpawnList(slots);
+    return slots;
+}
+
+void Dungeon::MakeSpawnList(std::vector<SpawnList>& slots)
+{
+    slots.clear();
     slots.reserve(map.size());
     for (const MapTile& t : map) {
         if (t.type == MapTile::kFloor) {
@@ -405,7 +467,6 @@ std::vector<SpawnList> Dungeon::MakeSpawnList()
     const int count = static_cast<int>(slots.size());
     for (int i = 0; i < count; ++i)
         std::swap(slots[i], slots[draw(i, count)]);
-    return slots;
 }
 
 bool Dungeon::IsEligible(const SpawnOption& option, const SpawnList& slot)

@@ -59,6 +59,8 @@ public:
 
     // The spawn slots of the current layout, shuffled.
     std::vector<SpawnList> MakeSpawnList();
+    // The same into `slots`, whose room is reused from build to build.
+    void MakeSpawnList(std::vector<SpawnList>& slots);
     // Serves one option: draws its count and gives it the first eligible slots in list order,
     // calling create on each and marking it taken. Returns how many objects were placed.
     int ServeOption(

@@ -8,6 +8,7 @@
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <utility>
 
 using Dungeon = DungeonBuilder::Dungeon;
 
@@ -189,7 +190,11 @@ bool DungeonBuilder::Generate()
         start = Make(startPrefab, CellPosition(first.x, first.y), 0);
     }
 
-    std::vector<SpawnList> slots = dungeon.MakeSpawnList();
+    // The list's room is kept from build to build (a build started from inside this one gets
+    // a list of its own); it is emptied at the end, so that it holds on to no rooms.
+    static std::vector<SpawnList> spare;
+    std::vector<SpawnList> slots = std::move(spare);
+    dungeon.MakeSpawnList(slots);
     for (SpawnOption& option : spawnOptions) {
         dungeon.ServeOption(
             option, slots, maximumRoomCount, [&](SpawnList& slot) { PlaceOption(option, slot, dungeon); });
@@ -199,5 +204,7 @@ bool DungeonBuilder::Generate()
             Make(doorPrefab, CellPosition(slot.x, slot.y), static_cast<float>(DoorRotation(slot.asDoor)));
         });
     }
+    slots.clear();
+    spare = std::move(slots);
     return true;
 }

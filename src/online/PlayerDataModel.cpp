@@ -218,6 +218,7 @@ void PlayerDataModel::UserRegister(
         newEmail, newPasswd,
         [newEmail, newPasswd, cb = std::move(cb)](const register_Json& answer) {
             GetInstance().SetUserData(std::to_string(answer.userid), answer.token, newEmail, newPasswd);
+            GameGPS::NewAccount();
             if (cb)
                 cb();
         },

@@ -72,7 +72,7 @@ void SettingsScript::OpenPanel()
     ReflushUI();
     if (Panel)
         Panel->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
     isOpen = true;
 }
 

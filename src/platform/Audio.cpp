@@ -1,6 +1,7 @@
 #include "platform/Audio.h"
 
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/ProcessState.h"
 #include "platform/Time.h"
 
@@ -31,12 +32,63 @@ constexpr size_t kMaxEvents = 10000;
 const bool registered = ProcessState::Register("AudioSource", [] { EventLog().clear(); });
 }
 
+AudioClipSamples::AudioClipSamples(AudioClipData ready)
+    : state(std::make_shared<State>())
+{
+    state->data = std::move(ready);
+    state->made = true;
+}
+
+AudioClipSamples::AudioClipSamples(Maker make)
+    : state(std::make_shared<State>())
+{
+    state->make = std::move(make);
+}
+
+const AudioClipData* AudioClipSamples::get() const
+{
+    if (!state)
+        return nullptr;
+    if (!state->made) {
+        state->made = true;
+        if (state->make)
+            state->data = state->make();
+        state->make = nullptr;
+    }
+    return &state->data;
+}
+
+bool AudioClipSamples::made() const
+{
+    return state && state->made;
+}
+
 void AudioLibrary::Register(const std::string& name, AudioClipData data)
 {
     AudioClip clip;
     clip.name = name;
     clip.length = data.sampleRate > 0 ? static_cast<float>(data.samples.size()) / data.sampleRate : 0;
-    clip.data = std::make_shared<const AudioClipData>(std::move(data));
+    clip.data = AudioClipSamples(std::move(data));
+    Clips()[name] = std::move(clip);
+}
+
+void AudioLibrary::RegisterMadeOnUse(
+    const std::string& name, size_t sampleCount, int sampleRate, AudioClipSamples::Maker make)
+{
+    AudioClip clip;
+    clip.name = name;
+    clip.length = sampleRate > 0 ? static_cast<float>(sampleCount) / static_cast<float>(sampleRate) : 0;
+    clip.data = AudioClipSamples([name, sampleCount, sampleRate, make = std::move(make)] {
+        AudioClipData data = make();
+        if (data.samples.size() != sampleCount || data.sampleRate != sampleRate) {
+            Log::Error(
+                "AudioLibrary: clip \"{}\" was made with {} samples at {} Hz, registered with {} at {} Hz",
+                name, data.samples.size(), data.sampleRate, sampleCount, sampleRate);
+            data.samples.resize(sampleCount, 0);
+            data.sampleRate = sampleRate;
+        }
+        return data;
+    });
     Clips()[name] = std::move(clip);
 }
 
@@ -54,9 +106,18 @@ std::vector<std::string> AudioLibrary::Names()
     return out;
 }
 
-const std::vector<AudioEvent>& AudioSource::Events() { return EventLog(); }
-void AudioSource::ClearEvents() { EventLog().clear(); }
-void AudioSource::SetSink(Sink sink) { CurrentSink() = sink; }
+const std::vector<AudioEvent>& AudioSource::Events()
+{
+    return EventLog();
+}
+void AudioSource::ClearEvents()
+{
+    EventLog().clear();
+}
+void AudioSource::SetSink(Sink sink)
+{
+    CurrentSink() = sink;
+}
 
 void AudioSource::Record(AudioEvent::Kind kind, const std::string& clipName, float vol)
 {

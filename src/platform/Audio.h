@@ -2,27 +2,60 @@
 
 #include "platform/Component.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 // Sound data: mono 16-bit samples at a sample rate, registered by name. The game's clips are
-// synthesised at start-up; the SDL backend plays them, the headless one only records.
+// synthesised when first played; the SDL backend plays them, the headless one only records.
 struct AudioClipData {
     int sampleRate { 22050 };
     std::vector<int16_t> samples;
 };
 
+// The samples of a clip, either given or made by a function the first time they are read: a
+// game with dozens of synthesised clips starts without making any, and a headless run never
+// makes them. Copies share the samples.
+class AudioClipSamples {
+public:
+    using Maker = std::function<AudioClipData()>;
+
+    AudioClipSamples() = default;
+    explicit AudioClipSamples(AudioClipData ready);
+    explicit AudioClipSamples(Maker make);
+
+    const AudioClipData* get() const;
+    const AudioClipData* operator->() const { return get(); }
+    const AudioClipData& operator*() const { return *get(); }
+    explicit operator bool() const { return state != nullptr; }
+    // Whether the samples exist yet.
+    bool made() const;
+
+private:
+    struct State {
+        Maker make;
+        AudioClipData data;
+        bool made { false };
+    };
+    std::shared_ptr<State> state;
+};
+
 struct AudioClip {
     std::string name;
     float length { 0 };
-    std::shared_ptr<const AudioClipData> data;
+    AudioClipSamples data;
     bool empty() const { return name.empty(); }
 };
 
 class AudioLibrary {
 public:
     static void Register(const std::string& name, AudioClipData data);
+    // A clip whose samples `make` returns when they are first read. Its length is known before:
+    // `sampleCount` samples at `sampleRate`; samples made to another count are cut or padded
+    // with silence to it, with a log line, so that what plays is as long as what was told.
+    static void RegisterMadeOnUse(
+        const std::string& name, size_t sampleCount, int sampleRate, AudioClipSamples::Maker make);
     static AudioClip Find(const std::string& name);
     static std::vector<std::string> Names();
 };

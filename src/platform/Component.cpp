@@ -3,9 +3,15 @@
 #include "platform/GameObject.h"
 #include "platform/World.h"
 
-Transform& Component::transform() const { return owner->transform(); }
+Transform& Component::transform() const
+{
+    return owner->transform();
+}
 
-const std::string& Component::name() const { return owner->name; }
+const std::string& Component::name() const
+{
+    return owner->name;
+}
 
 bool Component::isActiveAndEnabled() const
 {
@@ -26,21 +32,42 @@ void Component::SetEnabled(bool value)
         enabledNotified = false;
         OnDisable();
     }
+    // One that was switched off before its Start waits for it again.
+    if (value)
+        World::Get().QueueStart(this);
 }
 
-RoutineId Component::StartRoutine(Routine routine) { return World::Get().StartRoutine(this, std::move(routine)); }
+RoutineId Component::StartRoutine(Routine routine)
+{
+    return World::Get().StartRoutine(this, std::move(routine));
+}
 
-void Component::StopRoutine(RoutineId id) { World::Get().StopRoutine(id); }
+void Component::StopRoutine(RoutineId id)
+{
+    World::Get().StopRoutine(id);
+}
 
-void Component::StopAllRoutines() { World::Get().StopRoutines(this); }
+void Component::StopAllRoutines()
+{
+    World::Get().StopRoutines(this);
+}
 
-void Component::Invoke(std::function<void()> fn, float delay) { World::Get().AddTimer(this, std::move(fn), delay, 0); }
+void Component::Invoke(std::function<void()> fn, float delay)
+{
+    World::Get().AddTimer(this, std::move(fn), delay, 0);
+}
 
 void Component::InvokeRepeating(std::function<void()> fn, float delay, float period)
 {
     World::Get().AddTimer(this, std::move(fn), delay, period > 0 ? period : 0.0001f);
 }
 
-void Component::CancelInvoke() { World::Get().CancelTimers(this); }
+void Component::CancelInvoke()
+{
+    World::Get().CancelTimers(this);
+}
 
-bool Component::IsInvoking() const { return World::Get().HasTimers(this); }
+bool Component::IsInvoking() const
+{
+    return World::Get().HasTimers(this);
+}

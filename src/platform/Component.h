@@ -2,9 +2,12 @@
 
 #include "platform/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 class GameObject;
 class Transform;
@@ -54,14 +57,31 @@ public:
     void CancelInvoke();
     bool IsInvoking() const;
 
-    template <typename T>
-    T* GetComponent() const;
-    template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T>
-    T* GetComponentInParent() const;
+    template <typename T> T* GetComponent() const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent() const;
 
     bool destroyed() const { return isDestroyed; }
+
+    // Which of the frame's hooks a component's class overrides. The world visits a component
+    // only in the phases it has a hook for, and the physics tells only the components that
+    // listen to trigger contacts; AddComponent finds them from the class at compile time.
+    enum Hook : uint8_t {
+        kHookStart = 1,
+        kHookUpdate = 2,
+        kHookFixedUpdate = 4,
+        kHookLateUpdate = 8,
+        kHookTriggers = 16,
+    };
+    template <typename T> static constexpr uint8_t HooksOf();
+    // The world's number for a component class, given when its first component is added.
+    static constexpr uint32_t kNoClassNumber = 0xffffffffu;
+    template <typename T> static inline uint32_t classNumber = kNoClassNumber;
+    uint8_t hooks() const { return hookMask; }
+    // This component as a T, or null. Whether a class is a T is worked out once per class, so
+    // lookups by type cost an index instead of a cast.
+    template <typename T> T* As();
+    bool listensToTriggers() const { return (hookMask & kHookTriggers) != 0; }
 
 private:
     friend class GameObject;
@@ -73,12 +93,59 @@ private:
     bool isDestroyed { false };
     // Whether OnEnable has run without a matching OnDisable.
     bool enabledNotified { false };
-    size_t updateIndex { 0 };
+    // Whether the component waits in the world's start queue.
+    bool queuedForStart { false };
+    uint8_t hookMask { 0 };
+    // When the component first waited for its Start: starts run in that order.
+    uint64_t startOrder { 0 };
+    // Positions in the world's Update, FixedUpdate and LateUpdate lists.
+    uint32_t phaseIndex[3] { 0, 0, 0 };
+    // The world's list of components of this class, and the place in it.
+    uint32_t classList { 0 };
+    uint32_t classSlot { 0 };
+    // Order of adding, over the whole world.
+    uint64_t sequence { 0 };
 };
 
+template <typename T> T* Component::As()
+{
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(this);
+    } else {
+        // 0: not worked out yet, 1: a T, 2: not one.
+        static std::vector<uint8_t> verdicts;
+        if (classList >= verdicts.size())
+            verdicts.resize(classList + 1, 0);
+        uint8_t& verdict = verdicts[classList];
+        if (verdict == 0)
+            verdict = dynamic_cast<T*>(this) ? 1 : 2;
+        return verdict == 1 ? static_cast<T*>(this) : nullptr;
+    }
+}
+
+template <typename T> constexpr uint8_t Component::HooksOf()
+{
+    // A class that does not override a hook names the base's own member here.
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>)
+        mask |= kHookStart;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+        mask |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+        mask |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+        mask |= kHookLateUpdate;
+    using TriggerHook = void (Component::*)(Collider2D&);
+    constexpr bool onEnter = !std::is_same_v<decltype(&T::OnTriggerEnter2D), TriggerHook>;
+    constexpr bool onStay = !std::is_same_v<decltype(&T::OnTriggerStay2D), TriggerHook>;
+    constexpr bool onExit = !std::is_same_v<decltype(&T::OnTriggerExit2D), TriggerHook>;
+    if constexpr (onEnter || onStay || onExit)
+        mask |= kHookTriggers;
+    return mask;
+}
+
 // A weak handle to a component or object: empty once its object is destroyed and freed.
-template <typename T>
-class Ref {
+template <typename T> class Ref {
 public:
     Ref() = default;
     Ref(T* target) { Reset(target); }

@@ -3,10 +3,14 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <iterator>
 
 GameObject::GameObject(std::string objectName)
     : name(std::move(objectName))
 {
+    // Room for the few components most objects get (a tile has three), made at once instead of
+    // growing one at a time.
+    componentList.reserve(4);
 }
 
 GameObject::~GameObject() = default;
@@ -69,13 +73,18 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays)
             return; // would make a cycle
     Vector3 worldPos = ownTransform.position();
     float worldRot = ownTransform.rotation();
-    if (parentObject) {
-        auto& siblings = parentObject->childObjects;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
+    // Scenery counts move with the subtree, so that the new ancestors know they carry it.
+    for (GameObject* up = parentObject; up && staticColliders > 0; up = up->parentObject)
+        up->staticColliders -= staticColliders;
+    if (parentObject)
+        parentObject->ForgetChild(this);
     parentObject = newParent;
     if (newParent)
         newParent->childObjects.push_back(this);
+    for (GameObject* up = parentObject; up && staticColliders > 0; up = up->parentObject)
+        up->staticColliders += staticColliders;
+    if (staticColliders > 0)
+        ownTransform.Changed();
     if (worldPositionStays) {
         ownTransform.SetPosition(worldPos);
         ownTransform.SetRotation(worldRot);
@@ -131,12 +140,22 @@ size_t GameObject::GetSiblingIndex() const
     return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Component> c)
+void GameObject::ForgetChild(GameObject* child)
+{
+    auto it = std::find(childObjects.rbegin(), childObjects.rend(), child);
+    if (it != childObjects.rend())
+        childObjects.erase(std::next(it).base());
+}
+
+void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t hooks, uint32_t& classNumber)
 {
     c->owner = this;
+    c->hookMask = hooks;
+    if (c->listensToTriggers())
+        ++triggerListeners;
     Component* raw = c.get();
     componentList.push_back(std::move(c));
-    World::Get().RegisterComponent(raw);
+    World::Get().RegisterComponent(raw, classNumber);
 }
 
 void Destroy(GameObject* object, float delay)

@@ -1,6 +1,7 @@
 #include "platform/Transform.h"
 
 #include "platform/GameObject.h"
+#include "platform/Physics2D.h"
 
 #include <cmath>
 
@@ -15,7 +16,10 @@ Vector2 Rotate(Vector2 v, float degrees)
 }
 }
 
-GameObject* Transform::parent() const { return owner ? owner->parent() : nullptr; }
+GameObject* Transform::parent() const
+{
+    return owner ? owner->parent() : nullptr;
+}
 
 Vector3 Transform::TransformPoint(Vector3 p) const
 {
@@ -34,7 +38,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const
         inParent = up->transform().InverseTransformPoint(p);
     Vector2 d { inParent.x - local.x, inParent.y - local.y };
     Vector2 unturned = Rotate(d, -localRot);
-    return { scale.x != 0 ? unturned.x / scale.x : 0, scale.y != 0 ? unturned.y / scale.y : 0, inParent.z - local.z };
+    return { scale.x != 0 ? unturned.x / scale.x : 0, scale.y != 0 ? unturned.y / scale.y : 0,
+        inParent.z - local.z };
 }
 
 Vector3 Transform::position() const
@@ -44,12 +49,15 @@ Vector3 Transform::position() const
     return local;
 }
 
+void Transform::Changed()
+{
+    if (owner && owner->staticColliders > 0)
+        Physics2D::Get().StaticMoved();
+}
+
 void Transform::SetPosition(Vector3 world)
 {
-    if (GameObject* up = parent())
-        local = up->transform().InverseTransformPoint(world);
-    else
-        local = world;
+    SetLocalPosition(parent() ? parent()->transform().InverseTransformPoint(world) : world);
 }
 
 float Transform::rotation() const
@@ -65,7 +73,7 @@ void Transform::SetRotation(float degrees)
     float parentRot = 0;
     if (GameObject* up = parent())
         parentRot = up->transform().rotation();
-    localRot = degrees - parentRot;
+    SetLocalRotation(degrees - parentRot);
 }
 
 Vector3 Transform::lossyScale() const

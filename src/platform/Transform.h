@@ -17,16 +17,34 @@ public:
     void SetPosition(Vector3 world);
     void SetPosition(Vector2 world) { SetPosition(Vector3 { world.x, world.y, position().z }); }
     Vector3 localPosition() const { return local; }
-    void SetLocalPosition(Vector3 p) { local = p; }
+    void SetLocalPosition(Vector3 p)
+    {
+        if (local == p)
+            return;
+        local = p;
+        Changed();
+    }
 
     // World rotation about z, in degrees.
     float rotation() const;
     void SetRotation(float degrees);
     float localRotation() const { return localRot; }
-    void SetLocalRotation(float degrees) { localRot = degrees; }
+    void SetLocalRotation(float degrees)
+    {
+        if (localRot == degrees)
+            return;
+        localRot = degrees;
+        Changed();
+    }
 
     Vector3 localScale() const { return scale; }
-    void SetLocalScale(Vector3 s) { scale = s; }
+    void SetLocalScale(Vector3 s)
+    {
+        if (scale == s)
+            return;
+        scale = s;
+        Changed();
+    }
     Vector3 lossyScale() const;
 
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
@@ -37,6 +55,10 @@ public:
 
     GameObject* gameObject() const { return owner; }
     GameObject* parent() const;
+
+    // Tells the physics when scenery it keeps in its grid has moved. Setters call it only for a
+    // value that differs: a script that sets the same place every frame moves nothing.
+    void Changed();
 
 private:
     GameObject* owner;

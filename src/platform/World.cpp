@@ -35,6 +35,12 @@ bool Runs(const Component* c)
     return c && c->isActiveAndEnabled();
 }
 
+constexpr uint8_t kPhaseHooks[3]
+    = { Component::kHookUpdate, Component::kHookFixedUpdate, Component::kHookLateUpdate };
+// A component without any of these has nothing that waits for its Start.
+constexpr uint8_t kNeedsStart = Component::kHookStart | Component::kHookUpdate | Component::kHookFixedUpdate
+    | Component::kHookLateUpdate;
+
 // A routine that ended by throwing is logged and dropped; the game goes on.
 void ReportFailure(Routine::Handle h, const Component* owner)
 {
@@ -50,12 +56,9 @@ void ReportFailure(Routine::Handle h, const Component* owner)
 }
 }
 
-const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects() { return World::Get().Objects(); }
-
-World& World::Get()
+const std::vector<std::shared_ptr<GameObject>>& AllWorldObjects()
 {
-    static World world;
-    return world;
+    return World::Get().Objects();
 }
 
 World::World()
@@ -84,7 +87,10 @@ void World::Reset()
     endOfFrameHooks.clear();
     frameHooks.clear();
     sceneSwitches.clear();
-    updateList.clear();
+    for (auto& list : phases)
+        list.clear();
+    for (auto& list : classLists)
+        list.members.clear();
     startQueue.clear();
     physics->Clear();
     // Objects go without their hooks, as they would when a process ends.
@@ -100,7 +106,7 @@ void World::Reset()
 
 GameObject* World::CreateObject(const std::string& name, GameObject* parent)
 {
-    auto object = std::make_shared<GameObject>(name);
+    auto object = ObjectPool::MakeShared<GameObject>(name);
     object->objectId = nextObjectId++;
     GameObject* raw = object.get();
     objects.push_back(std::move(object));
@@ -113,10 +119,73 @@ GameObject* World::CreateObject(const std::string& name, GameObject* parent)
     return raw;
 }
 
-void World::RegisterComponent(Component* c)
+void detail::ComponentsOfType(const std::type_info& asked, ComponentCast cast, bool includeInactive,
+    bool firstOnly, std::vector<void*>& out)
 {
-    c->updateIndex = updateList.size();
-    updateList.push_back(c);
+    World::Get().ComponentsOfType(asked, cast, includeInactive, firstOnly, out);
+}
+
+void World::ComponentsOfType(const std::type_info& asked, detail::ComponentCast cast, bool includeInactive,
+    bool firstOnly, std::vector<void*>& out)
+{
+    std::vector<Verdict>& verdicts = askedClasses[std::type_index(asked)];
+    verdicts.resize(classLists.size(), Verdict::Unknown);
+    // A cast below may not run game code, but the scratch list is taken out while it is used
+    // all the same, so that a lookup inside a lookup would not share it.
+    std::vector<Component*> found = std::move(lookupScratch);
+    found.clear();
+    for (size_t k = 0; k < classLists.size(); ++k) {
+        const auto& members = classLists[k].members;
+        if (verdicts[k] == Verdict::No || members.empty())
+            continue;
+        if (verdicts[k] == Verdict::Unknown)
+            verdicts[k] = cast(members.front()) ? Verdict::Yes : Verdict::No;
+        if (verdicts[k] == Verdict::No)
+            continue;
+        for (Component* c : members)
+            if (!c->isDestroyed && !c->owner->isDestroyed && (includeInactive || c->owner->inHierarchy))
+                found.push_back(c);
+    }
+    // Objects in creation order, then each one's components in the order they were added.
+    auto before = [](const Component* a, const Component* b) {
+        return a->owner->objectId != b->owner->objectId ? a->owner->objectId < b->owner->objectId
+                                                        : a->sequence < b->sequence;
+    };
+    if (firstOnly) {
+        if (!found.empty())
+            out.push_back(cast(*std::min_element(found.begin(), found.end(), before)));
+    } else {
+        std::sort(found.begin(), found.end(), before);
+        out.reserve(out.size() + found.size());
+        for (Component* c : found)
+            out.push_back(cast(c));
+    }
+    lookupScratch = std::move(found);
+}
+
+void World::RegisterComponent(Component* c, uint32_t& classNumber)
+{
+    if (classNumber == Component::kNoClassNumber) {
+        classNumber = static_cast<uint32_t>(classLists.size());
+        classLists.emplace_back();
+    }
+    c->classList = classNumber;
+    if (c->owner->isDestroyed) {
+        // Nothing of it would ever run, and nothing would take it out of the lists again.
+        Log::Warn("World: a component added to '{}' after it was destroyed does nothing", c->owner->name);
+        c->isDestroyed = true;
+        return;
+    }
+    c->sequence = nextSequence++;
+    auto& members = classLists[c->classList].members;
+    c->classSlot = static_cast<uint32_t>(members.size());
+    members.push_back(c);
+    for (int p = 0; p < 3; ++p) {
+        if (c->hookMask & kPhaseHooks[p]) {
+            c->phaseIndex[p] = static_cast<uint32_t>(phases[p].size());
+            phases[p].push_back(c);
+        }
+    }
     if (!c->owner->activeInHierarchy())
         return; // Awake waits for the first activation
     c->awoken = true;
@@ -125,28 +194,41 @@ void World::RegisterComponent(Component* c)
         c->enabledNotified = true;
         c->OnEnable();
     }
+    QueueStart(c);
+}
+
+void World::QueueStart(Component* c)
+{
+    if (!c->awoken || c->started || c->queuedForStart || c->isDestroyed || !(c->hookMask & kNeedsStart))
+        return;
+    if (c->startOrder == 0)
+        c->startOrder = nextStartOrder++;
+    c->queuedForStart = true;
     startQueue.push_back(c);
 }
 
 void World::NotifyActiveChanged(GameObject* object)
 {
     bool active = object->inHierarchy;
-    auto comps = object->componentList;
-    for (auto& c : comps) {
+    // By position, not by iterator: a hook may add components (they wake on their own).
+    auto& comps = object->componentList;
+    const size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        Component* c = comps[i].get();
         if (c->isDestroyed)
             continue;
         if (active) {
             if (!c->awoken) {
                 c->awoken = true;
                 c->Awake();
-                startQueue.push_back(c.get());
             }
             if (c->isEnabled && !c->enabledNotified && object->inHierarchy) {
                 c->enabledNotified = true;
                 c->OnEnable();
             }
+            QueueStart(c);
         } else {
-            StopRoutines(c.get());
+            StopRoutines(c);
             if (c->enabledNotified) {
                 c->enabledNotified = false;
                 c->OnDisable();
@@ -178,8 +260,10 @@ void World::DestroyObject(GameObject* object, float delay)
         delayedDestroy.push_back({ object->weak_from_this(), Time::time() + delay });
         return;
     }
-    if (std::find(pendingDestroy.begin(), pendingDestroy.end(), object) == pendingDestroy.end())
-        pendingDestroy.push_back(object);
+    if (object->destroyQueued)
+        return;
+    object->destroyQueued = true;
+    pendingDestroy.push_back(object);
 }
 
 void World::DestroyComponent(Component* component)
@@ -188,25 +272,53 @@ void World::DestroyComponent(Component* component)
         pendingComponentDestroy.push_back(component);
 }
 
-void World::AtEndOfFrame(std::function<void()> fn) { endOfFrameOnce.push_back(std::move(fn)); }
+void World::AtEndOfFrame(std::function<void()> fn)
+{
+    endOfFrameOnce.push_back(std::move(fn));
+}
 
 World::HookId World::AddEndOfFrameHook(std::function<void()> fn)
 {
     HookId id = nextHookId++;
-    endOfFrameHooks[id] = std::move(fn);
+    endOfFrameHooks.push_back(std::make_unique<Hook>(Hook { id, std::move(fn) }));
     return id;
 }
 
-void World::RemoveEndOfFrameHook(HookId id) { endOfFrameHooks.erase(id); }
+void World::RemoveEndOfFrameHook(HookId id)
+{
+    RemoveHook(endOfFrameHooks, id);
+}
 
 World::HookId World::AddFrameHook(std::function<void()> fn)
 {
     HookId id = nextHookId++;
-    frameHooks[id] = std::move(fn);
+    frameHooks.push_back(std::make_unique<Hook>(Hook { id, std::move(fn) }));
     return id;
 }
 
-void World::RemoveFrameHook(HookId id) { frameHooks.erase(id); }
+void World::RemoveFrameHook(HookId id)
+{
+    RemoveHook(frameHooks, id);
+}
+
+void World::RemoveHook(HookList& hooks, HookId id)
+{
+    for (auto& h : hooks)
+        if (h->id == id)
+            h->removed = true;
+}
+
+void World::RunHooks(HookList& hooks)
+{
+    // Hooks added by a hook wait for the next pass; a restart from inside one empties the list.
+    const size_t n = hooks.size();
+    for (size_t i = 0; i < n && i < hooks.size(); ++i) {
+        Hook* h = hooks[i].get();
+        if (!h->removed)
+            h->fn();
+    }
+    std::erase_if(hooks, [](const std::unique_ptr<Hook>& h) { return h->removed; });
+}
 
 // ---- routines and timers ----
 
@@ -254,7 +366,8 @@ void World::StopRoutines(Component* owner)
 
 void World::AddTimer(Component* owner, std::function<void()> fn, float delay, float period)
 {
-    timers.push_back({ owner, owner->weak_from_this(), std::move(fn), Time::time() + (delay > 0 ? delay : 0), period });
+    timers.push_back(
+        { owner, owner->weak_from_this(), std::move(fn), Time::time() + (delay > 0 ? delay : 0), period });
 }
 
 void World::CancelTimers(Component* owner)
@@ -266,7 +379,8 @@ void World::CancelTimers(Component* owner)
 
 bool World::HasTimers(const Component* owner) const
 {
-    return std::any_of(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.owner == owner && !t.cancelled; });
+    return std::any_of(
+        timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.owner == owner && !t.cancelled; });
 }
 
 void World::RunTimers()
@@ -308,13 +422,25 @@ void World::RunRoutines(bool endOfFrame)
         const RoutineWait& w = h.promise().wait;
         bool ready = false;
         switch (w.kind) {
-        case WaitKind::None: ready = !endOfFrame; break;
-        case WaitKind::NextFrame: ready = !endOfFrame && Time::frameCount() > w.frame; break;
-        case WaitKind::EndOfFrame: ready = endOfFrame; break;
-        case WaitKind::ScaledTime: ready = !endOfFrame && Time::time() >= w.until; break;
-        case WaitKind::RealTime: ready = !endOfFrame && Time::realtimeSinceStartup() >= w.until; break;
+        case WaitKind::None:
+            ready = !endOfFrame;
+            break;
+        case WaitKind::NextFrame:
+            ready = !endOfFrame && Time::frameCount() > w.frame;
+            break;
+        case WaitKind::EndOfFrame:
+            ready = endOfFrame;
+            break;
+        case WaitKind::ScaledTime:
+            ready = !endOfFrame && Time::time() >= w.until;
+            break;
+        case WaitKind::RealTime:
+            ready = !endOfFrame && Time::realtimeSinceStartup() >= w.until;
+            break;
         case WaitKind::Predicate:
-        case WaitKind::Child: ready = !endOfFrame && w.predicate && w.predicate(); break;
+        case WaitKind::Child:
+            ready = !endOfFrame && w.predicate && w.predicate();
+            break;
         }
         if (!ready)
             continue;
@@ -337,18 +463,36 @@ void World::RunRoutines(bool endOfFrame)
 
 void World::RunStarts()
 {
-    // Start may create components; they wait for the next pass.
-    auto queue = std::move(startQueue);
-    startQueue.clear();
-    for (auto* c : queue) {
-        if (c->isDestroyed || c->started)
+    if (startQueue.empty())
+        return;
+    // Start may create components; they wait for the next pass. Components come back to the
+    // queue when they are enabled again, so the queue is put back in the order they first
+    // waited in.
+    startsRunning.swap(startQueue);
+    auto earlier = [](const Component* a, const Component* b) { return a->startOrder < b->startOrder; };
+    if (!std::is_sorted(startsRunning.begin(), startsRunning.end(), earlier))
+        std::stable_sort(startsRunning.begin(), startsRunning.end(), earlier);
+    for (Component* c : startsRunning) {
+        c->queuedForStart = false;
+        // One that cannot run now is queued again when it is enabled or its object activated.
+        if (c->isDestroyed || c->started || !Runs(c))
             continue;
-        if (!Runs(c)) {
-            startQueue.push_back(c);
-            continue;
-        }
         c->started = true;
         c->Start();
+    }
+    startsRunning.clear();
+}
+
+template <void (Component::*Call)()> void World::RunPhase(Phase phase)
+{
+    // By position: a hook may add components, which join the end of the list; a restart from
+    // inside one empties it.
+    const std::vector<Component*>& list = phases[phase];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c && c->started && Runs(c))
+            (c->*Call)();
     }
 }
 
@@ -362,12 +506,7 @@ void World::FixedSteps()
         fixedAccumulator -= step;
         float savedDelta = Time::scaledDelta;
         Time::scaledDelta = step;
-        size_t n = updateList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = updateList[i];
-            if (c && c->started && Runs(c))
-                c->FixedUpdate();
-        }
+        RunPhase<&Component::FixedUpdate>(kFixedUpdate);
         physics->Step(step);
         Time::scaledDelta = savedDelta;
     }
@@ -380,52 +519,40 @@ void World::Tick(float realDelta)
     FixedSteps();
     RunStarts();
 
-    size_t n = updateList.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList[i];
-        if (c && c->started && Runs(c))
-            c->Update();
-    }
+    RunPhase<&Component::Update>(kUpdate);
 
     if (Platform::HasHttp())
         Platform::Http().Poll();
-    if (!frameHooks.empty()) {
-        auto hooks = frameHooks;
-        for (auto& [id, fn] : hooks)
-            fn();
-    }
+    RunHooks(frameHooks);
     RunTimers();
     RunRoutines(false);
 
-    n = updateList.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList[i];
-        if (c && c->started && Runs(c))
-            c->LateUpdate();
-    }
+    RunPhase<&Component::LateUpdate>(kLateUpdate);
 
     RunRoutines(true);
-    auto once = std::move(endOfFrameOnce);
-    endOfFrameOnce.clear();
-    for (auto& fn : once)
+    // Work queued by this work waits for the next frame's end.
+    endOfFrameRunning.swap(endOfFrameOnce);
+    for (auto& fn : endOfFrameRunning)
         fn();
-    if (!endOfFrameHooks.empty()) {
-        auto hooks = endOfFrameHooks;
-        for (auto& [id, fn] : hooks)
-            fn();
-    }
+    endOfFrameRunning.clear();
+    RunHooks(endOfFrameHooks);
 
-    for (auto& d : delayedDestroy)
-        if (d.due <= Time::time())
-            if (auto o = d.object.lock())
-                DestroyObject(o.get(), 0);
-    std::erase_if(delayedDestroy, [](const DelayedDestroy& d) { return d.object.expired() || d.due <= Time::time(); });
+    if (!delayedDestroy.empty()) {
+        for (auto& d : delayedDestroy)
+            if (d.due <= Time::time())
+                if (auto o = d.object.lock())
+                    DestroyObject(o.get(), 0);
+        std::erase_if(delayedDestroy,
+            [](const DelayedDestroy& d) { return d.object.expired() || d.due <= Time::time(); });
+    }
     ProcessDestructions();
 
-    auto switches = std::move(sceneSwitches);
-    sceneSwitches.clear();
-    for (auto& fn : switches)
-        fn();
+    if (!sceneSwitches.empty()) {
+        auto switches = std::move(sceneSwitches);
+        sceneSwitches.clear();
+        for (auto& fn : switches)
+            fn();
+    }
 }
 
 void World::Run(int frames, float dt)
@@ -459,12 +586,15 @@ void World::DestroyNow(GameObject* object)
     std::vector<GameObject*> doomed;
     CollectDestroyed(object, doomed);
     for (auto* o : doomed) {
-        auto comps = o->componentList;
-        for (auto& c : comps) {
+        // By position: OnDestroy may add components, which are not destroyed with this pass.
+        auto& comps = o->componentList;
+        const size_t n = comps.size();
+        for (size_t i = 0; i < n && i < comps.size(); ++i) {
+            Component* c = comps[i].get();
             if (c->isDestroyed)
                 continue;
-            StopRoutines(c.get());
-            CancelTimers(c.get());
+            StopRoutines(c);
+            CancelTimers(c);
             if (c->enabledNotified) {
                 c->enabledNotified = false;
                 c->OnDisable();
@@ -472,17 +602,34 @@ void World::DestroyNow(GameObject* object)
             if (c->awoken)
                 c->OnDestroy();
             c->isDestroyed = true;
-            if (c->updateIndex < updateList.size() && updateList[c->updateIndex] == c.get())
-                updateList[c->updateIndex] = nullptr;
-            updateListDirty = true;
+            ForgetComponent(c);
         }
         o->isDestroyed = true;
     }
+    // The object leaves the world at the end of this pass, components or not.
+    updateListDirty = true;
     if (object->parentObject) {
-        auto& s = object->parentObject->childObjects;
-        s.erase(std::remove(s.begin(), s.end(), object), s.end());
+        object->parentObject->ForgetChild(object);
         object->parentObject = nullptr;
     }
+}
+
+void World::ForgetComponent(Component* c)
+{
+    auto& members = classLists[c->classList].members;
+    if (c->classSlot < members.size() && members[c->classSlot] == c) {
+        members[c->classSlot] = members.back();
+        members[c->classSlot]->classSlot = c->classSlot;
+        members.pop_back();
+    }
+    for (int p = 0; p < 3; ++p) {
+        auto& list = phases[p];
+        if ((c->hookMask & kPhaseHooks[p]) && c->phaseIndex[p] < list.size() && list[c->phaseIndex[p]] == c)
+            list[c->phaseIndex[p]] = nullptr;
+    }
+    if (c->listensToTriggers() && c->owner->triggerListeners > 0)
+        --c->owner->triggerListeners;
+    updateListDirty = true;
 }
 
 void World::ProcessDestructions()
@@ -505,14 +652,12 @@ void World::ProcessDestructions()
             if (c->awoken)
                 c->OnDestroy();
             c->isDestroyed = true;
-            if (c->updateIndex < updateList.size() && updateList[c->updateIndex] == c)
-                updateList[c->updateIndex] = nullptr;
+            ForgetComponent(c);
             auto& list = c->owner->componentList;
             for (auto& p : list)
                 if (p.get() == c)
                     graveyard.push_back(p);
             std::erase_if(list, [c](const std::shared_ptr<Component>& p) { return p.get() == c; });
-            updateListDirty = true;
         }
         auto doomed = std::move(pendingDestroy);
         pendingDestroy.clear();
@@ -523,13 +668,19 @@ void World::ProcessDestructions()
         return;
     updateListDirty = false;
     std::erase_if(startQueue, [](Component* c) { return c->isDestroyed; });
-    std::erase(updateList, nullptr);
-    for (size_t i = 0; i < updateList.size(); ++i)
-        updateList[i]->updateIndex = i;
+    for (int p = 0; p < 3; ++p) {
+        auto& list = phases[p];
+        std::erase(list, nullptr);
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->phaseIndex[p] = static_cast<uint32_t>(i);
+    }
     std::erase_if(objects, [](const std::shared_ptr<GameObject>& o) { return o->isDestroyed; });
 }
 
-void World::RequestSceneSwitch(std::function<void()> doSwitch) { sceneSwitches.push_back(std::move(doSwitch)); }
+void World::RequestSceneSwitch(std::function<void()> doSwitch)
+{
+    sceneSwitches.push_back(std::move(doSwitch));
+}
 
 void World::DestroySceneObjects()
 {

@@ -98,7 +98,7 @@ void PanelSelectDiff::OpenPanel()
     selectCurLvl = selectLvl + PerPage * pageNum + 1;
     PublishBoss();
     ShowInfo();
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
     Widgets::SetShown(Panel, true);
 }
 

@@ -203,7 +203,7 @@ void Quests::OpenPanel()
         ShowQuest(i);
     if (Panel)
         Panel->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
 }
 
 void Quests::Claim(int m)
@@ -240,7 +240,7 @@ void Quests::Claim(int m)
         break;
     }
     statQuest[idx] = rule.factor != 0 ? statQuest[idx] * rule.factor : statQuest[idx] + rule.step;
-    SoundManager::_PlaySound(5);
+    SoundManager::_PlaySound(SoundId::Coin);
     lvlQuest[idx] += 1;
     GameGPS::SetInt("lvlQuest" + std::to_string(m), lvlQuest[idx]);
     GameGPS::SetFloat("statQuest" + std::to_string(m), statQuest[idx]);

@@ -208,7 +208,7 @@ void SkillsPanel::AppointSkillFinish(int slot)
         GameGPS::SetInt("skillId" + std::to_string(k), ASM::skillId[static_cast<size_t>(k)]);
     GameGPS::Save();
     OpenSkillPanel();
-    SoundManager::_PlaySound(7);
+    SoundManager::_PlaySound(SoundId::Upgrade);
 }
 
 void SkillsPanel::ShowStats(int id)
@@ -274,7 +274,7 @@ void SkillsPanel::UpgradePassive()
     }
     Currency::MinusGold(static_cast<float>(price));
     PassiveSpell::instance->UpgradePassiveSpell(0);
-    SoundManager::_PlaySound(7);
+    SoundManager::_PlaySound(SoundId::Upgrade);
 }
 
 void SkillsPanel::ShowPassive()

@@ -63,13 +63,15 @@ TEST(GameAudio, EveryClipIsMadeAudibleUnclippedAndTheSameEachTime)
 TEST(GameAudio, EffectsAreShortAndMusicIsLong)
 {
     for (const auto& name : GameAudio::EffectNames()) {
-        float seconds = static_cast<float>(GameAudio::Synthesize(name).samples.size()) / GameAudio::SampleRate;
+        float seconds
+            = static_cast<float>(GameAudio::Synthesize(name).samples.size()) / GameAudio::SampleRate;
         EXPECT_GT(seconds, 0.05f) << name;
         EXPECT_LE(seconds, 2.5f) << name;
     }
     for (const auto& list : { GameAudio::HubMusicNames(), GameAudio::BattleMusicNames() })
         for (const auto& name : list) {
-            float seconds = static_cast<float>(GameAudio::Synthesize(name).samples.size()) / GameAudio::SampleRate;
+            float seconds
+                = static_cast<float>(GameAudio::Synthesize(name).samples.size()) / GameAudio::SampleRate;
             EXPECT_GE(seconds, 15.f) << name;
         }
 }
@@ -86,13 +88,33 @@ TEST(GameAudio, EffectsSoundLikeWhatTheyAre)
     EXPECT_GT(rate["sfx/appoint"], rate["sfx/losebattle"]);
 }
 
+TEST(GameAudio, ClipsAreMadeWhenFirstPlayedNotWhenRegistered)
+{
+    // Before any test here reads samples (the headless engine never does): registering every
+    // clip, as the boot does, makes none of them.
+    GameAudio::RegisterAll();
+    for (const auto& name : AllNames()) {
+        AudioClip clip = AudioLibrary::Find(name);
+        ASSERT_FALSE(clip.empty()) << name;
+        EXPECT_FALSE(clip.data.made()) << name << " was synthesised when it was registered";
+        EXPECT_GT(clip.length, 0.05f) << name << ": the length is known before the samples";
+    }
+    AudioClip music = AudioLibrary::Find(GameAudio::BattleMusicNames().back());
+    const AudioClipData* samples = music.data.get();
+    ASSERT_NE(samples, nullptr);
+    EXPECT_TRUE(music.data.made());
+    EXPECT_EQ(samples->samples, GameAudio::Synthesize(music.name).samples);
+    EXPECT_EQ(AudioLibrary::Find(music.name).data.get(), samples) << "made once, shared by every copy";
+}
+
 TEST(GameAudio, RegisteredClipsCarryTheirLength)
 {
     GameAudio::RegisterAll();
     for (const auto& name : AllNames()) {
         AudioClip clip = AudioLibrary::Find(name);
         ASSERT_FALSE(clip.empty()) << name;
-        EXPECT_NEAR(clip.length, static_cast<float>(clip.data->samples.size()) / GameAudio::SampleRate, 1e-4f) << name;
+        EXPECT_NEAR(clip.length, static_cast<float>(clip.data->samples.size()) / GameAudio::SampleRate, 1e-4f)
+            << name;
     }
 }
 
@@ -103,7 +125,9 @@ TEST(GameAudio, WavFilesReadBackAsTheSamples)
     ASSERT_EQ(wav.size(), 44 + 2 * clip.samples.size());
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    auto u32 = [&](size_t at) { return wav[at] | (wav[at + 1] << 8) | (wav[at + 2] << 16) | (uint32_t(wav[at + 3]) << 24); };
+    auto u32 = [&](size_t at) {
+        return wav[at] | (wav[at + 1] << 8) | (wav[at + 2] << 16) | (uint32_t(wav[at + 3]) << 24);
+    };
     EXPECT_EQ(u32(4), wav.size() - 8);
     EXPECT_EQ(u32(24), static_cast<uint32_t>(GameAudio::SampleRate));
     EXPECT_EQ(u32(40), 2 * clip.samples.size());
@@ -117,6 +141,8 @@ TEST(GameAudio, WavFilesReadBackAsTheSamples)
         for (const auto& name : AllNames()) {
             std::string file = std::string(dir) + "/" + name.substr(name.find('/') + 1) + ".wav";
             std::vector<uint8_t> bytes = GameAudio::ToWav(GameAudio::Synthesize(name));
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(file, std::ios::binary)
+                .write(
+                    reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
 }

@@ -50,6 +50,36 @@ TEST(InputScriptParse, NamesTheLineOfABadEvent)
     }
 }
 
+TEST(InputScriptParse, NumbersOutOfTheirRangeAreRefusedWithTheirLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        { "10 resize 99999999999 99999999999",
+            "line 1: the window width must be a whole number from 1 to 16384, got '99999999999'" },
+        { "0 resize 800 0", "line 1: the window height must be a whole number from 1 to 16384, got '0'" },
+        { "0 quit\n1 resize 16385 600", "line 2: the window width must be" },
+        { "99999999999 quit", "line 1: the frame must be at most 100000000, got '99999999999'" },
+        { "0 pointer nan 5 down", "line 1: x must be a finite number from -1e+06 to 1e+06, got 'nan'" },
+        { "0 pointer 5 inf move", "line 1: y must be a finite number" },
+        { "0 pointer-on Joystick 2000000 0 move", "line 1: x must be a finite number" },
+        { "0 touch 100 1 2 began", "line 1: the touch id must be a whole number from 0 to 99, got '100'" },
+        { "0 touch 1 1 -1e9 began", "line 1: y must be a finite number" },
+        { "0 stick 1.5 0", "line 1: the stick's x must be a finite number from -1 to 1, got '1.5'" },
+        { "0 wait Door 0", "line 1: the frames to wait must be a whole number from 1 to 100000000, got '0'" },
+        { "0 hunt 99999999999", "line 1: the frames to wait must be" },
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        const std::string error = script.Parse(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    }
+    InputScript edges;
+    EXPECT_EQ(
+        edges.Parse("0 resize 1 16384\n0 stick -1 1\n0 pointer -1000000 1000000 down\n100000000 quit\n"), "");
+}
+
 TEST(InputScriptLoad, AMissingFileIsAnError)
 {
     InputScript script;

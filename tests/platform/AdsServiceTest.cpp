@@ -61,5 +61,7 @@ TEST_F(AdsServiceTest, ForgottenListenerHearsNothing)
     mem.Skip();
     mem.Show("x", &r);
     mem.Complete();
-    EXPECT_EQ(r.results, (std::vector<AdsListener::ShowResult> { AdsListener::ShowResult::Skipped, AdsListener::ShowResult::Completed }));
+    EXPECT_EQ(r.results,
+        (std::vector<AdsListener::ShowResult> {
+            AdsListener::ShowResult::Skipped, AdsListener::ShowResult::Completed }));
 }

@@ -118,8 +118,9 @@ TEST(SettingsTest, FileAndOverrides)
         std::string key, value;
         bool ok;
     };
-    for (const auto& c : std::vector<Case> { { "window_width", "800", true }, { "window_width", "wide", false },
-             { "platform", "android", true }, { "platform", "toaster", false }, { "nonsense", "1", false } })
+    for (const auto& c :
+        std::vector<Case> { { "window_width", "800", true }, { "window_width", "wide", false },
+            { "platform", "android", true }, { "platform", "toaster", false }, { "nonsense", "1", false } })
         EXPECT_EQ(s.Apply(c.key, c.value).empty(), c.ok) << c.key << "=" << c.value;
 
     std::ofstream(file) << "server_url = [broken";

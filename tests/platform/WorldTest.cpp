@@ -26,9 +26,15 @@ public:
     void Update() override { ++updates; }
     void FixedUpdate() override { ++fixedUpdates; }
     void OnDestroy() override { journal.push_back(tagName + ".OnDestroy"); }
-    void OnTriggerEnter2D(Collider2D& o) override { journal.push_back(tagName + ".Enter." + o.gameObject()->name); }
+    void OnTriggerEnter2D(Collider2D& o) override
+    {
+        journal.push_back(tagName + ".Enter." + o.gameObject()->name);
+    }
     void OnTriggerStay2D(Collider2D&) override { ++stays; }
-    void OnTriggerExit2D(Collider2D& o) override { journal.push_back(tagName + ".Exit." + o.gameObject()->name); }
+    void OnTriggerExit2D(Collider2D& o) override
+    {
+        journal.push_back(tagName + ".Exit." + o.gameObject()->name);
+    }
     int updates { 0 };
     int fixedUpdates { 0 };
     int stays { 0 };

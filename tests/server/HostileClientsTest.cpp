@@ -363,10 +363,11 @@ TEST_P(HostileClients, SignOutEndsTheTokenEverywhere)
     Metrics otherMetrics;
     AccountService other(server->Config(), *otherStorage, GoodsCatalog {}, ServerPages {}, otherMetrics,
         [this] { return server->now.load(); });
-    const auto otherGetCoin = [&](const std::string& t) {
+    // A structured binding is captured through a copy of its own: clang 14 cannot capture one.
+    const auto otherGetCoin = [&, userId = id](const std::string& t) {
         return other
-            .Handle(
-                ApiRequest { "POST", "/api/getcoin", {}, { { "userid", id }, { "token", t } }, "10.0.0.1" })
+            .Handle(ApiRequest {
+                "POST", "/api/getcoin", {}, { { "userid", userId }, { "token", t } }, "10.0.0.1" })
             .status;
     };
     ASSERT_EQ(otherGetCoin(token), 200);

@@ -217,7 +217,7 @@ void BuildStorePage(Shop* shop, GameObject* page, const char* text, const char* 
         if (GameObject* store = UIBuild::SceneCanvas()->FindChild("PanelWebStore")) {
             store->SetActive(true);
             store->SetAsLastSibling();
-            SoundManager::_PlaySound(12);
+            SoundManager::_PlaySound(SoundId::MenuOpen);
             return;
         }
         Log::Info("AdsContent: the hub has no web store panel");
@@ -324,7 +324,7 @@ void AdsContent::BuildAskForAds()
             if (!ask->OpenOffer())
                 return;
             holder->SetAsLastSibling();
-            SoundManager::_PlaySound(12);
+            SoundManager::_PlaySound(SoundId::MenuOpen);
         },
         "ui/button", 28);
     Wiring::Check(

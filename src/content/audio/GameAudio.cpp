@@ -36,23 +36,31 @@ float Osc(Wave wave, float phase)
 {
     float p = phase - std::floor(phase);
     switch (wave) {
-    case Wave::Sine: return std::sin(2 * Pi * p);
-    case Wave::Triangle: return 4 * std::fabs(p - 0.5f) - 1;
-    case Wave::Square: return p < 0.5f ? 0.6f : -0.6f;
-    case Wave::Saw: return 2 * p - 1;
+    case Wave::Sine:
+        return std::sin(2 * Pi * p);
+    case Wave::Triangle:
+        return 4 * std::fabs(p - 0.5f) - 1;
+    case Wave::Square:
+        return p < 0.5f ? 0.6f : -0.6f;
+    case Wave::Saw:
+        return 2 * p - 1;
     }
     return 0;
 }
 
-float Midi(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
+float Midi(float note)
+{
+    return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
+}
 
 // A mono mix in floating point, written as 16-bit samples at the end.
 class Mix {
 public:
     explicit Mix(float seconds)
-        : s(static_cast<size_t>(seconds * Rate), 0.f)
+        : s(SampleCount(seconds), 0.f)
     {
     }
+    static size_t SampleCount(float seconds) { return static_cast<size_t>(seconds * Rate); }
 
     struct Tone {
         float start { 0 };
@@ -131,7 +139,8 @@ public:
         out.sampleRate = GameAudio::SampleRate;
         out.samples.reserve(s.size());
         for (float v : s)
-            out.samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.f, 1.f) * 32767.f)));
+            out.samples.push_back(
+                static_cast<int16_t>(std::lround(std::clamp(v * gain, -1.f, 1.f) * 32767.f)));
         return out;
     }
 
@@ -153,20 +162,18 @@ private:
 
 // ---- effects, one per sound id ----
 
-AudioClipData Appoint()
+AudioClipData Appoint(Mix m)
 {
     // Equipping: a metal clink, two bright partials that ring briefly.
-    Mix m(0.35f);
     m.Add(Mix::Tone { 0, 0.35f, 1320, 0, 0.5f, Wave::Sine, 0.002f, 12 });
     m.Add(Mix::Tone { 0, 0.3f, 2970, 0, 0.3f, Wave::Sine, 0.002f, 18 });
     m.Add(Mix::Hiss { 0, 0.03f, 0.4f, 0.9f, -1, 0.001f, 0, 0.01f, 11 });
     return m.Finish(0.8f);
 }
 
-AudioClipData OpenChest()
+AudioClipData OpenChest(Mix m)
 {
     // A lid creaks up, then a sparkle of rising notes.
-    Mix m(0.9f);
     m.Add(Mix::Tone { 0, 0.3f, 180, 260, 0.35f, Wave::Saw, 0.02f, 0, 0.05f, 0.03f });
     const float notes[] = { 76, 79, 83, 88 };
     for (int i = 0; i < 4; ++i)
@@ -174,10 +181,9 @@ AudioClipData OpenChest()
     return m.Finish();
 }
 
-AudioClipData Move()
+AudioClipData Move(Mix m)
 {
     // Footsteps for the movement loop: two soft steps a second, with a little grit.
-    Mix m(1.0f);
     for (int i = 0; i < 2; ++i) {
         float t = 0.5f * i;
         m.Add(Mix::Tone { t, 0.12f, 95, 60, 0.6f, Wave::Sine, 0.003f, 25 });
@@ -186,48 +192,43 @@ AudioClipData Move()
     return m.Finish(0.6f);
 }
 
-AudioClipData BowShot()
+AudioClipData BowShot(Mix m)
 {
     // The string's twang and the arrow's short whoosh.
-    Mix m(0.45f);
     m.Add(Mix::Tone { 0, 0.3f, 330, 300, 0.5f, Wave::Triangle, 0.001f, 16 });
     m.Add(Mix::Tone { 0, 0.2f, 660, 0, 0.2f, Wave::Sine, 0.001f, 22 });
     m.Add(Mix::Hiss { 0.03f, 0.35f, 0.35f, 0.2f, 0.7f, 0.05f, 0, 0.2f, 31 });
     return m.Finish();
 }
 
-AudioClipData SwordShot()
+AudioClipData SwordShot(Mix m)
 {
     // A blade cutting air: noise swept from dull to bright and back.
-    Mix m(0.4f);
     m.Add(Mix::Hiss { 0, 0.2f, 0.8f, 0.08f, 0.6f, 0.06f, 0, 0.0f, 41 });
     m.Add(Mix::Hiss { 0.2f, 0.2f, 0.8f, 0.6f, 0.05f, 0.0f, 0, 0.15f, 42 });
     return m.Finish(0.75f);
 }
 
-AudioClipData CoinDrop()
+AudioClipData CoinDrop(Mix m)
 {
     // Coins: two high pings and a third bounce, clearly tonal.
-    Mix m(0.5f);
     m.Add(Mix::Tone { 0, 0.3f, 1976, 0, 0.5f, Wave::Sine, 0.001f, 10 });
     m.Add(Mix::Tone { 0.07f, 0.35f, 2637, 0, 0.5f, Wave::Sine, 0.001f, 9 });
     m.Add(Mix::Tone { 0.16f, 0.3f, 2637, 0, 0.25f, Wave::Square, 0.001f, 14 });
     return m.Finish(0.7f);
 }
 
-AudioClipData MonstrSwoosh()
+AudioClipData MonstrSwoosh(Mix m)
 {
     // A heavy claw swing: low, dark noise with a growl under it.
-    Mix m(0.45f);
     m.Add(Mix::Hiss { 0, 0.45f, 0.8f, 0.03f, 0.15f, 0.12f, 0, 0.2f, 51 });
     m.Add(Mix::Tone { 0, 0.4f, 90, 70, 0.35f, Wave::Saw, 0.03f, 3, 0.15f, 0.05f });
     return m.Finish(0.8f);
 }
 
-AudioClipData Upgrade()
+AudioClipData Upgrade(Mix m)
 {
     // A rising major arpeggio that lands on a held chord.
-    Mix m(1.0f);
     const float notes[] = { 60, 64, 67, 72 };
     for (int i = 0; i < 4; ++i)
         m.Add(Mix::Tone { 0.09f * i, 0.3f, Midi(notes[i]), 0, 0.35f, Wave::Square, 0.004f, 5 });
@@ -236,70 +237,68 @@ AudioClipData Upgrade()
     return m.Finish();
 }
 
-AudioClipData WinBattle()
+AudioClipData WinBattle(Mix m)
 {
     // A short fanfare: three rising chords, the last one held.
-    Mix m(1.8f);
     const float roots[] = { 60, 65, 67, 72 };
     for (int i = 0; i < 4; ++i) {
         float t = 0.22f * i;
         float len = i == 3 ? 1.1f : 0.2f;
         for (float step : { 0.f, 4.f, 7.f })
-            m.Add(Mix::Tone { t, len, Midi(roots[i] + step), 0, 0.22f, Wave::Square, 0.005f, i == 3 ? 1.5f : 2, 0.06f });
+            m.Add(Mix::Tone {
+                t, len, Midi(roots[i] + step), 0, 0.22f, Wave::Square, 0.005f, i == 3 ? 1.5f : 2, 0.06f });
         m.Add(Mix::Tone { t, len, Midi(roots[i] - 12), 0, 0.3f, Wave::Triangle, 0.005f, 1.5f, 0.06f });
     }
     return m.Finish();
 }
 
-AudioClipData LoseBattle()
+AudioClipData LoseBattle(Mix m)
 {
     // A falling minor line, slow and low.
-    Mix m(2.0f);
     const float notes[] = { 64, 62, 60, 56 };
     for (int i = 0; i < 4; ++i) {
         float len = i == 3 ? 1.0f : 0.38f;
-        m.Add(Mix::Tone { 0.4f * i, len, Midi(notes[i]), 0, 0.35f, Wave::Triangle, 0.02f, 1.2f, 0.1f, 0.01f });
+        m.Add(
+            Mix::Tone { 0.4f * i, len, Midi(notes[i]), 0, 0.35f, Wave::Triangle, 0.02f, 1.2f, 0.1f, 0.01f });
         m.Add(Mix::Tone { 0.4f * i, len, Midi(notes[i] - 12), 0, 0.25f, Wave::Saw, 0.02f, 1.5f, 0.1f });
     }
     return m.Finish();
 }
 
-AudioClipData OpenInv()
+AudioClipData OpenInv(Mix m)
 {
     // The bag opens: a leathery rustle and a soft buckle click.
-    Mix m(0.45f);
     for (int i = 0; i < 3; ++i)
-        m.Add(Mix::Hiss { 0.07f * i, 0.12f, 0.5f, 0.35f, -1, 0.01f, 18, 0.03f, 61u + static_cast<uint32_t>(i) });
+        m.Add(Mix::Hiss {
+            0.07f * i, 0.12f, 0.5f, 0.35f, -1, 0.01f, 18, 0.03f, 61u + static_cast<uint32_t>(i) });
     m.Add(Mix::Tone { 0.25f, 0.08f, 900, 700, 0.3f, Wave::Square, 0.001f, 40 });
     return m.Finish(0.7f);
 }
 
-AudioClipData MonstrHit()
+AudioClipData MonstrHit(Mix m)
 {
     // A spell striking flesh: a low impact falling in pitch with a burst of crackle.
-    Mix m(0.5f);
     m.Add(Mix::Tone { 0, 0.4f, 160, 40, 0.7f, Wave::Sine, 0.001f, 8 });
     m.Add(Mix::Hiss { 0, 0.2f, 0.5f, 0.5f, 0.1f, 0.001f, 12, 0.05f, 71 });
     return m.Finish(0.85f);
 }
 
-AudioClipData SelectMenu()
+AudioClipData SelectMenu(Mix m)
 {
     // A short, clean interface blip.
-    Mix m(0.12f);
     m.Add(Mix::Tone { 0, 0.05f, 880, 0, 0.5f, Wave::Triangle, 0.001f, 30, 0.01f });
     m.Add(Mix::Tone { 0.05f, 0.07f, 1320, 0, 0.4f, Wave::Triangle, 0.001f, 30, 0.02f });
     return m.Finish(0.6f);
 }
 
-AudioClipData DissSound()
+AudioClipData DissSound(Mix m)
 {
     // Gear broken into parts: a crunch of bright noise and clattering metal falling away.
-    Mix m(0.8f);
     m.Add(Mix::Hiss { 0, 0.25f, 0.8f, 0.7f, 0.2f, 0.001f, 8, 0.05f, 81 });
     const float pings[] = { 1500, 1150, 1700, 900, 1300 };
     for (int i = 0; i < 5; ++i)
-        m.Add(Mix::Tone { 0.12f + 0.11f * i, 0.15f, pings[i], pings[i] * 0.9f, 0.25f, Wave::Square, 0.001f, 25 });
+        m.Add(Mix::Tone {
+            0.12f + 0.11f * i, 0.15f, pings[i], pings[i] * 0.9f, 0.25f, Wave::Square, 0.001f, 25 });
     return m.Finish(0.8f);
 }
 
@@ -308,19 +307,23 @@ AudioClipData DissSound()
 struct Song {
     float bpm;
     int bars;
-    int key;                     // midi note of the tonic, bass octave
-    std::vector<int> chords;     // scale roots per bar, in semitones from the key
-    std::vector<bool> minors;    // minor triad per bar
+    int key; // midi note of the tonic, bass octave
+    std::vector<int> chords; // scale roots per bar, in semitones from the key
+    std::vector<bool> minors; // minor triad per bar
     Wave lead;
     bool drums;
     uint32_t seed;
 };
 
-AudioClipData Compose(const Song& song)
+float SongSeconds(const Song& song)
+{
+    return 4 * (60.f / song.bpm) * static_cast<float>(song.bars);
+}
+
+AudioClipData Compose(const Song& song, Mix m)
 {
     float beat = 60.f / song.bpm;
     float barLength = 4 * beat;
-    Mix m(barLength * static_cast<float>(song.bars));
     Noise pick(song.seed);
     for (int bar = 0; bar < song.bars; ++bar) {
         size_t c = static_cast<size_t>(bar) % song.chords.size();
@@ -330,11 +333,13 @@ AudioClipData Compose(const Song& song)
         // Bass on every beat, the fifth on the off beats of the second half.
         for (int b = 0; b < 4; ++b) {
             int note = (b == 2 || b == 3) && bar % 2 ? root + 7 : root;
-            m.Add(Mix::Tone { t0 + beat * b, beat * 0.9f, Midi(static_cast<float>(note)), 0, 0.3f, Wave::Triangle, 0.01f, 1.5f, 0.05f });
+            m.Add(Mix::Tone { t0 + beat * b, beat * 0.9f, Midi(static_cast<float>(note)), 0, 0.3f,
+                Wave::Triangle, 0.01f, 1.5f, 0.05f });
         }
         // A pad holding the chord through the bar.
         for (int step : { 12, 12 + third, 19 })
-            m.Add(Mix::Tone { t0, barLength, Midi(static_cast<float>(root + step)), 0, 0.07f, Wave::Sine, 0.3f, 0, 0.3f, 0.004f });
+            m.Add(Mix::Tone { t0, barLength, Midi(static_cast<float>(root + step)), 0, 0.07f, Wave::Sine,
+                0.3f, 0, 0.3f, 0.004f });
         // An arpeggio in eighths over the chord, a note now and then left out or lifted.
         const int shape[] = { 24, 24 + third, 31, 36, 31, 24 + third, 31, 24 + third };
         for (int e = 0; e < 8; ++e) {
@@ -342,7 +347,8 @@ AudioClipData Compose(const Song& song)
             if (r < -0.75f)
                 continue;
             int note = root + shape[e] + (r > 0.85f ? 2 : 0);
-            m.Add(Mix::Tone { t0 + beat * 0.5f * e, beat * 0.45f, Midi(static_cast<float>(note)), 0, 0.12f, song.lead, 0.005f, 4, 0.04f });
+            m.Add(Mix::Tone { t0 + beat * 0.5f * e, beat * 0.45f, Midi(static_cast<float>(note)), 0, 0.12f,
+                song.lead, 0.005f, 4, 0.04f });
         }
         if (song.drums)
             for (int e = 0; e < 8; ++e) {
@@ -350,38 +356,58 @@ AudioClipData Compose(const Song& song)
                 if (e % 4 == 0 || (e == 6 && bar % 2))
                     m.Kick(t, 0.45f);
                 if (e % 4 == 2)
-                    m.Add(Mix::Hiss { t, 0.12f, 0.3f, 0.6f, -1, 0.001f, 25, 0.02f, song.seed + static_cast<uint32_t>(bar * 8 + e) });
+                    m.Add(Mix::Hiss { t, 0.12f, 0.3f, 0.6f, -1, 0.001f, 25, 0.02f,
+                        song.seed + static_cast<uint32_t>(bar * 8 + e) });
                 m.Hat(t + beat * 0.25f, 0.12f, song.seed * 3 + static_cast<uint32_t>(bar * 8 + e));
             }
     }
     return m.Finish(0.7f);
 }
 
-using Maker = std::function<AudioClipData()>;
+// A clip's length and how to make it: the length is known without making the clip, so that
+// the library can tell it before the clip is first played.
+struct Maker {
+    float seconds;
+    std::function<AudioClipData(Mix)> make;
+};
+
+Maker Effect(float seconds, AudioClipData (*make)(Mix))
+{
+    return { seconds, make };
+}
+
+Maker Music(Song song)
+{
+    return { SongSeconds(song), [song](Mix m) { return Compose(song, std::move(m)); } };
+}
 
 const std::map<std::string, Maker>& Makers()
 {
     static const std::map<std::string, Maker> makers {
-        { "sfx/appoint", Appoint },
-        { "sfx/openChest", OpenChest },
-        { "sfx/move", Move },
-        { "sfx/bowShot", BowShot },
-        { "sfx/swordShot", SwordShot },
-        { "sfx/coinDrop", CoinDrop },
-        { "sfx/monstrSwoosh", MonstrSwoosh },
-        { "sfx/upgrade", Upgrade },
-        { "sfx/winbattle", WinBattle },
-        { "sfx/losebattle", LoseBattle },
-        { "sfx/openInv", OpenInv },
-        { "sfx/monstrHit", MonstrHit },
-        { "sfx/selectMenu", SelectMenu },
-        { "sfx/dissSound", DissSound },
+        { "sfx/appoint", Effect(0.35f, Appoint) },
+        { "sfx/openChest", Effect(0.9f, OpenChest) },
+        { "sfx/move", Effect(1.0f, Move) },
+        { "sfx/bowShot", Effect(0.45f, BowShot) },
+        { "sfx/swordShot", Effect(0.4f, SwordShot) },
+        { "sfx/coinDrop", Effect(0.5f, CoinDrop) },
+        { "sfx/monstrSwoosh", Effect(0.45f, MonstrSwoosh) },
+        { "sfx/upgrade", Effect(1.0f, Upgrade) },
+        { "sfx/winbattle", Effect(1.8f, WinBattle) },
+        { "sfx/losebattle", Effect(2.0f, LoseBattle) },
+        { "sfx/openInv", Effect(0.45f, OpenInv) },
+        { "sfx/monstrHit", Effect(0.5f, MonstrHit) },
+        { "sfx/selectMenu", Effect(0.12f, SelectMenu) },
+        { "sfx/dissSound", Effect(0.8f, DissSound) },
         // The hub: calm, in major and its relative minor, no drums.
-        { "music/hub0", [] { return Compose({ 84, 8, 48, { 0, 9, 5, 7 }, { false, true, false, false }, Wave::Triangle, false, 101 }); } },
-        { "music/hub1", [] { return Compose({ 76, 8, 45, { 0, 5, 8, 7 }, { true, true, false, false }, Wave::Sine, false, 202 }); } },
+        { "music/hub0",
+            Music({ 84, 8, 48, { 0, 9, 5, 7 }, { false, true, false, false }, Wave::Triangle, false, 101 }) },
+        { "music/hub1",
+            Music({ 76, 8, 45, { 0, 5, 8, 7 }, { true, true, false, false }, Wave::Sine, false, 202 }) },
         // The battle: faster, minor, with drums.
-        { "music/battle0", [] { return Compose({ 132, 12, 45, { 0, 8, 3, 10 }, { true, false, false, false }, Wave::Square, true, 303 }); } },
-        { "music/battle1", [] { return Compose({ 144, 12, 40, { 0, 0, 8, 7 }, { true, true, false, false }, Wave::Saw, true, 404 }); } },
+        { "music/battle0",
+            Music({ 132, 12, 45, { 0, 8, 3, 10 }, { true, false, false, false }, Wave::Square, true, 303 }) },
+        { "music/battle1",
+            Music({ 144, 12, 40, { 0, 0, 8, 7 }, { true, true, false, false }, Wave::Saw, true, 404 }) },
     };
     return makers;
 }
@@ -421,14 +447,15 @@ AudioClipData GameAudio::Synthesize(const std::string& name)
         Log::Warn("GameAudio: no clip named \"{}\"", name);
         return {};
     }
-    return it->second();
+    return it->second.make(Mix(it->second.seconds));
 }
 
 void GameAudio::RegisterAll()
 {
-    for (const auto& [name, make] : Makers())
+    for (const auto& [name, maker] : Makers())
         if (AudioLibrary::Find(name).empty())
-            AudioLibrary::Register(name, make());
+            AudioLibrary::RegisterMadeOnUse(name, Mix::SampleCount(maker.seconds), SampleRate,
+                [m = &maker] { return m->make(Mix(m->seconds)); });
 }
 
 std::vector<uint8_t> GameAudio::ToWav(const AudioClipData& clip)

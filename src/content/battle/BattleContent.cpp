@@ -11,6 +11,7 @@
 #include "content/UIBuild.h"
 #include "content/art/FigureAnimator.h"
 #include "content/battle/BattleData.h"
+#include "content/battle/BattleLayers.h"
 #include "content/battle/JoystickWidget.h"
 #include "content/battle/PlayerSpawnPoint.h"
 #include "content/dungeon/DungeonContent.h"
@@ -96,8 +97,7 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
     auto* rig = root.AddComponent<CharacterRig>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { art + "/" + std::to_string(v) };
-    for (const auto& [name, clip] : data.clips)
-        rig->clips[name] = { clip.first, clip.second };
+    data.ApplyClips(*rig);
     root.AddComponent<FigureAnimator>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         if (GameObject* view = rig->ViewObject(v))
@@ -125,7 +125,9 @@ void RegisterPlayer()
     Prefabs::Register(BattleContent::kPlayer, [](GameObject& root) {
         const BattleData& data = BattleData::Main();
         root.tag = "Player";
-        root.AddComponent<Rigidbody2D>();
+        root.layer = BattleLayers::Hero;
+        root.AddComponent<Rigidbody2D>()->mass = data.heroMass;
+        // A round body slides along walls and round the corners of a doorway.
         root.AddComponent<CircleCollider2D>()->radius = data.bodyRadius;
         // Untagged children: only the body is "Player" to the enemies' contact triggers.
         const struct {
@@ -135,6 +137,7 @@ void RegisterPlayer()
             { "Front", { 0, -data.facingReach } }, { "Back", { 0, data.facingReach } } };
         for (const auto& b : boxes) {
             GameObject* o = Child(root, b.name, {});
+            o->layer = BattleLayers::Hero;
             auto* box = o->AddComponent<BoxCollider2D>();
             box->isTrigger = true;
             box->size = data.facingBox;
@@ -163,6 +166,7 @@ void RegisterEnemies()
     for (const BattleData::Enemy& kind : BattleData::Main().enemies) {
         Prefabs::Register(BattleContent::kEnemyPrefix + kind.name, [kind](GameObject& root) {
             root.tag = "Enemy";
+            root.layer = BattleLayers::Enemy;
             root.AddComponent<Rigidbody2D>();
             root.AddComponent<CircleCollider2D>()->radius = 0.35f;
             auto* contact = root.AddComponent<BoxCollider2D>();
@@ -208,6 +212,7 @@ void RegisterBar()
 void Spatial(GameObject& root, const std::string& sprite, float radius, int order)
 {
     root.tag = "Spell";
+    root.layer = BattleLayers::Spell;
     auto* body = root.AddComponent<Rigidbody2D>();
     body->isKinematic = true;
     auto* c = root.AddComponent<CircleCollider2D>();
@@ -256,6 +261,7 @@ void RegisterSpells()
         });
     }
     Prefabs::Register(BattleContent::kArrow, [speed = data.arrowSpeed](GameObject& root) {
+        root.layer = BattleLayers::Spell;
         auto* body = root.AddComponent<Rigidbody2D>();
         body->isKinematic = true;
         auto* box = root.AddComponent<BoxCollider2D>();

@@ -145,12 +145,13 @@ std::map<std::string, std::vector<std::function<void(GameObject&)>>>& Extensions
 // Every dungeon template goes through here, so that the steps other subsystems add run last.
 void Register(const std::string& name, std::function<void(GameObject&)> build)
 {
-    Prefabs::Register(name, [name, build = std::move(build)](GameObject& root) {
+    // The template's list of steps, found once: a map keeps its entries where they are, and
+    // steps added later land in the same list.
+    const auto* steps = &Extensions()[name];
+    Prefabs::Register(name, [steps, build = std::move(build)](GameObject& root) {
         build(root);
-        auto it = Extensions().find(name);
-        if (it != Extensions().end())
-            for (const auto& step : it->second)
-                step(root);
+        for (const auto& step : *steps)
+            step(root);
     });
 }
 

@@ -107,7 +107,7 @@ void HubHud::OpenPanel(const std::string& button)
         }
         panel->SetActive(true);
         panel->SetAsLastSibling();
-        SoundManager::_PlaySound(12);
+        SoundManager::_PlaySound(SoundId::MenuOpen);
         return;
     }
 }

@@ -191,13 +191,13 @@ void ItemPanels::InstallData()
     ItemCatalogue catalogue;
     std::string error;
     if (!ItemCatalogue::FromJson(ItemDataText::Catalogue(), catalogue, error))
-        Log::Error("ItemPanels: data/items/catalogue.json does not read: {}", error);
+        Log::Error("ItemPanels: {}", error);
     for (const ItemTemplateInfo& t : catalogue.templates)
         RegisterTemplate(t);
     ItemCatalogue::SetMain(std::move(catalogue));
     StoreData registry;
     if (!StoreData::FromJson(ItemDataText::Registry(), registry, error))
-        Log::Error("ItemPanels: data/items/registry.json does not read: {}", error);
+        Log::Error("ItemPanels: {}", error);
     StoreData::RegisterData(std::move(registry));
 }
 

@@ -159,7 +159,7 @@ void OnlineContent::BuildHubButtons()
             if (GameObject* store = SceneRoot()->FindChild("PanelWebStore")) {
                 store->SetActive(true);
                 store->SetAsLastSibling();
-                SoundManager::_PlaySound(12);
+                SoundManager::_PlaySound(SoundId::MenuOpen);
             }
         },
         "ui/button", 28);

@@ -602,12 +602,12 @@ void ProgressionContent::InstallData()
     if (BossTypeData::FromJson(ProgressionDataText::Bosses(), bosses, error))
         BossTypeData::SetMain(std::move(bosses));
     else
-        Log::Error("ProgressionContent: data/bosses.json does not read: {}", error);
+        Log::Error("ProgressionContent: {}", error);
     ProgressionData numbers;
     if (ProgressionData::FromJson(ProgressionDataText::Progression(), numbers, error))
         ProgressionData::SetMain(numbers);
     else
-        Log::Error("ProgressionContent: data/progression.json does not read: {}", error);
+        Log::Error("ProgressionContent: {}", error);
 }
 
 void ProgressionContent::Check(const Built& b)

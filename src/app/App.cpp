@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/LocalServer.h"
+#include "app/ProfileLock.h"
 #include "content/InstallContent.h"
 #include "platform/AdsService.h"
 #include "platform/CurlHttpClient.h"
@@ -14,6 +15,7 @@
 #include "platform/World.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,12 +38,30 @@ std::string ServerBeside(const std::string& executablePath)
     return (self.parent_path() / "runedeep-server").string();
 }
 
+volatile std::sig_atomic_t stopSignal = 0;
+
+// SIGTERM, SIGINT and SIGHUP end the game the way quitting does, so that the last save is
+// written and the account server stopped.
+void WatchStopSignals()
+{
+    struct sigaction action { };
+    action.sa_handler = [](int signal) { stopSignal = signal; };
+    sigemptyset(&action.sa_mask);
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        sigaction(signal, &action, nullptr);
+}
+
 bool HasDisplay()
 {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
 }
+}
+
+bool StopSignalled()
+{
+    return stopSignal != 0;
 }
 
 int RunApp(const AppOptions& options, const std::string& executablePath)
@@ -56,6 +76,11 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
     if (ec) {
         std::fprintf(stderr, "runedeep: cannot create the profile folder %s: %s\n", settings.profileDir.c_str(),
             ec.message().c_str());
+        return 1;
+    }
+    // A settings file the player names must be there; the profile folder's own may be absent.
+    if (!options.configFile.empty() && !fs::is_regular_file(options.configFile, ec)) {
+        std::fprintf(stderr, "runedeep: --config: no settings file %s\n", options.configFile.c_str());
         return 1;
     }
     std::string config = options.configFile.empty() ? (fs::path(settings.profileDir) / Settings::SettingsFile).string()
@@ -78,6 +103,15 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
         settings.serverUrl = options.serverUrl;
     if (options.seed)
         settings.seed = options.seed;
+
+    // Nothing of the folder is touched before the lock is held: a second game would otherwise
+    // set aside or rewrite what the first one is using.
+    ProfileLock lock;
+    if (!lock.Acquire(settings.profileDir)) {
+        std::fprintf(stderr, "%s\n", lock.Error().c_str());
+        return 1;
+    }
+    WatchStopSignals();
 
     Log::SetFile((fs::path(settings.profileDir) / "runedeep.log").string());
     Log::Info("App: profile folder {}", settings.profileDir);
@@ -110,7 +144,18 @@ int RunApp(const AppOptions& options, const std::string& executablePath)
 
     bool headless = options.headless || !HasDisplay();
     int status = headless ? RunHeadless(options) : RunDesktop(options);
+    // The exit waits for the last write of the profile.
+    if (!prefs->Flush()) {
+        std::fprintf(
+            stderr, "runedeep: the last save did not reach the disk: %s\n", prefs->WriteProblem().c_str());
+        Log::Error("App: the last save did not reach the disk: {}", prefs->WriteProblem());
+    }
+    // The game's open connections are closed first, so that the server has none to wait out.
+    Platform::SetHttp(nullptr);
     localServer.Stop();
+    // The preferences' writer thread ends here, before the process's own teardown begins.
+    Platform::SetPreferences(std::make_shared<MemoryPreferences>());
+    prefs.reset();
     std::printf("Profile folder: %s\n", settings.profileDir.c_str());
     return status;
 }

@@ -24,6 +24,9 @@ struct AppOptions {
     long frames { 0 };
 };
 
+// True once a stop signal (SIGTERM, SIGINT, SIGHUP) has come: the loops end as on quitting.
+bool StopSignalled();
+
 // Sets up the process (settings, profile folder, services, the embedded server, content) and
 // runs the game until it ends; returns the exit status.
 int RunApp(const AppOptions& options, const std::string& executablePath);

@@ -74,7 +74,7 @@ int RunDesktop(const AppOptions& options)
     int cap = 0;
     int status = 0;
     for (long frame = 0;; ++frame) {
-        if (!backend.PumpEvents() || Platform::QuitRequested())
+        if (!backend.PumpEvents() || Platform::QuitRequested() || StopSignalled())
             break;
         InputScript::Actions actions = script.Apply(frame);
         if (actions.resize)

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/autoplay/AutoplayBot.h"
 
+#include "core/GameGPS.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/SceneManager.h"
@@ -21,17 +22,23 @@ int RunAutoplay(const AppOptions& options, float dt)
     std::fflush(stdout);
     while (bot.Step()) {
         World::Get().Tick(dt);
-        if (Platform::QuitRequested()) {
+        if (Platform::QuitRequested() || StopSignalled()) {
             std::printf("autoplay: the game quit before the bot was done\n");
             return 1;
         }
     }
     std::printf("%s\n%s\n", bot.Summary().c_str(), AutoplayBot::Balances().c_str());
+    int status = 0;
     if (bot.outcome() != AutoplayBot::Outcome::Reached) {
         std::fprintf(stderr, "autoplay: %s\n", bot.reason().c_str());
-        return 1;
+        status = 1;
     }
-    return 0;
+    // Whatever the bot reached counts only once its progress is on the disk.
+    if (!Platform::Prefs().Flush() || !GameGPS::SaveProblem().empty()) {
+        std::fprintf(stderr, "autoplay: the last save failed: %s\n", GameGPS::SaveProblem().c_str());
+        status = 1;
+    }
+    return status;
 }
 }
 
@@ -45,7 +52,7 @@ int RunHeadless(const AppOptions& options)
     long limit = options.quitAfter.value_or(options.frames);
     for (long frame = 0; limit <= 0 || frame < limit; ++frame) {
         World::Get().Tick(dt);
-        if (Platform::QuitRequested())
+        if (Platform::QuitRequested() || StopSignalled())
             break;
     }
     Log::Info("App: headless run ended after {:.1f} s of game time in scene {}", Time::realtimeSinceStartup(),

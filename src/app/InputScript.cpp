@@ -11,6 +11,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -121,6 +122,8 @@ std::string InputScript::Parse(const std::string& text)
         long frame = 0;
         if (!Whole(first, frame))
             return where + "expected a frame number, got '" + first + "'";
+        if (frame > MaxFrame)
+            return where + "the frame must be at most " + std::to_string(MaxFrame) + ", got '" + first + "'";
         InputEvent e;
         e.line = number;
         if (!(words >> e.kind))
@@ -157,17 +160,68 @@ std::string InputScript::Parse(const std::string& text)
                 && (n == 1 || (n == 2 && Whole(a[1], l))))
             || ((e.kind == "inside" || e.kind == "hide" || e.kind == "show" || e.kind == "covered") && n == 1)
             || (e.kind == "apart" && n == 2)
-            || ((e.kind == "hunt" || e.kind == "walk-door") && (n == 0 || (n == 1 && Whole(a[0], l))))
+            || ((e.kind == "hunt" || e.kind == "hunt-all" || e.kind == "walk-door")
+                && (n == 0 || (n == 1 && Whole(a[0], l))))
             || (e.kind == "shot" && n == 1)
             || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
             || (e.kind == "quit" && n == 0);
         if (!ok)
             return where + "cannot read '" + line + "'";
+        if (std::string error = ReadNumbers(e); !error.empty())
+            return where + error;
         events.emplace(frame, std::move(e));
     }
     next = events.begin();
     started = true;
     return {};
+}
+
+std::string InputScript::ReadNumbers(InputEvent& e)
+{
+    const auto& a = e.args;
+    // Each number of the line into its field, or what is wrong with it.
+    auto real = [](const std::string& text, float bound, const char* what, float& out) -> std::string {
+        Number(text, out);
+        if (std::isfinite(out) && std::fabs(out) <= bound)
+            return {};
+        return std::string(what) + " must be a finite number from " + fmt::format("{:g}", -bound) + " to "
+            + fmt::format("{:g}", bound) + ", got '" + text + "'";
+    };
+    auto whole
+        = [](const std::string& text, long low, long high, const char* what, long& out) -> std::string {
+        if (Whole(text, out) && out >= low && out <= high)
+            return {};
+        return std::string(what) + " must be a whole number from " + std::to_string(low) + " to "
+            + std::to_string(high) + ", got '" + text + "'";
+    };
+    std::string error;
+    long side = 0;
+    if (e.kind == "pointer" || e.kind == "pointer-on" || e.kind == "touch") {
+        const size_t at = e.kind == "pointer" ? 0 : 1;
+        if (e.kind == "touch")
+            error = whole(a[0], 0, MaxTouchId, "the touch id", e.count);
+        if (error.empty())
+            error = real(a[at], MaxPixels, "x", e.x);
+        if (error.empty())
+            error = real(a[at + 1], MaxPixels, "y", e.y);
+    } else if (e.kind == "stick") {
+        error = real(a[0], 1, "the stick's x", e.x);
+        if (error.empty())
+            error = real(a[1], 1, "the stick's y", e.y);
+    } else if (e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer" || e.kind == "hunt"
+        || e.kind == "hunt-all" || e.kind == "walk-door") {
+        const size_t at = e.kind == "hunt" || e.kind == "hunt-all" || e.kind == "walk-door" ? 0 : 1;
+        e.count = DefaultWaitFrames;
+        if (a.size() > at)
+            error = whole(a[at], 1, MaxFrame, "the frames to wait", e.count);
+    } else if (e.kind == "resize") {
+        error = whole(a[0], 1, MaxWindowSide, "the window width", side);
+        e.x = static_cast<float>(side);
+        if (error.empty())
+            error = whole(a[1], 1, MaxWindowSide, "the window height", side);
+        e.y = static_cast<float>(side);
+    }
+    return error;
 }
 
 bool InputScript::Ready(const InputEvent& e)
@@ -178,13 +232,19 @@ bool InputScript::Ready(const InputEvent& e)
             countAtWait = count;
         return count < countAtWait;
     }
-    if (e.kind == "hunt") {
+    if (e.kind == "hunt" || e.kind == "hunt-all") {
         const size_t count = GameObject::FindGameObjectsWithTag("Enemy").size();
         if (waited == 0) {
             countAtWait = count;
             pilot = std::make_unique<BattlePilot>();
         }
-        if (count < countAtWait) {
+        if (e.kind == "hunt-all" && count == 0) {
+            pilot->Release();
+            Log::Info(
+                "InputScript: line {}: the stage was cleared after {} frames of the hunt", e.line, waited);
+            return true;
+        }
+        if (e.kind == "hunt" && count < countAtWait) {
             pilot->Release();
             Log::Info("InputScript: line {}: an enemy fell after {} frames of the hunt; {} left", e.line,
                 waited, count);
@@ -221,12 +281,12 @@ InputScript::Actions InputScript::Apply(long frame)
     while (next != events.end() && next->first <= frame - shift) {
         const InputEvent& e = next->second;
         if (!Ready(e)) {
-            const size_t limitAt = e.kind == "hunt" || e.kind == "walk-door" ? 0 : 1;
-            const long limit = e.args.size() > limitAt ? std::stol(e.args[limitAt]) : DefaultWaitFrames;
+            const long limit = e.count;
             if (++waited > limit) {
                 out.error = "InputScript: line " + std::to_string(e.line) + ": waited "
                     + std::to_string(limit) + " frames for "
                     + (e.kind == "hunt"             ? "an enemy to die"
+                            : e.kind == "hunt-all"  ? "the last enemy to die"
                             : e.kind == "walk-door" ? "the doorway walk"
                                                     : "'" + e.args[0] + "'");
                 if (pilot)
@@ -263,7 +323,7 @@ void InputScript::Run(const InputEvent& e, Actions& out)
         KeyByName(a[0], k);
         Input::SetKey(k, a[1] == "down");
     } else if (e.kind == "pointer" || e.kind == "pointer-on") {
-        Vector2 p { std::stof(a[0 + (e.kind == "pointer-on")]), std::stof(a[1 + (e.kind == "pointer-on")]) };
+        Vector2 p { e.x, e.y };
         const std::string& state = a.back();
         if (e.kind == "pointer-on") {
             GameObject* target = FindShown(a[0]);
@@ -278,12 +338,12 @@ void InputScript::Run(const InputEvent& e, Actions& out)
         }
         Input::SetPointer(p, state == "down" || (state == "move" && Input::GetMouseButton(0)));
     } else if (e.kind == "touch") {
-        Vector2 p { std::stof(a[1]), static_cast<float>(Screen::height()) - std::stof(a[2]) };
+        Vector2 p { e.x, static_cast<float>(Screen::height()) - e.y };
         TouchPhase phase
             = a[3] == "began" ? TouchPhase::Began : (a[3] == "ended" ? TouchPhase::Ended : TouchPhase::Moved);
-        Input::SetTouches({ Touch { std::stoi(a[0]), p, phase } });
+        Input::SetTouches({ Touch { static_cast<int>(e.count), p, phase } });
     } else if (e.kind == "stick") {
-        Input::SetStick({ std::stof(a[0]), std::stof(a[1]) });
+        Input::SetStick({ e.x, e.y });
     } else if (e.kind == "tap") {
         GameObject* target = FindShown(a[0]);
         if (!target)
@@ -365,7 +425,7 @@ void InputScript::Run(const InputEvent& e, Actions& out)
     } else if (e.kind == "shot") {
         out.screenshots.push_back(a[0]);
     } else if (e.kind == "resize") {
-        out.resize = std::make_pair(std::stoi(a[0]), std::stoi(a[1]));
+        out.resize = std::make_pair(static_cast<int>(e.x), static_cast<int>(e.y));
     } else if (e.kind == "quit") {
         out.quit = true;
     }

@@ -15,7 +15,7 @@
 //   FRAME pointer-on OBJECT DX DY down|move|up
 //                                   (the pointer at a widget's centre moved by DX, DY pixels,
 //                                    y downwards: a drag of the joystick's knob, say)
-//   FRAME touch ID X Y began|moved|ended
+//   FRAME touch ID X Y began|moved|ended (ID 0 to 99)
 //   FRAME stick X Y                 (the gamepad's left stick, each axis in [-1, 1], y up)
 //   FRAME tap OBJECT                (a press and release at the centre of a named widget)
 //   FRAME type TEXT...              (typed into the focused text field)
@@ -26,6 +26,7 @@
 //   FRAME hunt [FRAMES]             (the autoplay pilot's hands drag the joystick towards the
 //                                    nearest enemy and tap the attack bar until an enemy has
 //                                    died; holds the script meanwhile, as a wait does)
+//   FRAME hunt-all [FRAMES]         (the same until no enemy is left: the stage is cleared)
 //   FRAME walk-door [FRAMES]        (walks the hero through the nearest one-cell doorway from
 //                                    each side with the keys; fails the run if it is caught)
 //   FRAME hide OBJECT               (hides a shown object, if there is one: clears the screen
@@ -36,13 +37,15 @@
 //                                    it must be hidden, or something drawn over it takes it)
 //   FRAME apart OBJECT OBJECT       (fails the run if the two widgets' rectangles overlap)
 //   FRAME shot FILE                 (a screenshot of this frame, as PNG)
-//   FRAME resize W H                (resizes the window)
+//   FRAME resize W H                (resizes the window; each side 1 to 16384 pixels)
 //   FRAME quit
 //
 // OBJECT is a name or a path "Parent/Child/..." below a shown object of the first name. FRAME
 // counts frames of the script: a wait that holds for n frames moves every later event n frames
 // on, so a script does not depend on how fast the machine loads a scene. A wait gives up after
-// FRAMES frames (default 900) and ends the run with an error that names its line.
+// FRAMES frames (default 900) and ends the run with an error that names its line. Positions and
+// drags are finite numbers within a million pixels, frames at most a hundred million; a number
+// out of its range is refused with the line it is on.
 class BattlePilot;
 class DoorwayWalk;
 
@@ -50,6 +53,11 @@ struct InputEvent {
     std::string kind;
     std::vector<std::string> args;
     int line { 0 };
+    // The event's numbers, read and checked once when the script is parsed: a position, a drag
+    // or a stick as x and y, a touch id or a wait's frames as count, a window size as x and y.
+    float x { 0 };
+    float y { 0 };
+    long count { 0 };
 };
 
 class InputScript {
@@ -78,8 +86,13 @@ public:
     long heldFrames() const { return shift; }
 
     static constexpr long DefaultWaitFrames = 900;
+    static constexpr long MaxFrame = 100'000'000;
+    static constexpr float MaxPixels = 1e6f;
+    static constexpr long MaxWindowSide = 16384;
+    static constexpr long MaxTouchId = 99;
 
 private:
+    static std::string ReadNumbers(InputEvent& e);
     bool Ready(const InputEvent& e);
     void Run(const InputEvent& e, Actions& out);
 

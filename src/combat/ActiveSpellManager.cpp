@@ -6,12 +6,11 @@
 #include "combat/CombatEvents.h"
 #include "combat/CombatUnit.h"
 #include "combat/PassiveSpell.h"
-#include "combat/SpellEffects.h"
+#include "combat/SkillEffectTable.h"
 #include "combat/SpellHelper.h"
 #include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
-#include "core/Hits.h"
 #include "core/Pointers.h"
 #include "core/Scenes.h"
 #include "core/SoundManager.h"
@@ -20,25 +19,15 @@
 #include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/Physics2D.h"
 #include "platform/ProcessState.h"
-#include "platform/Random.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 
-#include <fmt/format.h>
-
 ActiveSpellManager::Statics ActiveSpellManager::statics;
 const bool ActiveSpellManager::resetRegistered
     = ProcessState::Register("ActiveSpellManager", [] { statics = {}; });
-
-namespace {
-constexpr Color Red { 1, 0, 0, 1 };
-
-const char* const CooldownPrefix = "</color> damage to the enemy \nCooldown: <color=#4CDFFF>";
-}
 
 void ActiveSpellManager::Awake()
 {
@@ -80,21 +69,9 @@ CombatUnit* ActiveSpellManager::Player()
 
 std::array<float, ActiveSpellManager::SkillCount> ActiveSpellManager::Powers()
 {
-    const float S = mainDamage, A = mainAgility, I = mainIntellect;
-    const auto& b = startDamageSpell;
-    std::array<float, SkillCount> p {};
-    p[0] = (b[0] + S) * xDamageFromSpell;
-    p[1] = b[1] + S / 2.15f + A / 1.85f;
-    p[2] = b[2] + I / 1.2f + S / 2.4f;
-    p[3] = b[3];
-    p[4] = b[4] + I / 3.f + S * 0.25f;
-    p[5] = b[5] + I * 0.5f + S / 3.3f;
-    p[6] = b[6];
-    p[7] = b[7];
-    p[8] = b[8] + S / 4.2f + A / 3.6f;
-    p[9] = b[9] + S / 3.4f + A / 3.45f;
-    p[10] = p[0] * 0.35f;
-    return p;
+    // The bases are the live table, so that what the game changes in it counts.
+    return SkillTable::Main().Powers(
+        startDamageSpell, { mainDamage, mainDef, mainAgility, mainIntellect }, xDamageFromSpell);
 }
 
 void ActiveSpellManager::EndOfFrameStep()
@@ -120,67 +97,21 @@ void ActiveSpellManager::GetInfoSkill()
 {
     CombatUnit* player = Player();
     const ClassChar cls = player ? player->curClass : Archer;
-    auto cd
-        = [](int id) { return fmt::format("{:.2f}", specialCD[static_cast<size_t>(id)]) + "</color> sec."; };
-    auto power = [this](int id) { return VT::StringTransformation(damageSpell[static_cast<size_t>(id)]); };
-    auto set = [&](int id, const std::string& prefix, const std::string& suffix) {
-        descrSkill[static_cast<size_t>(id)] = prefix + power(id) + suffix + cd(id);
-    };
-    if (cls == Warrior)
-        nameSkill[0] = "Slash";
-    else if (cls == Archer)
-        nameSkill[0] = "Shot";
-    set(0, "Basic attack that deals <color=green>", CooldownPrefix);
-    if (cls == Warrior) {
-        set(1, "Deals melee weapon damage and causes an explosion that deals <color=green>", CooldownPrefix);
-        set(3, "Hits nearby opponents, stunning them for <color=green>",
-            "</color> seconds \nCooldown: <color=#4CDFFF>");
-    } else if (cls == Archer) {
-        set(1,
-            "Releases an arrow that, when hit, causes an explosion that hits opponents and deals "
-            "<color=green>",
-            "</color> damage to all nearby enemies. \nCooldown: <color=#4CDFFF>");
-        set(3, "Releases an arrow that hits opponents and stuns them for <color=green>",
-            "</color> seconds \nCooldown: <color=#4CDFFF>");
+    const SkillTable& table = SkillTable::Main();
+    for (size_t id = 0; id < SkillCount; ++id) {
+        const SkillTable::Skill& skill = table.skills[id];
+        // A text written per class is left as it was for a class it does not name.
+        if (const std::string* name = skill.name.For(cls))
+            nameSkill[id] = *name;
+        if (const std::string* text = skill.description.For(cls))
+            descrSkill[id]
+                = SkillTable::Fill(*text, VT::StringTransformation(damageSpell[id]), specialCD[id]);
     }
-    set(2, "Releases a bundle of energy, hitting enemies in its path and dealing them <color=green>",
-        "</color> damage \nCooldown: <color=#4CDFFF>");
-    set(4, "Summons a magic stream that deals <color=green>",
-        "</color> damage once per second to all enemies in it for 5 seconds \nCooldown: <color=#4CDFFF>");
-    set(5, "Summons a poisonous aura following the character. The aura deals <color=green> ",
-        "</color> damage every second and slows them down. Aura also deals damage to the character in the "
-        "amount of "
-        "<color=red>6%</color> of the maximum health once per second. Valid for <color=green>4</color> "
-        "seconds "
-        "\nCooldown: <color=#4CDFFF>");
-    set(6, "Increases movement speed for <color=green>", "</color> seconds \nCooldown: <color=#4CDFFF>");
-    descrSkill[7] = "Increases Armor for <color=green> 2</color> times \nCooldown: <color=#4CDFFF>" + cd(7);
-    set(8, "Inflicts a bleed effect on the enemy for<color=green> 5</color> seconds, dealing <color=green>",
-        "</color> damage every second \nCooldown: <color=#4CDFFF>");
-    set(9, "Deal <color=green>",
-        "</color> damage and restore <color=green> 7%</color> health per enemy hit (max 4 targets) "
-        "\nCooldown: "
-        "<color=#4CDFFF>");
-    set(10, "Inflicts an additional <color=green>",
-        "</color> damage to the enemy from the main attack. Valid for <color=green>4</color> seconds "
-        "\nCooldown: "
-        "<color=#4CDFFF>");
 }
 
 void ActiveSpellManager::OpenSpell()
 {
-    const int M = GameState::lvlMax;
-    skillOpen[1] = 1;
-    // Each row of the schedule opens one more skill at its position.
-    const struct {
-        int fromLvl;
-        int position;
-        int id;
-    } rows[] = { { 2, 2, 3 }, { 4, 3, 2 }, { 5, 4, 6 }, { 7, 5, 4 }, { 11, 6, 5 }, { 14, 7, 7 }, { 17, 8, 8 },
-        { 21, 9, 9 }, { 27, 10, 10 } };
-    for (const auto& r : rows)
-        if (M >= r.fromLvl)
-            skillOpen[static_cast<size_t>(r.position)] = r.id;
+    SkillTable::Main().Unlock(GameState::lvlMax, skillOpen);
 }
 
 void ActiveSpellManager::Update()
@@ -204,7 +135,7 @@ void ActiveSpellManager::Update()
         diffSpeed = 0;
     }
     if (xDamageTimer > 0) {
-        xDamageFromSpell = 1.5f;
+        xDamageFromSpell = SkillTable::Main().angerBoost;
         xDamageTimer -= dt;
     } else {
         xDamageFromSpell = 1;
@@ -253,7 +184,8 @@ void ActiveSpellManager::StartAnim(int id)
     specialTimer[static_cast<size_t>(skill)] = specialCD[static_cast<size_t>(skill)];
     if (skill >= 1 && idButton >= 1)
         AttackButtons::fillButton[static_cast<size_t>(idButton - 1)] = specialCD[static_cast<size_t>(skill)];
-    if (skill == 6 || skill == 7 || skill == 10) {
+    const SkillEffectTable::Motion motion = SkillEffectTable::MotionFor(skill, player->curClass);
+    if (motion == SkillEffectTable::Motion::Instant) {
         UseSpell(skill);
         return;
     }
@@ -263,25 +195,7 @@ void ActiveSpellManager::StartAnim(int id)
         UseSpell(skill);
         return;
     }
-    const bool archer = player->curClass == Archer;
-    switch (skill) {
-    case 0:
-        rig->Play(archer ? CharacterRig::ShotBow
-                         : (rig->IsTwoHanded() ? CharacterRig::Slash2H : CharacterRig::Slash1H));
-        break;
-    case 1:
-    case 2:
-    case 9:
-        rig->Play(archer ? CharacterRig::ShotBow : CharacterRig::Jab);
-        break;
-    case 3:
-    case 8:
-        rig->Play(archer ? CharacterRig::ShotBow : CharacterRig::Stab);
-        break;
-    default:
-        rig->Play(CharacterRig::Jab);
-        break;
-    }
+    rig->Play(SkillEffectTable::ActionOf(motion, *rig));
 }
 
 GameObject* ActiveSpellManager::MakeSpell(int index, Vector3 at)
@@ -328,131 +242,18 @@ void ActiveSpellManager::UseSpell(int id)
         isInAction = false;
         return;
     }
-    const float P
+    SkillEffectTable::Cast cast { *this, *player, id, 0, origin, {}, {} };
+    cast.power
         = damageSpell[static_cast<size_t>(spellIdChar >= 0 && spellIdChar < SkillCount ? spellIdChar : id)];
-    const bool warrior = player->curClass == Warrior;
-    const bool archer = player->curClass == Archer;
-    const Vector3 castPoint
+    cast.castPoint
         = player->curSpellPoint ? player->curSpellPoint->position() : player->transform().position();
-    auto impact = [](CombatUnit* u) {
-        if (SpellEffects::instance)
-            SpellEffects::instance->GetSpellEffect(u->transform().position());
-    };
     // Contacts that are gone by the hit frame are skipped.
-    std::vector<CombatUnit*> contacts;
     for (auto& e : player->Enemies)
         if (CombatUnit* u = e.get(); u && !u->destroyed())
-            contacts.push_back(u);
-    auto spellObject = [&](int index, Vector3 at, int spellId) {
-        GameObject* o = MakeSpell(index, at);
-        SpellHelper* h = o ? o->GetComponent<SpellHelper>() : nullptr;
-        if (h) {
-            h->damage = P;
-            h->id = spellId;
-        }
-        return h;
-    };
-
-    switch (id) {
-    case 0:
-        if (warrior) {
-            SoundManager::_PlaySound(4);
-            if (!contacts.empty()) {
-                contacts.front()->TakeDamage(P, 0);
-                impact(contacts.front());
-            }
-        } else if (archer) {
-            SoundManager::_PlaySound(3);
-            ShootArrow(origin, false, 0);
-        }
-        break;
-    case 1:
-        damageType = "Phys";
-        if (warrior) {
-            if (GameObject* o = MakeSpell(0, castPoint))
-                if (auto* c = o->GetComponent<CircleCollider2D>())
-                    c->SetEnabled(false);
-            for (CombatUnit* u : contacts) {
-                u->TakeDamage(P, 1);
-                impact(u);
-            }
-        } else if (archer) {
-            ShootArrow(origin, true, 1);
-        }
-        break;
-    case 2:
-        damageType = "Magic";
-        if (warrior)
-            spellObject(1, castPoint, 2);
-        else if (archer)
-            spellObject(1, origin, 2);
-        break;
-    case 3:
-        if (warrior) {
-            for (CombatUnit* u : contacts) {
-                u->stunTimer = P;
-                Hits::AddHit(u->transform().position(), "STUN", Red, Random::Range(2.f, 3.f), "");
-                impact(u);
-            }
-        } else if (archer) {
-            ShootArrow(origin, true, 3);
-        }
-        break;
-    case 4:
-        damageType = "Magic";
-        spellObject(2, castPoint, 4);
-        break;
-    case 5: {
-        damageType = "Poison";
-        const Vector3 p = player->transform().position();
-        if (SpellHelper* h = spellObject(4, { p.x, p.y, -6 }, 5)) {
-            h->timeAlive = 4;
-            h->isProceeding = true;
-        }
-        break;
-    }
-    case 6:
-        if (BattleStage* stage = BattleStage::current) {
-            oldSpeed = static_cast<float>(stage->PlayerSpeed());
-            stage->PlayerSpeed() += 3;
-            newSpeed = static_cast<float>(stage->PlayerSpeed());
-            diffSpeed = newSpeed - oldSpeed;
-        }
-        sprintTimer = P;
-        break;
-    case 7:
-        defTimer = P;
-        diffDef = player->armor * 2 - player->armor;
-        break;
-    case 8:
-        damageType = "Phys";
-        if (warrior) {
-            for (CombatUnit* u : contacts) {
-                u->bleedTimer = 5;
-                u->bleedSecTimer = 1;
-                u->bleedDamage = P;
-                impact(u);
-            }
-        } else if (archer) {
-            ShootArrow(origin, true, 8);
-        }
-        break;
-    case 9:
-        damageType = "Poison";
-        if (warrior) {
-            if (GameObject* o = MakeSpell(5, castPoint))
-                if (auto* h = o->GetComponent<SpellHelper>())
-                    h->id = 9;
-        } else if (archer) {
-            ShootArrow(origin, true, 9);
-        }
-        break;
-    case 10:
-        xDamageTimer = xDamageTimeActive;
-        break;
-    default:
-        break;
-    }
+            cast.contacts.push_back(u);
+    if (const std::string& kind = SkillTable::Main().skills[static_cast<size_t>(id)].kind; !kind.empty())
+        damageType = kind;
+    SkillEffectTable::Apply(cast);
     isInAction = false;
 }
 
@@ -461,7 +262,7 @@ void ActiveSpellManager::DefaultAttackEnemy(CombatUnit* curEnemy, int id)
     if (!curEnemy)
         return;
     curEnemy->Timer = curEnemy->CD;
-    SoundManager::_PlaySound(6);
+    SoundManager::_PlaySound(SoundId::EnemySwoosh);
     CharacterRig* rig = curEnemy->AnimationManager;
     if (!rig)
         return;
@@ -478,7 +279,7 @@ void ActiveSpellManager::UseSpellEnemy(int id, CombatUnit* curEnemy)
         return;
     if (id == 0) {
         if (CombatUnit* target = curEnemy->Enemy.get()) {
-            SoundManager::_PlaySound(11);
+            SoundManager::_PlaySound(SoundId::EnemyHit);
             target->TakeDamage(curEnemy->damage, 0);
         }
     } else if (id == 1) {

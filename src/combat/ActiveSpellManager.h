@@ -1,5 +1,7 @@
 #pragma once
 
+#include "combat/SkillTable.h"
+
 #include "platform/Component.h"
 #include "platform/Prefabs.h"
 
@@ -13,11 +15,13 @@ class CombatUnit;
 // the unlock schedule, the five attack buttons' skills, the summed equipment statistics, the
 // cast started by a button and its effect at the hit frame, the timed buffs, and the two
 // operations through which enemy units attack. The tables are static so that the hub's skill
-// screen, the character sheet and the attack bar read the same values.
+// screen, the character sheet and the attack bar read the same values; they start from the
+// designer's skill table (data/skills.json, SkillTable), and what each skill does at its hit
+// frame is SkillEffectTable's.
 class ActiveSpellManager : public Component {
 public:
-    static constexpr int SkillCount = 11;
-    static constexpr int SlotCount = 5;
+    static constexpr int SkillCount = SkillTable::SkillCount;
+    static constexpr int SlotCount = SkillTable::SlotCount;
 
     // Effect templates: [0] explosion, [1] energy bundle, [2] witchcraft flow, [3] stun burst,
     // [4] poisonous aura, [5] healing strike.
@@ -29,18 +33,16 @@ private:
     struct Statics {
         ActiveSpellManager* instance { nullptr };
         std::array<int, SkillCount> lvlSpell {};
-        std::array<std::string, SkillCount> nameSkill { "Slash", "Explosion", "A Bundle of Pure Energy",
-            "Stun", "Witchcraft Flow", "Poisonous Aura", "Sprint", "Temporary Protection", "Bleeding",
-            "Healing Strike", "Directed Anger" };
+        std::array<std::string, SkillCount> nameSkill = SkillTable::Main().Names();
         std::array<std::string, SkillCount> descrSkill {};
-        std::array<float, SkillCount> startSpecialCD { 0.6f, 8, 8, 10, 10, 15, 12, 20, 13, 15, 20 };
+        std::array<float, SkillCount> startSpecialCD = SkillTable::Main().Cooldowns();
         std::array<float, SkillCount> specialCD = startSpecialCD;
-        std::array<float, SkillCount> startDamageSpell { 5, 18, 14, 2, 5, 5, 5, 5, 5, 15, 10 };
+        std::array<float, SkillCount> startDamageSpell = SkillTable::Main().BasePowers();
         float damageEnemy { 3 };
         int spellIdChar { 0 };
-        std::array<int, SlotCount> skillId { 0, 1, 0, 0, 0 };
-        std::array<int, SkillCount> skillOpen { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-        std::array<int, SkillCount> needLvlForSpell { 0, 0, 5, 2, 7, 11, 4, 14, 17, 21, 27 };
+        std::array<int, SlotCount> skillId = SkillTable::Main().buttons;
+        std::array<int, SkillCount> skillOpen = SkillTable::Main().OpenFromStart();
+        std::array<int, SkillCount> needLvlForSpell = SkillTable::Main().NeedLevels();
         bool isInAction { false };
         float mainDamage { 0 };
         float mainDef { 0 };
@@ -50,7 +52,7 @@ private:
         std::string damageType {};
         float xDamageFromSpell { 1 };
         float xDamageTimer { 0 };
-        float xDamageTimeActive { 4 };
+        float xDamageTimeActive = SkillTable::Main().angerSeconds;
     };
     static Statics statics;
     static const bool resetRegistered;
@@ -109,9 +111,13 @@ public:
     // The power column of the skill table for the current statistics.
     static std::array<float, SkillCount> Powers();
 
-private:
-    CombatUnit* Player();
+    // For the skill effects: a copy of effect template `index` at a place (nullptr, and a log
+    // line, when the scene gave none), and the player's arrow from a place in the direction of
+    // the latest cast, carrying skill `id` when isSpell.
     GameObject* MakeSpell(int index, Vector3 at);
     void ShootArrow(Vector3 at, bool isSpell, int id);
+
+private:
+    CombatUnit* Player();
     uint64_t endOfFrameHook { 0 };
 };

@@ -3,6 +3,9 @@
 #include "combat/ActiveSpellManager.h"
 #include "combat/BattleStage.h"
 #include "combat/CombatEvents.h"
+#include "combat/EnemyBrain.h"
+#include "combat/EnemyLevels.h"
+#include "combat/SkillTable.h"
 #include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
@@ -76,7 +79,7 @@ CombatUnit* CombatUnit::Player() const
     return p ? p->GetComponent<CombatUnit>() : nullptr;
 }
 
-void CombatUnit::SetRigState(int s)
+void CombatUnit::SetRigState(RigState s)
 {
     if (AnimationManager)
         AnimationManager->SetState(s);
@@ -184,90 +187,22 @@ void CombatUnit::OnDestroy()
 
 float CombatUnit::HealthFactor(int L)
 {
-    if (L <= 6)
-        return 1.065f;
-    if (L <= 10)
-        return 1.12f + static_cast<float>(L / 200);
-    if (L <= 15)
-        return 1.194f + static_cast<float>(L / 190);
-    if (L <= 24)
-        return 1.24f + static_cast<float>(L / 190);
-    if (L <= 28)
-        return 1.25f + static_cast<float>(L / 200);
-    if (L <= 33)
-        return 1.264f + static_cast<float>(L / 180);
-    return 1.268f + static_cast<float>(L / 180);
+    return EnemyLevels::Main().At(L).healthGrowth.At(L);
 }
 
 float CombatUnit::DamageFactor(int L)
 {
-    if (L <= 6)
-        return 1.015f;
-    if (L <= 10)
-        return 1.088f + static_cast<float>(L / 100);
-    if (L <= 15)
-        return 1.163f + static_cast<float>(L / 90);
-    if (L <= 24)
-        return 1.184f + static_cast<float>(L / 87);
-    if (L <= 28)
-        return 1.21f + static_cast<float>(L / 95);
-    if (L <= 33)
-        return 1.228f + static_cast<float>(L / 100);
-    return 1.24f + static_cast<float>(L / 95);
+    return EnemyLevels::Main().At(L).damageGrowth.At(L);
 }
 
 void CombatUnit::StartStats()
 {
-    const int L = GameState::lvlGeneral;
-    if (L > 6) {
-        damage = static_cast<float>(Random::Range(3, 6));
-        StartHealth = static_cast<float>(Random::Range(25, 32));
-    } else {
-        damage = static_cast<float>(Random::Range(1, 4));
-        StartHealth = static_cast<float>(Random::Range(24, 31));
-    }
-    const float r = Random::Range(0.f, 2.5f);
-    const float hf = HealthFactor(L);
-    const float df = DamageFactor(L);
-    for (int i = 0; i < L; ++i) {
-        StartHealth *= hf;
-        damage *= df;
-    }
-    if (r <= 1.25f) {
-        isRange = true;
-        CD = 1.25f;
-        idEffect = Random::Range(0, 3);
-    }
-    if (isBoss) {
-        transform().SetLocalScale({ 1.7f, 1.7f, 0 });
-        if (L > 10) {
-            damage *= 6;
-            StartHealth *= 5;
-        } else {
-            damage *= 4;
-            StartHealth *= 3;
-        }
-        idSpellBoss = GameState::idBoss;
-        valueBoss = static_cast<float>(GameState::valueBoss);
-    }
-    maxDistance = 11;
-    targetDistance = 0.5f;
-    curHealth = StartHealth;
+    EnemyBrain(*this).RollStats();
 }
 
 std::array<float, 4> CombatUnit::PreviewNumbers(int lvl)
 {
-    std::array<float, 4> v
-        = lvl > 6 ? std::array<float, 4> { 32, 25, 6, 3 } : std::array<float, 4> { 31, 24, 4, 1 };
-    const float hf = HealthFactor(lvl);
-    const float df = DamageFactor(lvl);
-    for (int i = 0; i < lvl; ++i) {
-        v[0] *= hf;
-        v[1] *= hf;
-        v[2] *= df;
-        v[3] *= df;
-    }
-    return v;
+    return EnemyLevels::Main().Preview(lvl);
 }
 
 std::string CombatUnit::GetDamage(int lvl)
@@ -312,22 +247,11 @@ void CombatUnit::TakeDamage(float value, int idSpell)
     }
     if (curHealth <= 0)
         return;
+    // A boss resists the skills of its kind (the skill table's kinds: magic, physical, poison);
+    // the bleed ticks as skill 8.
     if (isBoss) {
-        bool resisted = false;
-        switch (idSpellBoss) {
-        case 0:
-            resisted = idSpell == 2 || idSpell == 4;
-            break;
-        case 1:
-            resisted = idSpell == 1 || idSpell == 8;
-            break;
-        case 2:
-            resisted = idSpell == 5 || idSpell == 9;
-            break;
-        default:
-            break;
-        }
-        if (resisted)
+        const int kind = SkillTable::Main().ResistanceOf(idSpell);
+        if (kind >= 0 && kind == idSpellBoss)
             reduced *= 1 - valueBoss / 100.f;
     }
     curHealth -= reduced;
@@ -422,9 +346,9 @@ void CombatUnit::Update()
     if (curHealth > StartHealth)
         curHealth = StartHealth;
     if (curHealth <= 0)
-        SetRigState(StateDeath);
+        SetRigState(RigState::Death);
     else if (inStun)
-        SetRigState(StateIdle);
+        SetRigState(RigState::Idle);
     if (curHealth > 0 && inBleed) {
         if (bleedSecTimer >= 1) {
             TakeDamage(bleedDamage, 8);
@@ -434,23 +358,15 @@ void CombatUnit::Update()
     }
     if (isPlayer)
         PlayerStep(dt);
-    else {
-        if (SameFacing(Direction, Left))
-            curHitPointEnemy = hitPointEnemy[0];
-        else if (SameFacing(Direction, Right))
-            curHitPointEnemy = hitPointEnemy[1];
-        else if (SameFacing(Direction, Up))
-            curHitPointEnemy = hitPointEnemy[2];
-        else if (SameFacing(Direction, Down))
-            curHitPointEnemy = hitPointEnemy[3];
-    }
+    else
+        EnemyBrain(*this).AimCastPoint();
     if (Timer >= 0) {
         Timer -= dt;
         if (Timer < 0)
             Timer = 0;
     }
     if (!isPlayer)
-        EnemyFrame();
+        EnemyBrain(*this).Frame();
 }
 
 void CombatUnit::PlayerStep(float dt)
@@ -492,24 +408,6 @@ void CombatUnit::PlayerStep(float dt)
     }
 }
 
-void CombatUnit::EnemyFrame()
-{
-    needFindPlayer = targetDistance <= distXY && distXY <= maxDistance;
-    if (curClass == Archer) {
-        if (!needFindPlayer) {
-            CombatUnit* p = BattleStage::current ? BattleStage::current->PlayerUnit() : nullptr;
-            Enemy = p;
-        }
-        if (distXY >= 10)
-            Enemy = nullptr;
-    }
-    if (Enemy && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0
-        && ActiveSpellManager::instance) {
-        curIdEnemySpell = 0;
-        ActiveSpellManager::instance->DefaultAttackEnemy(this, 0);
-    }
-}
-
 void CombatUnit::FixedUpdate()
 {
     if (InHub())
@@ -526,54 +424,7 @@ void CombatUnit::FixedUpdate()
         bar->fillAmount = Mathf::Clamp01(hpPercent / 100.f);
     if (isPlayer)
         return;
-    EnemyPhysics(Time::fixedDeltaTime());
-}
-
-void CombatUnit::MoveToward(Vector3 target, float maxStep)
-{
-    Vector3 p = transform().position();
-    Vector2 next = Vector2::MoveTowards(p.xy(), target.xy(), maxStep);
-    transform().SetPosition(Vector3 { next.x, next.y, 0 });
-}
-
-void CombatUnit::EnemyPhysics(float dt)
-{
-    CombatUnit* player = Player();
-    curPos = transform().position();
-    if (player) {
-        distance = curPos - player->transform().position();
-        distXY = std::fabs(distance.x) + std::fabs(distance.y);
-    }
-    if (needFindPlayer && player) {
-        if (Enemy) {
-            if (curHealth > 0)
-                SetRigState(StateIdle);
-            return;
-        }
-        const Vector3 target = player->transform().position();
-        SetDirection(curPos.x < target.x ? Right : Left);
-        if (curHealth <= 0 || inStun)
-            return;
-        SetRigState(StateRun);
-        MoveToward(target, speed * dt);
-        if (isRange && Timer <= 0 && curHealth > 0 && !inStun && notBattleTimer <= 0
-            && ActiveSpellManager::instance) {
-            curIdEnemySpell = 1;
-            ActiveSpellManager::instance->DefaultAttackEnemy(this, 1);
-        }
-        return;
-    }
-    const bool atHome = SameFacing(curPos.xy(), startPos.xy()) && std::fabs(curPos.z - startPos.z) < 1e-5f;
-    if (atHome || inStun) {
-        if (curHealth > 0) {
-            SetRigState(StateIdle);
-            SetDirection(Right);
-        }
-    } else if (curHealth > 0) {
-        SetRigState(StateRun);
-        MoveToward(startPos, speed * dt);
-        SetDirection(curPos.x < startPos.x ? Right : Left);
-    }
+    EnemyBrain(*this).PhysicsStep(Time::fixedDeltaTime());
 }
 
 void CombatUnit::OnTriggerEnter2D(Collider2D& other)
@@ -583,12 +434,10 @@ void CombatUnit::OnTriggerEnter2D(Collider2D& other)
     GameObject* o = OwnerOf(other);
     if (!o)
         return;
-    if (isPlayer) {
+    if (isPlayer)
         OnTriggerStay2D(other);
-        return;
-    }
-    if (o->CompareTag("Player"))
-        Enemy = o->GetComponent<CombatUnit>();
+    else
+        EnemyBrain(*this).ContactEnter(*o);
 }
 
 bool CombatUnit::InFacingBox(const Collider2D& other) const
@@ -621,19 +470,7 @@ void CombatUnit::OnTriggerStay2D(Collider2D& other)
             Enemies.push_back(unit);
         return;
     }
-    if (!o->CompareTag("Player"))
-        return;
-    const float py = o->transform().position().y;
-    const Vector3 own = transform().position();
-    Vector3 pp = o->transform().position();
-    if (py > own.y && py - own.y >= 1) {
-        o->transform().SetPosition(Vector3 { pp.x, pp.y, own.z + 0.1f });
-        SetDirection(Up);
-    } else if (py <= own.y && own.y - py >= 1) {
-        o->transform().SetPosition(Vector3 { pp.x, pp.y, own.z - 0.1f });
-        SetDirection(Down);
-    }
-    Enemy = o->GetComponent<CombatUnit>();
+    EnemyBrain(*this).ContactStay(*o);
 }
 
 void CombatUnit::OnTriggerExit2D(Collider2D& other)
@@ -647,15 +484,15 @@ void CombatUnit::OnTriggerExit2D(Collider2D& other)
         if (!o->CompareTag("Enemy"))
             return;
         CombatUnit* unit = UnitOf(other);
-        const bool stillIn = !other.destroyed() && !o->destroyed() && other.isActiveAndEnabled() && InFacingBox(other);
+        const bool stillIn
+            = !other.destroyed() && !o->destroyed() && other.isActiveAndEnabled() && InFacingBox(other);
         if (!stillIn)
             Enemies.erase(std::remove_if(Enemies.begin(), Enemies.end(),
                               [unit](const Ref<CombatUnit>& e) { return !e || e == unit; }),
                 Enemies.end());
         return;
     }
-    if (o->CompareTag("Player"))
-        Enemy = nullptr;
+    EnemyBrain(*this).ContactExit(*o);
 }
 
 void CombatUnit::UseSpellGeneral()
@@ -722,11 +559,9 @@ void CombatUnit::Death()
 
 void CombatUnit::TuTDeath()
 {
-    CombatUnit* player = Player();
-    if (!player)
+    // Enemies placed near the tutorial battle's start are taken away at once.
+    if (EnemyBrain(*this).MeasureToPlayer() < 0)
         return;
-    distance = transform().position() - player->transform().position();
-    distXY = std::fabs(distance.x) + std::fabs(distance.y);
     if (distXY < 14) {
         Log::Info("Death {}", distXY);
         Death();

@@ -15,13 +15,15 @@ class GameObject;
 class Image;
 class Text;
 class Transform;
+enum class RigState : int;
 
 // The fighter's class; the player's follows the equipped weapon.
 enum ClassChar : int32_t { Warrior = 0, Mage = 1, Archer = 2 };
 
-// The combat unit shared by the player and every enemy: statistics, status effects, the enemy
-// behaviour, the incoming-damage rule, the player's out-of-combat healing, the floating health
-// bar and death. It draws nothing itself: the character rig on the same object does.
+// The combat unit shared by the player and every enemy: statistics, status effects, the
+// incoming-damage rule, the player's out-of-combat healing, the floating health bar and death.
+// An enemy's behaviour (its statistics roll, chase, attacks and contacts) is EnemyBrain's, on
+// this unit's fields. It draws nothing itself: the character rig on the same object does.
 class CombatUnit : public Component {
     struct Statics {
         CombatUnit* instance { nullptr };
@@ -35,11 +37,6 @@ class CombatUnit : public Component {
     static const bool resetRegistered;
 
 public:
-    // Rig states.
-    static constexpr int StateIdle = 0;
-    static constexpr int StateRun = 3;
-    static constexpr int StateDeath = 9;
-
     // The most recently created unit outside the hub.
     static inline CombatUnit*& instance = statics.instance;
     CharacterRig* AnimationManager { nullptr };
@@ -129,7 +126,7 @@ public:
     static std::string GetDamage(int lvl);
     // The preview's maximum health, minimum health, maximum damage and minimum damage.
     static std::array<float, 4> PreviewNumbers(int lvl);
-    // The health and damage factors of one multiplication at stage level L.
+    // The health and damage factors of one multiplication at stage level L (EnemyLevels).
     static float HealthFactor(int L);
     static float DamageFactor(int L);
     // Armour's share of a hit removed for this unit, at the current stage level.
@@ -167,16 +164,15 @@ public:
     bool alive() const { return curHealth > 0; }
 
 private:
+    friend class EnemyBrain;
+
     bool InHub() const;
     CombatUnit* Player() const;
-    void SetRigState(int s);
+    void SetRigState(RigState s);
     void PlayHit();
     Vector3 HitPointPosition() const;
     void PlaceBar();
     void BarMode();
     void PlayerStep(float dt);
-    void EnemyFrame();
-    void EnemyPhysics(float dt);
-    void MoveToward(Vector3 target, float maxStep);
     bool EquipFrom(int family, const std::string& path, int slot);
 };

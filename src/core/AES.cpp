@@ -7,6 +7,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -61,24 +63,81 @@ bool RunCipher(bool encrypt, const std::vector<uint8_t>& key, const std::string&
     return true;
 }
 
+// Three bytes to four characters through a table of every twelve-bit pair rather than one
+// character at a time; `size` is a multiple of 3 except at the very end.
+char* AppendBase64(const uint8_t* bytes, size_t size, char* out)
+{
+    static const auto pairs = [] {
+        static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::array<std::array<char, 2>, 4096> table {};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = { alphabet[i >> 6], alphabet[i & 63] };
+        return table;
+    }();
+    size_t i = 0;
+    for (; i + 3 <= size; i += 3, out += 4) {
+        const uint32_t v
+            = static_cast<uint32_t>(bytes[i]) << 16 | static_cast<uint32_t>(bytes[i + 1]) << 8 | bytes[i + 2];
+        std::memcpy(out, pairs[v >> 12].data(), 2);
+        std::memcpy(out + 2, pairs[v & 4095].data(), 2);
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const uint32_t v
+            = static_cast<uint32_t>(bytes[i]) << 16 | (two ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0);
+        std::memcpy(out, pairs[v >> 12].data(), 2);
+        out[2] = two ? pairs[v & 4095][0] : '=';
+        out[3] = '=';
+        out += 4;
+    }
+    return out;
+}
+
+// Every save enciphers the whole profile: the cipher runs a few kilobytes at a time and each
+// piece goes straight into the Base64 text, so the cipher text is never held whole.
 std::string EncryptBytes(const uint8_t* bytes, size_t size, const std::string& password)
 {
-    // Zero fill up to the block size; a plaintext that already fills its blocks gets nothing.
-    size_t whole = size / BlockSize * BlockSize;
-    uint8_t tail[BlockSize] = {};
-    size_t tailSize = size - whole;
-    if (tailSize > 0) {
-        std::copy(bytes + whole, bytes + size, tail);
-        tailSize = BlockSize;
-    }
-    std::vector<uint8_t> cipher;
-    std::string error;
-    if (!RunCipher(true, AES::Key(password), Settings::Current().cipherIv, bytes, whole, tail, tailSize,
-            cipher, error)) {
-        Log::Error("AES: cannot encrypt: {}", error);
+    const std::string& iv = Settings::Current().cipherIv;
+    if (iv.size() != BlockSize) {
+        Log::Error("AES: cannot encrypt: the cipher IV setting must be 16 bytes, it has {}", iv.size());
         return {};
     }
-    return AES::ToBase64(cipher.data(), cipher.size());
+    // Zero fill up to the block size; a plaintext that already fills its blocks gets nothing.
+    const size_t cipherSize = (size + BlockSize - 1) / BlockSize * BlockSize;
+    static thread_local CipherContext ctx(EVP_CIPHER_CTX_new());
+    static EVP_CIPHER* const aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    const auto* key = AES::Key(password).data();
+    if (!ctx || !aes
+        || EVP_EncryptInit_ex2(
+               ctx.get(), aes, key, reinterpret_cast<const unsigned char*>(iv.data()), nullptr)
+            != 1
+        || EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
+        Log::Error("AES: cannot encrypt: OpenSSL refused the cipher operation");
+        return {};
+    }
+    // A piece is whole blocks and whole Base64 groups.
+    constexpr size_t Piece = 3 * BlockSize * 64;
+    uint8_t cipher[Piece];
+    std::string text(4 * ((cipherSize + 2) / 3), '\0');
+    char* out = text.data();
+    for (size_t at = 0; at < cipherSize; at += Piece) {
+        const size_t length = std::min(Piece, cipherSize - at);
+        const uint8_t* in = bytes + at;
+        uint8_t last[Piece];
+        if (at + length > size) {
+            // The piece that holds the end of the plaintext is copied once to add the fill.
+            std::fill(std::copy(bytes + at, bytes + size, last), last + length, 0);
+            in = last;
+        }
+        int written = 0;
+        if (EVP_EncryptUpdate(ctx.get(), cipher, &written, in, static_cast<int>(length)) != 1
+            || static_cast<size_t>(written) != length) {
+            Log::Error("AES: cannot encrypt: OpenSSL refused the cipher operation");
+            return {};
+        }
+        out = AppendBase64(cipher, length, out);
+    }
+    return text;
 }
 }
 
@@ -131,9 +190,7 @@ AES::Result AES::Decrypt(std::string_view value, const std::string& password)
 std::string AES::ToBase64(const uint8_t* bytes, size_t size)
 {
     std::string text(4 * ((size + 2) / 3), '\0');
-    int length
-        = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(size));
-    text.resize(static_cast<size_t>(length));
+    AppendBase64(bytes, size, text.data());
     return text;
 }
 

@@ -18,9 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -49,10 +51,79 @@ void AppendJsonNumber(std::string& out, float value)
     if (text.find_first_of(".e") == std::string_view::npos)
         out += ".0";
 }
+
+void AppendEntry(std::string& out, const SaveData& item, bool comma)
+{
+    out += comma ? ",{\"Key\":" : "{\"Key\":";
+    JsonText::AppendString(out, item.Key);
+    out += ",\"Value\":";
+    JsonText::AppendString(out, B64X::Decode(item.Value));
+    out += '}';
+}
+
+// The JSON of the store's entries, kept from save to save: the entries changed since the last
+// save are written afresh, the runs of those that were not are copied as they were. Entries keep
+// their places until one is removed or the store is replaced, which start it over.
+class EntriesJson {
+public:
+    void Changed(size_t position)
+    {
+        if (position < dirty.size())
+            dirty[position] = 1;
+    }
+    void Forget()
+    {
+        text.clear();
+        ends.clear();
+        dirty.clear();
+    }
+
+    const std::string& Of(const std::vector<SaveData>& items)
+    {
+        next.clear();
+        nextEnds.clear();
+        next.reserve(text.size() + 256);
+        for (size_t i = 0; i < items.size();) {
+            if (i < ends.size() && !dirty[i]) {
+                size_t j = i;
+                while (j < items.size() && j < ends.size() && !dirty[j])
+                    ++j;
+                const size_t from = i > 0 ? ends[i - 1] : 0;
+                const size_t base = next.size();
+                next.append(text, from, ends[j - 1] - from);
+                for (; i < j; ++i)
+                    nextEnds.push_back(ends[i] - from + base);
+                continue;
+            }
+            AppendEntry(next, items[i], i > 0);
+            nextEnds.push_back(next.size());
+            ++i;
+        }
+        text.swap(next);
+        ends.swap(nextEnds);
+        dirty.assign(items.size(), 0);
+        return text;
+    }
+
+private:
+    std::string text;
+    std::string next;
+    // Where each entry's text ends (an entry after the first begins with its comma).
+    std::vector<size_t> ends;
+    std::vector<size_t> nextEnds;
+    std::vector<char> dirty;
+};
+
+EntriesJson& Entries()
+{
+    static EntriesJson entries;
+    return entries;
+}
 }
 
 void GameGPS::Reset()
 {
+    Entries().Forget();
     isInit = false;
     enableSavedGames = false;
     complete = nullptr;
@@ -60,6 +131,12 @@ void GameGPS::Reset()
     achievements.clear();
     data = DataState {};
     index.clear();
+    cipherProblem.clear();
+    loadNotice.clear();
+    hold = CloudHold::None;
+    freshStart = false;
+    offeredCopy.clear();
+    offeredLevel = 0;
 }
 
 void GameGPS::Initialize(
@@ -78,21 +155,111 @@ void GameGPS::Initialize(
 
 void GameGPS::Authenticated()
 {
-    std::string blob = Platform::Prefs().GetString(ProfileKey);
-    if (blob.empty())
+    auto& prefs = Platform::Prefs();
+    // Only the profile and the account are told about: the other entries are kept copies.
+    if (const PreferencesDamage* damage = prefs.Damage()) {
+        const std::string where = damage->setAsideAs.empty()
+            ? std::string(" It could not be moved aside, so nothing can be saved until it is replaced.")
+            : " It is kept as " + std::filesystem::path(damage->setAsideAs).filename().string() + ".";
+        if (damage->Recovered(ProfileKey)) {
+            loadNotice = "The save file was damaged; your progress was recovered from it." + where;
+        } else {
+            loadNotice = "The save file was damaged and your progress could not be read from it, so the game "
+                         "starts anew."
+                + where + " Sign in to bring back the cloud copy of your progress.";
+            HoldCloud(CloudHold::LostProfile, "the save file was damaged");
+            freshStart = true;
+        }
+        if (!damage->Recovered(AccountEntry) && !damage->lost.empty())
+            loadNotice += " You may have to sign in again.";
+    }
+    std::string blob = prefs.GetString(ProfileKey);
+    if (blob.empty()) {
+        freshStart = true;
+        // An account known from an earlier start may have a copy that this empty store would
+        // replace; a new player's first account is compared when it signs in.
+        if (hold == CloudHold::None && prefs.HasKey(AccountEntry))
+            HoldCloud(CloudHold::FreshStore, "this device has no saved progress, but an account is stored");
         return;
+    }
     DataState loaded;
     std::string error;
     if (!ReadBlob(blob, loaded, error)) {
         KeepCorruptProfile(blob);
         Log::Error(
-            "GameGPS: the profile cannot be read ({}); it is kept as \"{}\" and the game starts with an "
-            "empty store",
-            error, CorruptKey);
+            "GameGPS: the profile cannot be read ({}); it is kept aside beside the preferences and the game "
+            "starts with an empty store",
+            error);
+        loadNotice = "Your saved progress could not be read, so the game starts anew. The unreadable copy is "
+                     "kept on this device. Sign in to bring back the cloud copy of your progress.";
+        HoldCloud(CloudHold::LostProfile, "the profile could not be read");
+        freshStart = true;
         SetData(DataState {});
         return;
     }
     SetData(std::move(loaded));
+}
+
+void GameGPS::HoldCloud(CloudHold reason, const std::string& why)
+{
+    hold = reason;
+    Log::Info("GameGPS: the cloud copy is held until a sign-in shows the account's copy: {}", why);
+}
+
+std::string GameGPS::KeepAside(const std::string& family, const std::string& value)
+{
+    for (int n = 0;; ++n) {
+        std::string name = n == 0 ? family : family + std::to_string(n);
+        const SaveData* kept = Find(name);
+        if (!kept) {
+            SetString(name, value);
+            return name;
+        }
+        if (B64X::Decode(kept->Value) == value)
+            return name;
+    }
+}
+
+std::string GameGPS::SaveProblem()
+{
+    if (!cipherProblem.empty())
+        return cipherProblem;
+    return Platform::Prefs().WriteProblem();
+}
+
+bool GameGPS::AdoptOfferedCopy()
+{
+    DataState copy;
+    std::string error;
+    if (offeredCopy.empty() || !ReadBlob(offeredCopy, copy, error)) {
+        Log::Error(
+            "GameGPS: the offered cloud copy cannot be read ({}); this device's progress is kept", error);
+        Settle("the offered copy cannot be read");
+        return false;
+    }
+    Log::Info("GameGPS: the player chose the account's cloud copy (stamp {})", copy.realtimeSinceStartup);
+    SetData(std::move(copy));
+    Settle({});
+    return true;
+}
+
+void GameGPS::KeepThisDevicesProgress()
+{
+    Settle("this device's progress is kept; it replaces the account's cloud copy at the next upload");
+}
+
+void GameGPS::NewAccount()
+{
+    Settle("a new account has no cloud copy");
+}
+
+void GameGPS::Settle(const std::string& why)
+{
+    if (hold != CloudHold::None && !why.empty())
+        Log::Info("GameGPS: the cloud copy goes up again: {}", why);
+    hold = CloudHold::None;
+    freshStart = false;
+    offeredCopy.clear();
 }
 
 void GameGPS::KeepCorruptProfile(const std::string& blob)
@@ -115,6 +282,7 @@ void GameGPS::KeepCorruptProfile(const std::string& blob)
 void GameGPS::SetData(DataState state)
 {
     data.realtimeSinceStartup = state.realtimeSinceStartup;
+    Entries().Forget();
     data.items.clear();
     index.clear();
     data.items.reserve(state.items.size());
@@ -144,6 +312,7 @@ void GameGPS::ReplaceItem(const std::string& name, const std::string& item)
     auto found = index.find(name);
     if (found != index.end()) {
         data.items[found->second].Value = B64X::Encode(item);
+        Entries().Changed(found->second);
         return;
     }
     index.emplace(name, data.items.size());
@@ -163,6 +332,7 @@ void GameGPS::DeleteKey(const std::string& name)
     if (found == index.end())
         return;
     size_t position = found->second;
+    Entries().Forget();
     index.erase(found);
     data.items.erase(data.items.begin() + static_cast<std::ptrdiff_t>(position));
     for (auto& [key, at] : index)
@@ -223,7 +393,7 @@ std::string GameGPS::GetString(const std::string& name, const std::string& defau
     if (name.empty())
         return defaultValue;
     const SaveData* item = Find(name);
-    return item ? B64X::Decode(item->Value) : defaultValue;
+    return item ? std::string(B64X::Decode(item->Value)) : defaultValue;
 }
 
 int GameGPS::intParse(std::string_view val)
@@ -247,23 +417,44 @@ void GameGPS::Save()
     // The JSON text is never empty, so an empty blob means the cipher failed.
     if (blob.empty()) {
         Log::Error("GameGPS: the profile was not written: it could not be enciphered");
+        cipherProblem = "the profile cannot be enciphered (see the cipher settings)";
         return;
     }
-    Platform::Prefs().Set(ProfileKey, blob);
+    cipherProblem.clear();
+    Platform::Prefs().Store(ProfileKey, std::move(blob));
     Events::Publish(ProfileSaved {});
 }
 
 void GameGPS::CloudSaveRead(const std::string& json)
 {
-    if (json.empty())
-        return;
     DataState copy;
     std::string error;
-    if (!ReadBlob(json, copy, error)) {
-        Log::Error("GameGPS: the cloud copy cannot be read ({}); the local store is kept", error);
+    if (json.empty()) {
+        Settle("the account has no cloud copy");
         return;
     }
-    if (copy.realtimeSinceStartup > data.realtimeSinceStartup)
+    if (!ReadBlob(json, copy, error)) {
+        Log::Error("GameGPS: the cloud copy cannot be read ({}); the local store is kept", error);
+        Settle("the account's copy cannot be read");
+        return;
+    }
+    const bool newer = copy.realtimeSinceStartup > data.realtimeSinceStartup;
+    // The stamp of a store that began empty says nothing about which progress is the player's:
+    // only a plainly newer copy is taken as it is, and a profile that was lost takes none
+    // without the player's word.
+    if (hold == CloudHold::LostProfile || (freshStart && !newer)) {
+        if (hold == CloudHold::None)
+            hold = CloudHold::FreshStore;
+        offeredCopy = json;
+        auto level = std::find_if(
+            copy.items.begin(), copy.items.end(), [](const SaveData& i) { return i.Key == "lvlMax"; });
+        offeredLevel = level == copy.items.end() ? 1 : intParse(level->Value);
+        Log::Info("GameGPS: the account's cloud copy (stamp {}, level {}) waits for the player's choice",
+            copy.realtimeSinceStartup, offeredLevel);
+        return;
+    }
+    Settle(newer ? "the account's newer copy is taken" : "");
+    if (newer)
         SetData(std::move(copy));
 }
 
@@ -275,6 +466,15 @@ void GameGPS::SetCloudUploader(CloudUploader* uploader)
 void GameGPS::CloudSaveWrite(std::function<void()> cb)
 {
     if (!cloudUploader || !cloudUploader->CanUpload()) {
+        if (cb)
+            cb();
+        return;
+    }
+    if (hold != CloudHold::None) {
+        // The game goes on as after an upload; the account's copy stays as it is.
+        Log::Warn(
+            "GameGPS: the cloud copy is not sent: this device's progress has not been compared with the "
+            "account's copy yet");
         if (cb)
             cb();
         return;
@@ -294,27 +494,29 @@ void GameGPS::CloudSaveWrite(std::function<void()> cb)
 
 std::string GameGPS::ToJson(const DataState& state)
 {
+    std::string out;
+    AppendJson(out, state);
+    return out;
+}
+
+void GameGPS::AppendJson(std::string& out, const DataState& state)
+{
     // Written directly rather than through a JSON tree: a save serialises the whole store, and a
     // tree of a few hundred small objects costs several times the cipher's own work.
-    size_t size = 64;
-    for (const auto& item : state.items)
-        size += item.Key.size() + item.Value.size() + 24;
-    std::string out;
-    out.reserve(size + size / 8);
     out += "{\"realtimeSinceStartup\":";
     AppendJsonNumber(out, state.realtimeSinceStartup);
     out += ",\"items\":[";
-    bool first = true;
-    for (const auto& item : state.items) {
-        out += first ? "{\"Key\":" : ",{\"Key\":";
-        first = false;
-        JsonText::AppendString(out, item.Key);
-        out += ",\"Value\":";
-        JsonText::AppendString(out, B64X::Decode(item.Value));
-        out += '}';
+    if (&state == &data) {
+        out += Entries().Of(data.items);
+    } else {
+        size_t size = 64;
+        for (const auto& item : state.items)
+            size += item.Key.size() + item.Value.size() + 24;
+        out.reserve(out.size() + size + size / 8);
+        for (size_t i = 0; i < state.items.size(); ++i)
+            AppendEntry(out, state.items[i], i > 0);
     }
     out += "]}";
-    return out;
 }
 
 bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error)
@@ -373,7 +575,11 @@ bool GameGPS::FromJson(std::string_view text, DataState& out, std::string& error
 
 std::string GameGPS::BuildBlob(const DataState& state)
 {
-    return AES::Encrypt(ToJson(state), Settings::Current().cipherPassword);
+    // The plaintext is only a step on the way to the blob; its buffer is kept from save to save.
+    static std::string json;
+    json.clear();
+    AppendJson(json, state);
+    return AES::Encrypt(json, Settings::Current().cipherPassword);
 }
 
 bool GameGPS::ReadBlob(std::string_view blob, DataState& out, std::string& error)

@@ -38,6 +38,15 @@ public:
     static constexpr const char* ProfileKey = "profile";
     // A profile that cannot be read is moved here before the game starts with an empty store.
     static constexpr const char* CorruptKey = "profileCorrupt";
+    // The account model's preferences entry of the signed-in user (online/PlayerDataModel's
+    // userIdKey): when it is there at start, an account from an earlier start is known.
+    static constexpr const char* AccountEntry = "userID";
+
+    // Why the account's cloud copy is not uploaded over: the profile this device started with
+    // cannot be compared with it. A fresh store (a new device or a lost profile) could carry a
+    // larger save stamp than the account's real progress; it waits until a sign-in shows the
+    // account's copy, and, unless that copy is plainly newer, until the player has chosen.
+    enum class CloudHold { None, FreshStore, LostProfile };
 
     static inline bool isInit { false };
     static inline bool enableSavedGames { false };
@@ -73,6 +82,31 @@ public:
     // The account model installs itself when it is first made; a restart keeps the uploader.
     static void SetCloudUploader(CloudUploader* uploader);
 
+    // Keeps a value that cannot be read under the next free store key of a family ("InventoryCorrupt",
+    // "InventoryCorrupt1", ...), so that a later one never replaces an earlier one; returns the
+    // key it is kept under.
+    static std::string KeepAside(const std::string& family, const std::string& value);
+
+    // Why the newest progress is not on the device's storage, in words for the player; empty
+    // while every save has reached it (or is on its way there).
+    static std::string SaveProblem();
+    // What the player must be told about the profile this start found, until they dismiss it.
+    static const std::string& LoadNotice() { return loadNotice; }
+    static void DismissLoadNotice() { loadNotice.clear(); }
+
+    static CloudHold cloudHold() { return hold; }
+    // The account's cloud copy a sign-in brought, waiting for the player to choose between it
+    // and this device's progress; empty when there is no choice to make.
+    static const std::string& OfferedCopy() { return offeredCopy; }
+    // The highest unlocked level of the offered copy, for the player to tell the two apart.
+    static int OfferedLevel() { return offeredLevel; }
+    // The player's choice: the cloud copy replaces the store, or this device's progress is kept
+    // and goes up as the account's copy from the next upload on.
+    static bool AdoptOfferedCopy();
+    static void KeepThisDevicesProgress();
+    // A new account has no cloud copy that an upload could replace.
+    static void NewAccount();
+
     static int intParse(std::string_view val);
     static float floatParse(std::string_view val);
 
@@ -92,10 +126,23 @@ public:
 private:
     static void Authenticated();
     static void KeepCorruptProfile(const std::string& blob);
+    static void AppendJson(std::string& out, const DataState& state);
     static void ReplaceItem(const std::string& name, const std::string& item);
     static const SaveData* Find(const std::string& name);
 
+    static void HoldCloud(CloudHold reason, const std::string& why);
+    // The account's copy and the store are settled: uploads go again.
+    static void Settle(const std::string& why);
+
     static inline DataState data;
+    static inline std::string cipherProblem;
+    static inline std::string loadNotice;
+    static inline CloudHold hold { CloudHold::None };
+    // The store began empty in this process (no profile, or one that could not be read) and has
+    // not been compared with an account's copy since.
+    static inline bool freshStart { false };
+    static inline std::string offeredCopy;
+    static inline int offeredLevel { 0 };
     // Position of each key in data.items, so that a lookup does not scan the list.
     static inline std::unordered_map<std::string, size_t> index;
     static inline CloudUploader* cloudUploader { nullptr };

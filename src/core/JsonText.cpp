@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 size_t JsonText::Utf8SequenceLength(std::string_view s)
 {
@@ -27,6 +29,20 @@ size_t JsonText::Utf8SequenceLength(std::string_view s)
     return 0;
 }
 
+// True when none of the eight bytes needs a look of its own: each is printable ASCII other than
+// the quote and the backslash. A whole save runs through here, so plain text is skipped a word
+// at a time.
+bool PlainWord(const char* at)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    auto hasZero = [](uint64_t x) { return (x - ones) & ~x & highs; };
+    const uint64_t control = (w - 0x20 * ones) & ~w & highs;
+    return ((w & highs) | control | hasZero(w ^ ('"' * ones)) | hasZero(w ^ ('\\' * ones))) == 0;
+}
+
 // Standard JSON escaping; non-ASCII text is written as it is. A value is whatever a caller
 // stored, so bytes that are not UTF-8 become U+FFFD rather than failing the whole save.
 void JsonText::AppendString(std::string& out, std::string_view s)
@@ -43,6 +59,10 @@ void JsonText::AppendString(std::string& out, std::string_view s)
         return table;
     }();
     while (i < s.size()) {
+        if (i + 8 <= s.size() && PlainWord(s.data() + i)) {
+            i += 8;
+            continue;
+        }
         auto c = static_cast<unsigned char>(s[i]);
         if (plain[c]) {
             ++i;

@@ -30,11 +30,6 @@ CharacterControls::Statics CharacterControls::statics;
 const bool CharacterControls::resetRegistered
     = ProcessState::Register("CharacterControls", [] { statics = {}; });
 
-namespace {
-constexpr int LostBattleSound = 9;
-
-}
-
 void CharacterControls::Awake()
 {
     instance = this;
@@ -55,16 +50,23 @@ void CharacterControls::EnemyAppeared(CombatUnit& enemy)
     Chars.push_back(&enemy);
 }
 
+void CharacterControls::StrayAppeared(CombatUnit& enemy)
+{
+    Strays.push_back(&enemy);
+}
+
 void CharacterControls::EnemyDied(CombatUnit& enemy, Vector3 at)
 {
     if (!enemy.isSpawn)
         std::erase(Chars, &enemy);
+    std::erase(Strays, &enemy);
     ChestScript::finalChestCoord = at;
 }
 
 void CharacterControls::UnitGone(CombatUnit& unit)
 {
     std::erase(Chars, &unit);
+    std::erase(Strays, &unit);
     if (Character == &unit)
         Character = nullptr;
 }
@@ -88,7 +90,7 @@ void CharacterControls::Start()
 {
     CombatUnit* player = Player();
     if (player && player->AnimationManager)
-        player->AnimationManager->SetState(CombatUnit::StateIdle);
+        player->AnimationManager->SetState(RigState::Idle);
     if (textLvl)
         textLvl->text = GameState::arena ? "Arena Level " + std::to_string(GameState::curLvlArena)
                                          : "Level " + std::to_string(GameState::lvlGeneral);
@@ -161,12 +163,12 @@ void CharacterControls::Update()
         if (sum.magnitude() <= 0.00001f) {
             if (_moving) {
                 if (rig)
-                    rig->SetState(CombatUnit::StateIdle);
+                    rig->SetState(RigState::Idle);
                 _moving = false;
             }
         } else {
             if (rig)
-                rig->SetState(CombatUnit::StateRun);
+                rig->SetState(RigState::Run);
             const Vector2 step = sum.normalized() * static_cast<float>(MovementSpeed) * Time::deltaTime();
             player->transform().Translate(Vector3 { step.x, step.y, 0 });
             _moving = true;
@@ -242,7 +244,7 @@ void CharacterControls::GetPanelLose(bool show)
         textRespawnLeft->text = "Respawns left: " + std::to_string(left);
     if (btnRespawn)
         btnRespawn->interactable = left > 0;
-    SoundManager::_PlaySound(LostBattleSound);
+    SoundManager::_PlaySound(SoundId::LoseBattle);
 }
 
 void CharacterControls::OpenExitPanel()

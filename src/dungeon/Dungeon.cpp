@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,7 @@ void Dungeon::PlaceRooms()
                 room->x = anchor->x;
                 room->y = anchor->y + anchor->h + gap;
                 break;
+            case kLabelDown:
             default:
                 room->x = anchor->x;
                 room->y = anchor->y - room->h - gap;
@@ -253,28 +255,44 @@ void Dungeon::DigCorridors()
     const size_t width = static_cast<size_t>(maxX - minX + 2);
     const size_t height = static_cast<size_t>(maxY - minY + 2);
     constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+    constexpr size_t kMaxDenseCells = size_t { 1 } << 22;
     struct Chain {
         uint32_t first { kEnd };
         uint32_t last { kEnd };
     };
     // Kept from build to build: a large block asked of the heap each time costs more than
-    // clearing this one.
+    // clearing this one. A sparse layout (rooms strung far apart, where the box around them is
+    // mostly empty) would make the grid huge, so beyond a few cells per tile the cells are kept
+    // in a map instead: slower, but bounded by the tiles there are.
     static std::vector<Chain> grid;
+    static std::unordered_map<unsigned long long, Chain> sparse;
     static std::vector<uint32_t> next;
     static std::vector<bool> removed;
-    grid.assign(width * height, Chain {});
+    const bool dense = width <= kMaxDenseCells && height <= kMaxDenseCells
+        && width * height <= std::max<size_t>(kMaxDenseCells, 16 * map.size());
+    grid.clear();
+    sparse.clear();
+    if (dense)
+        grid.assign(width * height, Chain {});
     next.clear();
     removed.clear();
-    auto cellOf = [&](int x, int y) -> Chain* {
+    auto cellOf = [&](int x, int y, bool create) -> Chain* {
         const long long cx = static_cast<long long>(x) - minX, cy = static_cast<long long>(y) - minY;
         if (cx < 0 || cy < 0 || cx >= static_cast<long long>(width) || cy >= static_cast<long long>(height))
             return nullptr;
-        return &grid[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)];
+        if (dense)
+            return &grid[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)];
+        const unsigned long long key
+            = static_cast<unsigned long long>(cy) * width + static_cast<unsigned long long>(cx);
+        if (create)
+            return &sparse[key];
+        const auto it = sparse.find(key);
+        return it == sparse.end() ? nullptr : &it->second;
     };
     auto link = [&](size_t at) {
         next.push_back(kEnd);
         removed.push_back(false);
-        Chain* cell = cellOf(map[at].x, map[at].y);
+        Chain* cell = cellOf(map[at].x, map[at].y, true);
         if (!cell) {
             Log::Error("Dungeon: tile ({}, {}) lies outside the layout's cells; it cannot be found again",
                 map[at].x, map[at].y);
@@ -296,7 +314,7 @@ void Dungeon::DigCorridors()
         return at;
     };
     auto firstAt = [&](int x, int y, auto&& accept) {
-        const Chain* cell = cellOf(x, y);
+        const Chain* cell = cellOf(x, y, false);
         for (uint32_t i = cell ? cell->first : kEnd; i != kEnd; i = next[i]) {
             if (!removed[i] && accept(map[i]))
                 return static_cast<size_t>(i);
@@ -347,7 +365,7 @@ void Dungeon::DigCorridors()
 
             const size_t wall = firstAt(q.x, q.y, roomWall);
             if (wall != kNone) {
-                for (uint32_t i = cellOf(q.x, q.y)->first; i != kEnd; i = next[i]) {
+                for (uint32_t i = cellOf(q.x, q.y, false)->first; i != kEnd; i = next[i]) {
                     if (map[i].isWall())
                         removed[i] = true;
                 }

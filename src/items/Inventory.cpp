@@ -111,8 +111,9 @@ void Inventory::Load()
     std::string error;
     if (!InventoryDataState::FromJson(text, state, error)) {
         // Nothing of it is thrown away: the text waits under its own key for a look by hand.
-        Log::Error("{}: the saved bag does not read ({}); kept as \"{}\", the bag starts empty", Who(), error, CorruptKey);
-        GameGPS::SetString(CorruptKey, text);
+        const std::string kept = GameGPS::KeepAside(CorruptKey, text);
+        Log::Error(
+            "{}: the saved bag does not read ({}); kept as \"{}\", the bag starts empty", Who(), error, kept);
         GameGPS::DeleteKey(SaveKey);
         Money = money;
         dataState = {};
@@ -428,7 +429,7 @@ void Inventory::Show(bool isUpgrade)
             rect->anchoredPosition = startPos;
         if (currencyObj && SceneManager::ActiveSceneName() != "SampleScene")
             currencyObj->SetActive(false);
-        SoundManager::_PlaySound(10);
+        SoundManager::_PlaySound(SoundId::OpenInventory);
     }
 }
 

@@ -70,8 +70,13 @@ std::string InventoryDataState::ToJson() const
             out += ',';
         AppendString(out, Field[i]);
     }
-    out += "],\"Money\":"sv;
-    AppendString(out, Money);
+    out += ']';
+    // A record without trade money reads as one, so it is written as one: an empty text is not
+    // a decimal integer, and its own reader would refuse it.
+    if (!Money.empty()) {
+        out += ",\"Money\":"sv;
+        AppendString(out, Money);
+    }
     out += '}';
     return out;
 }

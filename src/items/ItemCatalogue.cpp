@@ -1,7 +1,6 @@
 #include "items/ItemCatalogue.h"
 
-
-#include <nlohmann/json.hpp>
+#include "core/JsonFields.h"
 
 namespace {
 ItemCatalogue& MainCatalogue()
@@ -10,113 +9,67 @@ ItemCatalogue& MainCatalogue()
     return catalogue;
 }
 
+using Need = JsonFields::Need;
+using Node = JsonFields::Node;
 
-using nlohmann::json;
+// Catalogue codes stay small numbers; anything larger is a typing error.
+constexpr JsonFields::Range Code { -1000000, 1000000 };
 
-bool ReadInt(const json& o, const char* key, int& out, bool required, std::string& error, const std::string& where)
+bool ReadTemplate(JsonFields& r, const Node& o, ItemTemplateInfo& t)
 {
-    auto it = o.find(key);
-    if (it == o.end()) {
-        if (required)
-            error = where + ": missing \"" + key + "\"";
-        return !required;
-    }
-    if (!it->is_number_integer()) {
-        error = where + ": \"" + key + "\" is not an integer";
+    if (!r.Read(o, "id", t.id, Need::NonEmpty)
+        || !r.Read(o, "limit", t.limit, Need::Optional, { 1, 1000000 }))
         return false;
-    }
-    const auto v = it->get<long long>();
-    if (v < -1000000 || v > 1000000) {
-        error = where + ": \"" + key + "\" is out of range";
+    std::string size;
+    if (!r.Read(o, "size", size))
         return false;
-    }
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool ReadString(const json& o, const char* key, std::string& out, std::string& error, const std::string& where)
-{
-    auto it = o.find(key);
-    if (it == o.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
-        error = where + ": \"" + key + "\" must be a non-empty string";
-        return false;
-    }
-    out = it->get<std::string>();
-    return true;
-}
-
-bool ReadTemplate(const json& o, ItemTemplateInfo& t, std::string& error, const std::string& where)
-{
-    if (!ReadString(o, "id", t.id, error, where))
-        return false;
-    if (!ReadInt(o, "limit", t.limit, false, error, where))
-        return false;
-    if (t.limit < 1) {
-        error = where + ": \"limit\" must be at least 1";
-        return false;
-    }
-    if (auto it = o.find("size"); it != o.end()) {
-        auto shape = it->is_string() ? InventoryShape::Parse(it->get<std::string>()) : std::nullopt;
-        if (!shape) {
-            error = where + ": \"size\" is not a shape name";
-            return false;
-        }
+    if (r.Find(o, "size")) {
+        auto shape = InventoryShape::Parse(size);
+        if (!shape)
+            return r.Fail(o, "size", "is \"" + size + "\", not a shape name such as \"size2x3\"");
         t.size = *shape;
     }
     return true;
 }
 }
 
-const ItemCatalogue& ItemCatalogue::Main() { return MainCatalogue(); }
+const ItemCatalogue& ItemCatalogue::Main()
+{
+    return MainCatalogue();
+}
 
-void ItemCatalogue::SetMain(ItemCatalogue catalogue) { MainCatalogue() = std::move(catalogue); }
+void ItemCatalogue::SetMain(ItemCatalogue catalogue)
+{
+    MainCatalogue() = std::move(catalogue);
+}
 
 bool ItemCatalogue::FromJson(std::string_view text, ItemCatalogue& out, std::string& error)
 {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "not a JSON object";
-        return false;
-    }
+    JsonFields r("data/items/catalogue.json");
+    const Node root = r.Parse(text);
     ItemCatalogue result;
-    auto entries = root.find("entries");
-    if (entries == root.end() || !entries->is_array()) {
-        error = "\"entries\" must be a list";
-        return false;
-    }
-    for (size_t i = 0; i < entries->size(); ++i) {
-        const json& o = (*entries)[i];
-        const std::string where = "entries[" + std::to_string(i) + "]";
-        if (!o.is_object()) {
-            error = where + ": not an object";
-            return false;
-        }
+    const Node entries = r.List(root, "entries", Need::Required);
+    for (size_t i = 0; i < r.Size(entries); ++i) {
+        const Node o = r.ObjectAt(entries, i);
         CatalogueEntry e;
         ItemTemplateInfo t;
-        if (!ReadString(o, "id", e.id, error, where) || !ReadString(o, "spriteId", e.spriteId, error, where)
-            || !ReadInt(o, "rarity", e.rarity, true, error, where) || !ReadInt(o, "type", e.type, true, error, where)
-            || !ReadInt(o, "itemClass", e.itemClass, false, error, where) || !ReadTemplate(o, t, error, where))
-            return false;
+        if (!r.Read(o, "id", e.id, Need::NonEmpty) || !r.Read(o, "spriteId", e.spriteId, Need::NonEmpty)
+            || !r.Read(o, "rarity", e.rarity, Need::Required, Code)
+            || !r.Read(o, "type", e.type, Need::Required, Code)
+            || !r.Read(o, "itemClass", e.itemClass, Need::Optional, Code) || !ReadTemplate(r, o, t))
+            break;
         result.items.push_back(std::move(e));
         result.templates.push_back(std::move(t));
     }
-    if (auto extra = root.find("templates"); extra != root.end()) {
-        if (!extra->is_array()) {
-            error = "\"templates\" must be a list";
-            return false;
-        }
-        for (size_t i = 0; i < extra->size(); ++i) {
-            const std::string where = "templates[" + std::to_string(i) + "]";
-            if (!(*extra)[i].is_object()) {
-                error = where + ": not an object";
-                return false;
-            }
-            ItemTemplateInfo t;
-            if (!ReadTemplate((*extra)[i], t, error, where))
-                return false;
-            result.templates.push_back(std::move(t));
-        }
+    const Node extra = r.List(root, "templates");
+    for (size_t i = 0; i < r.Size(extra); ++i) {
+        ItemTemplateInfo t;
+        if (!ReadTemplate(r, r.ObjectAt(extra, i), t))
+            break;
+        result.templates.push_back(std::move(t));
     }
+    if (!r.Result(error))
+        return false;
     out = std::move(result);
     return true;
 }
@@ -130,7 +83,10 @@ int ItemCatalogue::IndexOf(const std::string& id) const
     return -1;
 }
 
-const CatalogueEntry* ItemCatalogue::Find(const std::string& id) const { return At(IndexOf(id)); }
+const CatalogueEntry* ItemCatalogue::Find(const std::string& id) const
+{
+    return At(IndexOf(id));
+}
 
 const CatalogueEntry* ItemCatalogue::At(int index) const
 {

@@ -1,119 +1,75 @@
 #include "items/ProgressionData.h"
 
+#include "core/JsonFields.h"
 #include "items/ItemRarity.h"
 
-#include <nlohmann/json.hpp>
-
 namespace {
-using Json = nlohmann::json;
-
 ProgressionData& MainData()
 {
     static ProgressionData data;
     return data;
 }
 
-// Reads the named members of an object as numbers of type T; false (with `error` set) on the
-// first that is missing or not a number.
+using Need = JsonFields::Need;
+using Node = JsonFields::Node;
+
+// Reads the named members of an object, every one required.
 template <typename T>
-bool Numbers(const Json& object, const std::string& where,
-    std::initializer_list<std::pair<const char*, T*>> fields, std::string& error)
+void Numbers(JsonFields& r, const Node& object, std::initializer_list<std::pair<const char*, T*>> fields)
 {
-    if (!object.is_object()) {
-        error = "progression.json: " + where + " is not an object";
-        return false;
-    }
-    for (auto [key, target] : fields) {
-        auto it = object.find(key);
-        bool ok = it != object.end() && (std::is_integral_v<T> ? it->is_number_integer() : it->is_number());
-        if (!ok) {
-            error = "progression.json: " + where + " key \"" + key + "\" must be "
-                + (std::is_integral_v<T> ? "an integer" : "a number");
-            return false;
-        }
-        *target = it->template get<T>();
-    }
-    return true;
+    for (auto [key, target] : fields)
+        r.Read(object, key, *target, Need::Required);
 }
 
-const Json* List(
-    const Json& parent, const char* key, size_t size, const std::string& where, std::string& error)
+// A list of the four rarities, Common to Legendary, each entry naming its rarity.
+Node RarityList(JsonFields& r, const Node& parent)
 {
-    auto it = parent.find(key);
-    if (it == parent.end() || !it->is_array() || it->size() != size) {
-        error = "progression.json: " + where + "\"" + key + "\" must be a list of " + std::to_string(size);
-        return nullptr;
+    const Node list = r.List(parent, "prices", Need::Required, ProgressionData::RarityCount);
+    for (size_t i = 0; i < r.Size(list); ++i) {
+        const Node entry = r.ObjectAt(list, i);
+        std::string rarity;
+        if (r.Read(entry, "rarity", rarity, Need::Required) && rarity != ItemRarity::names[i])
+            r.Fail(entry, "rarity", "must be \"" + ItemRarity::names[i] + "\"");
     }
-    return &*it;
-}
-
-bool RarityNamed(const Json& entry, size_t i, const std::string& where, std::string& error)
-{
-    const std::string& expected = ItemRarity::names[i];
-    if (!entry.is_object() || !entry.contains("rarity") || entry["rarity"] != expected) {
-        error = "progression.json: " + where + " key \"rarity\" must be \"" + expected + "\"";
-        return false;
-    }
-    return true;
+    return list;
 }
 }
 
 bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std::string& error)
 {
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "progression.json: not a JSON object";
-        return false;
-    }
+    JsonFields r("data/progression.json");
+    const Node root = r.Parse(text);
     ProgressionData d;
-    const Json* quests = List(root, "quests", QuestCount, "", error);
-    if (!quests)
-        return false;
-    for (size_t i = 0; i < QuestCount; ++i) {
+    const Node quests = r.List(root, "quests", Need::Required, QuestCount);
+    for (size_t i = 0; i < r.Size(quests); ++i) {
         Quest& q = d.quests[i];
-        if (!Numbers<float>((*quests)[i], "quests[" + std::to_string(i) + "]",
-                { { "firstTarget", &q.firstTarget }, { "reward", &q.reward }, { "step", &q.step },
-                    { "factor", &q.factor } },
-                error))
-            return false;
+        Numbers<float>(r, r.ObjectAt(quests, i),
+            { { "firstTarget", &q.firstTarget }, { "reward", &q.reward }, { "step", &q.step },
+                { "factor", &q.factor } });
     }
-    for (const char* section : { "craft", "upgrade" })
-        if (!root.contains(section) || !root[section].is_object()) {
-            error = std::string("progression.json: \"") + section + "\" must be an object";
-            return false;
-        }
-    const Json& craft = root["craft"];
-    if (!Numbers<int>(craft, "craft", { { "legendaryEssence", &d.legendaryEssence } }, error))
-        return false;
-    const Json* craftPrices = List(craft, "prices", RarityCount, "craft ", error);
-    if (!craftPrices)
-        return false;
-    for (size_t i = 0; i < RarityCount; ++i) {
-        std::string where = "craft.prices[" + std::to_string(i) + "]";
+    const Node craft = r.Object(root, "craft", Need::Required);
+    Numbers<int>(r, craft, { { "legendaryEssence", &d.legendaryEssence } });
+    const Node craftPrices = RarityList(r, craft);
+    for (size_t i = 0; i < r.Size(craftPrices); ++i) {
         CraftPrice& p = d.craft[i];
-        if (!RarityNamed((*craftPrices)[i], i, where, error)
-            || !Numbers<int>((*craftPrices)[i], where,
-                { { "partsBase", &p.partsBase }, { "partsPerLevel", &p.partsPerLevel },
-                    { "goldBase", &p.goldBase }, { "goldPerLevel", &p.goldPerLevel } },
-                error))
-            return false;
+        Numbers<int>(r, r.At(craftPrices, i),
+            { { "partsBase", &p.partsBase }, { "partsPerLevel", &p.partsPerLevel },
+                { "goldBase", &p.goldBase }, { "goldPerLevel", &p.goldPerLevel } });
     }
-    const Json& upgrade = root["upgrade"];
-    if (!Numbers<int>(upgrade, "upgrade", { { "alwaysUpTo", &d.alwaysUpTo }, { "floor", &d.floor } }, error))
-        return false;
-    const Json* upgradePrices = List(upgrade, "prices", RarityCount, "upgrade ", error);
-    if (!upgradePrices)
-        return false;
-    for (size_t i = 0; i < RarityCount; ++i) {
-        std::string where = "upgrade.prices[" + std::to_string(i) + "]";
+    const Node upgrade = r.Object(root, "upgrade", Need::Required);
+    Numbers<int>(r, upgrade, { { "alwaysUpTo", &d.alwaysUpTo }, { "floor", &d.floor } });
+    const Node upgradePrices = RarityList(r, upgrade);
+    for (size_t i = 0; i < r.Size(upgradePrices); ++i) {
         UpgradePrice& p = d.upgrade[i];
-        if (!RarityNamed((*upgradePrices)[i], i, where, error)
-            || !Numbers<int>((*upgradePrices)[i], where,
-                { { "runesPerLevel", &p.runesPerLevel }, { "runesBase", &p.runesBase },
-                    { "goldPerLevel", &p.goldPerLevel }, { "goldBase", &p.goldBase } },
-                error))
-            return false;
+        Numbers<int>(r, r.At(upgradePrices, i),
+            { { "runesPerLevel", &p.runesPerLevel }, { "runesBase", &p.runesBase },
+                { "goldPerLevel", &p.goldPerLevel }, { "goldBase", &p.goldBase } });
     }
+    const Node passive = r.Object(root, "passive", Need::Required);
+    Numbers<int>(
+        r, passive, { { "goldBase", &d.passive.goldBase }, { "goldPerLevel", &d.passive.goldPerLevel } });
+    if (!r.Result(error))
+        return false;
     out = d;
     return true;
 }

@@ -1,12 +1,12 @@
 #include "items/StoreData.h"
 
+#include "core/JsonFields.h"
 #include "items/InventoryComponent.h"
 
 #include "platform/Log.h"
 #include "platform/ProcessState.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
 
 namespace {
 struct Registries {
@@ -23,46 +23,10 @@ Registries& All()
 // A new process starts from the game data again; the data itself is installed once.
 const bool registered = ProcessState::Register("StoreData", [] { All().assets.clear(); });
 
-using nlohmann::json;
+using Need = JsonFields::Need;
+using Node = JsonFields::Node;
 
-bool Str(const json& o, const char* key, std::string& out, std::string& error, const std::string& where)
-{
-    auto it = o.find(key);
-    if (it == o.end())
-        return true;
-    if (!it->is_string()) {
-        error = where + ": \"" + key + "\" is not a string";
-        return false;
-    }
-    out = it->get<std::string>();
-    return true;
-}
-
-bool Num(const json& o, const char* key, float& out, std::string& error, const std::string& where)
-{
-    auto it = o.find(key);
-    if (it == o.end())
-        return true;
-    if (!it->is_number()) {
-        error = where + ": \"" + key + "\" is not a number";
-        return false;
-    }
-    out = it->get<float>();
-    return true;
-}
-
-bool Int(const json& o, const char* key, int& out, std::string& error, const std::string& where)
-{
-    auto it = o.find(key);
-    if (it == o.end())
-        return true;
-    if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000000) {
-        error = where + ": \"" + key + "\" is not an integer from 0 to 1000000";
-        return false;
-    }
-    out = it->get<int>();
-    return true;
-}
+constexpr JsonFields::Range Count { 0, 1000000 };
 }
 
 StoreData& StoreData::Asset(const std::string& name)
@@ -93,51 +57,38 @@ void StoreData::RegisterData(StoreData data)
     All().assets.erase(name);
 }
 
-bool StoreData::HasData(const std::string& name) { return All().data.contains(name); }
+bool StoreData::HasData(const std::string& name)
+{
+    return All().data.contains(name);
+}
 
 bool StoreData::FromJson(std::string_view text, StoreData& out, std::string& error)
 {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "not a JSON object";
-        return false;
-    }
+    JsonFields r("data/items/registry.json");
+    const Node root = r.Parse(text);
     StoreData result;
-    if (!Str(root, "storeName", result.storeName, error, "registry"))
-        return false;
     int freeSlots = 0;
-    if (!Int(root, "freeSlots", freeSlots, error, "registry"))
-        return false;
-    if (freeSlots > 100000) {
-        error = "registry: \"freeSlots\" is above 100000";
-        return false;
-    }
-    auto items = root.find("items");
-    if (items == root.end() || !items->is_array()) {
-        error = "registry: \"items\" must be a list";
-        return false;
-    }
-    for (size_t i = 0; i < items->size(); ++i) {
-        const json& o = (*items)[i];
-        const std::string where = "items[" + std::to_string(i) + "]";
-        if (!o.is_object()) {
-            error = where + ": not an object";
-            return false;
-        }
+    r.Read(root, "storeName", result.storeName);
+    r.Read(root, "freeSlots", freeSlots, Need::Optional, { 0, 100000 });
+    const Node items = r.List(root, "items", Need::Required);
+    for (size_t i = 0; i < r.Size(items); ++i) {
+        const Node o = r.ObjectAt(items, i);
         StoreItem s;
-        if (!Str(o, "name", s.name, error, where) || !Str(o, "namepublic", s.namepublic, error, where)
-            || !Str(o, "description", s.description, error, where) || !Num(o, "damage", s.damage, error, where)
-            || !Num(o, "def", s.def, error, where) || !Num(o, "agility", s.agility, error, where)
-            || !Num(o, "intellect", s.intellect, error, where) || !Int(o, "count", s.count, error, where)
-            || !Int(o, "lvl", s.lvl, error, where) || !Str(o, "type", s.type, error, where)
-            || !Str(o, "subtype", s.subtype, error, where))
-            return false;
+        if (!r.Read(o, "name", s.name) || !r.Read(o, "namepublic", s.namepublic)
+            || !r.Read(o, "description", s.description) || !r.Read(o, "damage", s.damage)
+            || !r.Read(o, "def", s.def) || !r.Read(o, "agility", s.agility)
+            || !r.Read(o, "intellect", s.intellect) || !r.Read(o, "count", s.count, Need::Optional, Count)
+            || !r.Read(o, "lvl", s.lvl, Need::Optional, Count) || !r.Read(o, "type", s.type)
+            || !r.Read(o, "subtype", s.subtype))
+            break;
         if (s.name.empty() || s.namepublic.empty()) {
-            error = where + ": \"name\" and \"namepublic\" must not be empty (free slots come from \"freeSlots\")";
-            return false;
+            r.Fail(o, "\"name\" and \"namepublic\" must not be empty (free slots come from \"freeSlots\")");
+            break;
         }
         result.items.push_back(std::move(s));
     }
+    if (!r.Result(error))
+        return false;
     result.items.resize(result.items.size() + static_cast<size_t>(freeSlots));
     out = std::move(result);
     return true;
@@ -190,7 +141,10 @@ StoreItem StoreData::Scaled(const StoreItem& levelOne, int lvl)
     return out;
 }
 
-std::string StoreData::VariantName(const std::string& id, int lvl) { return id + "[" + std::to_string(lvl) + "]"; }
+std::string StoreData::VariantName(const std::string& id, int lvl)
+{
+    return id + "[" + std::to_string(lvl) + "]";
+}
 
 std::string StoreData::BaseId(const std::string& variant, int lvl)
 {

@@ -62,20 +62,22 @@ void CharacterRig::ShowAllViews()
     }
 }
 
-void CharacterRig::SetState(int value)
+void CharacterRig::SetState(RigState value)
 {
     if (value == currentState)
         return;
-    const int old = currentState;
+    const RigState old = currentState;
     currentState = value;
-    if (value == StateDeath) {
+    if (value == RigState::Death) {
+        if (!clips.count(DeathClip))
+            Log::Warn("CharacterRig: '{}' has no death clip; it dies at once", gameObject()->name);
         deathTime = 0;
         preDeathFired = false;
         deathFired = false;
         // A unit that dies in the middle of a swing does not land it.
         action.clear();
     }
-    if (old == StateDeath) {
+    if (old == RigState::Death) {
         auto listeners = deathExitListeners;
         for (auto& l : listeners)
             l();
@@ -92,7 +94,7 @@ void CharacterRig::Play(const std::string& name)
         ++hitCount;
         return;
     }
-    if (currentState == StateDeath)
+    if (currentState == RigState::Death)
         return;
     action = name;
     ++playCount;
@@ -111,7 +113,8 @@ void CharacterRig::AdvanceAction(float dt)
 {
     if (action.empty())
         return;
-    const Clip clip = clips[action];
+    auto it = clips.find(action);
+    const Clip clip = it == clips.end() ? Clip {} : it->second;
     actionTime += dt;
     if (!actionFired && actionTime >= clip.eventTime) {
         actionFired = true;
@@ -128,16 +131,17 @@ void CharacterRig::AdvanceAction(float dt)
 
 void CharacterRig::AdvanceDeath(float dt)
 {
-    if (currentState != StateDeath || deathFired)
+    if (currentState != RigState::Death || deathFired)
         return;
-    const Clip clip = clips[DeathClip];
+    auto it = clips.find(DeathClip);
+    const Clip clip = it == clips.end() ? Clip {} : it->second;
     deathTime += dt;
     if (!preDeathFired && deathTime >= clip.eventTime) {
         preDeathFired = true;
         if (onPreDeath)
             onPreDeath();
     }
-    if (deathTime >= clip.length && currentState == StateDeath) {
+    if (deathTime >= clip.length && currentState == RigState::Death) {
         deathFired = true;
         if (onDeath)
             onDeath();

@@ -15,9 +15,13 @@
 // action triggers, and animation events. A clip's length and its event time are template data;
 // the rig only keeps time and calls back, so that the logic can be driven headless.
 //
-// Events: every attack action calls onHitFrame at its event time; the death state (9) calls
+// Events: every attack action calls onHitFrame at its event time; the death state calls
 // onPreDeath at its event time and onDeath when it has played; leaving a state that has a
 // handler raises that handler's exit listeners.
+
+// The animator's states, as the integer parameter the rig's animations are keyed by.
+enum class RigState : int { Idle = 0, Run = 3, Death = 9 };
+
 class CharacterRig : public Component {
 public:
     enum View { Front = 0, Back = 1, Left = 2, Right = 3 };
@@ -50,11 +54,6 @@ public:
     static constexpr int FamilyCount = 7;
     enum class WeaponType { Melee1H, Melee2H, Bow, Crossbow, Firearm };
 
-    // Animator states.
-    static constexpr int StateIdle = 0;
-    static constexpr int StateRun = 3;
-    static constexpr int StateDeath = 9;
-
     // Action trigger names.
     static constexpr const char* Slash1H = "Slash1H";
     static constexpr const char* Slash2H = "Slash2H";
@@ -65,21 +64,15 @@ public:
     static constexpr const char* DeathClip = "Death";
 
     struct Clip {
-        float length { 0.4f };
+        float length { 0 };
         // The hit frame of an attack, or the pre-death notice of the death clip.
-        float eventTime { 0.2f };
+        float eventTime { 0 };
     };
 
-    // Clip data by action name (and "Death" for the death state); the template sets it.
-    std::map<std::string, Clip> clips {
-        { Slash1H, { 0.4f, 0.2f } },
-        { Slash2H, { 0.5f, 0.25f } },
-        { ShotBow, { 0.4f, 0.2f } },
-        { Jab, { 0.45f, 0.25f } },
-        { Stab, { 0.3f, 0.15f } },
-        { Hit, { 0.2f, 0.f } },
-        { DeathClip, { 0.6f, 0.1f } },
-    };
+    // Clip data by action name (and "Death" for the death state). The template sets it (the
+    // game's timings are data/battle.json's); an action without a clip does not play, and a
+    // rig without a death clip dies at once.
+    std::map<std::string, Clip> clips;
     // The body picture of each view; a view object is made for each when the rig wakes.
     std::array<Sprite, ViewCount> bodySprites {};
     Vector2 bodySize { 1, 1.4f };
@@ -102,8 +95,8 @@ public:
     int shownView() const { return viewShown; }
     GameObject* ViewObject(int view) const;
 
-    void SetState(int value);
-    int state() const { return currentState; }
+    void SetState(RigState value);
+    RigState state() const { return currentState; }
     // Fires an action trigger; an unknown name is logged and ignored.
     void Play(const std::string& action);
     // The attack action still playing, "" when none.
@@ -131,7 +124,7 @@ private:
     std::array<GameObject*, ViewCount> views {};
     std::array<std::string, SlotCount> slots {};
     int viewShown { Right };
-    int currentState { StateIdle };
+    RigState currentState { RigState::Idle };
     std::string action;
     float actionTime { 0 };
     bool actionFired { false };

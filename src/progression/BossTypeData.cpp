@@ -1,6 +1,6 @@
 #include "progression/BossTypeData.h"
 
-#include <nlohmann/json.hpp>
+#include "core/JsonFields.h"
 
 namespace {
 BossTypeData& MainTable()
@@ -21,48 +21,25 @@ BossTypeItem BossTypeData::At(int level) const
 
 bool BossTypeData::FromJson(std::string_view text, BossTypeData& out, std::string& error)
 {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "bosses.json: not a JSON object";
-        return false;
-    }
-    auto levels = root.find("levels");
-    if (levels == root.end() || !levels->is_array() || levels->empty()) {
-        error = "bosses.json: \"levels\" must be a non-empty list";
-        return false;
-    }
+    using Need = JsonFields::Need;
+    JsonFields r("data/bosses.json");
+    const JsonFields::Node root = r.Parse(text);
+    const JsonFields::Node levels = r.List(root, "levels", Need::NonEmpty);
     BossTypeData data;
     data.item.emplace_back();
-    int expected = 1;
-    for (const auto& entry : *levels) {
-        std::string where = "bosses.json: levels[" + std::to_string(expected - 1) + "]";
-        if (!entry.is_object()) {
-            error = where + " is not an object";
-            return false;
-        }
-        for (const char* key : { "level", "id", "value" })
-            if (!entry.contains(key) || !entry[key].is_number_integer()) {
-                error = where + " key \"" + key + "\" must be an integer";
-                return false;
-            }
-        int level = entry["level"].get<int>();
-        if (level != expected) {
-            error = where + " key \"level\" is " + std::to_string(level) + ", expected "
-                + std::to_string(expected);
-            return false;
-        }
-        BossTypeItem boss { entry["id"].get<int>(), entry["value"].get<int>() };
-        if (boss.id < 0 || boss.id > BossTypeItem::NoAbility) {
-            error = where + " key \"id\" is " + std::to_string(boss.id) + ", expected 0 to 3";
-            return false;
-        }
-        if (boss.value < 0 || boss.value > 100) {
-            error = where + " key \"value\" is " + std::to_string(boss.value) + ", expected 0 to 100";
-            return false;
-        }
+    for (size_t i = 0; i < r.Size(levels); ++i) {
+        const JsonFields::Node entry = r.ObjectAt(levels, i);
+        const int expected = static_cast<int>(i) + 1;
+        int level = 0;
+        BossTypeItem boss;
+        if (r.Read(entry, "level", level, Need::Required) && level != expected)
+            r.Fail(entry, "level", "is " + std::to_string(level) + ", expected " + std::to_string(expected));
+        r.Read(entry, "id", boss.id, Need::Required, { 0, BossTypeItem::NoAbility });
+        r.Read(entry, "value", boss.value, Need::Required, { 0, 100 });
         data.item.push_back(boss);
-        ++expected;
     }
+    if (!r.Result(error))
+        return false;
     out = std::move(data);
     return true;
 }

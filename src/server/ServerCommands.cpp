@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,9 +20,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +36,7 @@ struct Options {
     std::string db {};
     std::string listen {};
     std::string readyFile {};
+    int parentPid { 0 };
     std::string cert {};
     std::string key {};
     std::string dataDir {};
@@ -124,7 +131,65 @@ bool WriteReadyFile(const std::string& path, const std::string& address)
     return !ec;
 }
 
-int Serve(const ServerConfig& config, const std::string& readyFile, const char* argv0)
+// The game's embedded server ends with the game: once the game's process is gone the server
+// stops as on SIGTERM. The parent-death signal the game asks for does the same; this covers a
+// server started some other way, or a game gone before the signal was set. The watching thread
+// is woken and joined when the server ends, so that nothing of it runs while the process exits.
+class ParentWatch {
+public:
+    explicit ParentWatch(int parentPid)
+    {
+        if (parentPid <= 0 || wake < 0)
+            return;
+        thread = std::thread([this, parentPid] { Run(parentPid); });
+    }
+    ~ParentWatch()
+    {
+        if (thread.joinable()) {
+            const uint64_t one = 1;
+            if (write(wake, &one, sizeof one) == sizeof one)
+                thread.join();
+            else
+                thread.detach();
+        }
+        if (wake >= 0)
+            close(wake);
+    }
+    ParentWatch(const ParentWatch&) = delete;
+    ParentWatch& operator=(const ParentWatch&) = delete;
+
+private:
+    void Run(int parentPid)
+    {
+        int process = static_cast<int>(syscall(SYS_pidfd_open, parentPid, 0));
+        if (process < 0 && errno == ESRCH) {
+            kill(getpid(), SIGTERM);
+            return;
+        }
+        for (;;) {
+            pollfd waits[2] = { { wake, POLLIN, 0 }, { process, POLLIN, 0 } };
+            // Without process descriptors the parent is looked for twice a second.
+            const int ready = poll(waits, process >= 0 ? 2 : 1, process >= 0 ? -1 : 500);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (waits[0].revents != 0)
+                break;
+            const bool gone
+                = process >= 0 ? waits[1].revents != 0 : kill(parentPid, 0) != 0 && errno == ESRCH;
+            if (gone) {
+                kill(getpid(), SIGTERM);
+                break;
+            }
+        }
+        if (process >= 0)
+            close(process);
+    }
+
+    int wake { eventfd(0, EFD_CLOEXEC) };
+    std::thread thread;
+};
+
+int Serve(const ServerConfig& config, const std::string& readyFile, const char* argv0, int parentPid = 0)
 {
     // Signals go to one waiting thread, never into the middle of a request; the mask is set
     // before any thread starts so that every thread inherits it.
@@ -136,6 +201,7 @@ int Serve(const ServerConfig& config, const std::string& readyFile, const char* 
     // OpenSSL writes to the socket with write(), so a TLS client that hangs up mid-answer
     // would otherwise end the whole process.
     std::signal(SIGPIPE, SIG_IGN);
+    ParentWatch parent(parentPid);
 
     auto storage = OpenStorage(config);
     if (!storage)
@@ -209,6 +275,10 @@ int ServerCommands::Run(int argc, char** argv)
     AddCommon(serve, o);
     serve->add_option("--listen", o.listen, "HOST:PORT to listen on (port 0 picks a free one)");
     serve->add_option("--ready-file", o.readyFile, "Once listening, write HOST:PORT to this file");
+    serve
+        ->add_option("--parent-pid", o.parentPid,
+            "Stop when the process with this id ends (the game's embedded server)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     serve->add_option("--cert", o.cert, "TLS certificate chain (PEM)");
     serve->add_option("--key", o.key, "TLS private key (PEM)");
     serve->add_option("--data", o.dataDir, "Folder with goods.json and server/ pages");
@@ -251,7 +321,7 @@ int ServerCommands::Run(int argc, char** argv)
         return 2;
     }
     if (serve->parsed())
-        return Serve(config, o.readyFile, argv[0]);
+        return Serve(config, o.readyFile, argv[0], o.parentPid);
 
     std::optional<int64_t> coin;
     std::optional<int64_t> gem;

@@ -332,4 +332,35 @@ TEST_F(ActiveSpellManagerTest, SetLoadStatsAddsAndReloadsPassives)
     EXPECT_EQ(ActiveSpellManager::mainIntellect, 4);
     EXPECT_EQ(PassiveSpell::powerSpell[0], 50);
 }
+
+// A Mage has no class row of its own: the skills every class casts work, the class-bound ones do
+// nothing at their hit frame but still name their kind.
+TEST_F(ActiveSpellManagerTest, MageCastsOnlyWhatEveryClassCasts)
+{
+    CombatUnit* p = Battle(Mage);
+    CombatUnit* e = Bare(false);
+    e->StartHealth = e->curHealth = 100;
+    p->Enemies = { e };
+    for (int id : { 0, 1, 3, 8, 9 }) {
+        ActiveSpellManager::spellIdChar = id;
+        ActiveSpellManager::isInAction = true;
+        manager->UseSpell(id);
+        EXPECT_FALSE(ActiveSpellManager::isInAction) << "skill " << id;
+    }
+    EXPECT_EQ(ActiveSpellManager::damageType, "Poison") << "the kind of skill 9";
+    EXPECT_FLOAT_EQ(e->curHealth, 100);
+    EXPECT_EQ(e->stunTimer, 0);
+    EXPECT_EQ(e->bleedTimer, 0);
+    EXPECT_TRUE(GameObject::FindObjectsOfType<ArrowScript>().empty());
+    EXPECT_TRUE(GameObject::FindObjectsOfType<SpellHelper>().empty());
+    ActiveSpellManager::spellIdChar = 4;
+    manager->UseSpell(4);
+    auto flows = GameObject::FindObjectsOfType<SpellHelper>();
+    ASSERT_EQ(flows.size(), 1u);
+    EXPECT_EQ(flows[0]->id, 4);
+    EXPECT_FLOAT_EQ(flows[0]->damage, manager->damageSpell[4]);
+    ActiveSpellManager::spellIdChar = 10;
+    manager->UseSpell(10);
+    EXPECT_EQ(ActiveSpellManager::xDamageTimer, ActiveSpellManager::xDamageTimeActive);
+}
 }

@@ -2,6 +2,7 @@
 
 #include "combat/ArrowScript.h"
 #include "combat/SpellHelper.h"
+#include "content/battle/BattleData.h"
 #include "core/GameState.h"
 
 void CombatFixture::SetUp()
@@ -81,7 +82,7 @@ CombatUnit* CombatFixture::MakePlayer(ClassChar cls, Vector3 at)
         box->size = { 1.3f, 1.3f };
         box->offset = b.at;
     }
-    root->AddComponent<CharacterRig>();
+    BattleData::Main().ApplyClips(*root->AddComponent<CharacterRig>());
     auto* unit = root->AddComponent<CombatUnit>();
     for (int i = 0; i < 4; ++i)
         unit->spellPoint[static_cast<size_t>(i)]
@@ -106,7 +107,7 @@ CombatUnit* CombatFixture::MakeEnemy(Vector3 at, ClassChar cls)
     auto* contact = root->AddComponent<BoxCollider2D>();
     contact->isTrigger = true;
     contact->size = { 1.1f, 1.1f };
-    root->AddComponent<CharacterRig>();
+    BattleData::Main().ApplyClips(*root->AddComponent<CharacterRig>());
     auto* unit = root->AddComponent<CombatUnit>();
     unit->curClass = cls;
     return unit;

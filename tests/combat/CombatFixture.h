@@ -1,7 +1,8 @@
 #pragma once
 
 // A small battle built by hand for the combat rules: a stage controller, the skill manager with
-// its own spell templates, a player and enemies with rigs, bodies and contact triggers.
+// its own spell templates, a player and enemies with rigs (the game's clip timings), bodies and
+// contact triggers.
 #include "EngineTest.h"
 
 #include "combat/ActiveSpellManager.h"

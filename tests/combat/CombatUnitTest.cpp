@@ -333,11 +333,11 @@ TEST_F(CombatUnitTest, ChasingEnemyRunsAndReturnsHome)
     Tick(10, Step);
     EXPECT_LT(e->transform().position().x, before);
     EXPECT_EQ(e->Direction, (Vector2 { -1, 0 }));
-    EXPECT_EQ(e->AnimationManager->state(), CombatUnit::StateRun);
+    EXPECT_EQ(e->AnimationManager->state(), RigState::Run);
     p->transform().SetPosition(Vector3 { -40, 0, 0 });
     Tick(300, Step);
     EXPECT_NEAR(e->transform().position().x, 6, 1e-4f);
-    EXPECT_EQ(e->AnimationManager->state(), CombatUnit::StateIdle);
+    EXPECT_EQ(e->AnimationManager->state(), RigState::Idle);
     EXPECT_EQ(e->Direction, (Vector2 { 1, 0 }));
 }
 
@@ -355,7 +355,7 @@ TEST_F(CombatUnitTest, HealthBelowOneDiesAndIsCountedOnce)
     e->curHealth = 0.7f;
     Tick(1);
     EXPECT_EQ(e->curHealth, 0);
-    EXPECT_EQ(e->AnimationManager->state(), CombatUnit::StateDeath);
+    EXPECT_EQ(e->AnimationManager->state(), RigState::Death);
     Ref<CombatUnit> ref(e);
     Tick(60);
     EXPECT_FALSE(ref);

@@ -43,13 +43,19 @@ TEST(BattleData, BadInputNamesTheKeyAndKeepsTheTarget)
     };
     const Case cases[] = {
         { "[1, 2]", "not a JSON object" },
-        { "{\"player\": {\"movementSpeed\": \"fast\"}}", "\"player.movementSpeed\"" },
-        { "{\"arrowSpeed\": 0}", "\"arrowSpeed\"" },
-        { "{\"clips\": {\"Slash1H\": [0.4, 0.9]}}", "\"clips.Slash1H\"" },
-        { "{\"enemies\": [{\"name\": \"Bat\", \"class\": \"Rogue\"}]}", "\"enemies[0].class\"" },
-        { "{\"enemies\": [{\"class\": \"Mage\"}]}", "\"enemies[0].name\"" },
-        { "{\"spells\": {\"Explosion\": {\"radius\": true}}}", "\"spells.Explosion.radius\"" },
-        { "{\"bolts\": [1, 2]}", "\"bolts\"" },
+        { "{\"player\": {\"movementSpeed\": \"fast\"}}",
+            "data/battle.json: player.movementSpeed: must be a whole number" },
+        { "{\"arrowSpeed\": 0}", "data/battle.json: arrowSpeed: must be above 0" },
+        { "{\"bodies\": {\"heroMass\": 0}}", "data/battle.json: bodies.heroMass: must be above 0" },
+        { "{\"bodies\": {\"enemyGap\": 2}}", "data/battle.json: bodies.enemyGap: must be between 0 and 1" },
+        { "{\"clips\": {\"Slash1H\": [0.4, 0.9]}}",
+            "data/battle.json: clips.Slash1H: must be a length above 0 and an event time within it" },
+        { "{\"enemies\": [{\"name\": \"Bat\", \"class\": \"Rogue\"}]}",
+            "data/battle.json: enemies[0].class: must be \"Warrior\", \"Mage\" or \"Archer\"" },
+        { "{\"enemies\": [{\"class\": \"Mage\"}]}", "data/battle.json: enemies[0].name: missing" },
+        { "{\"spells\": {\"Explosion\": {\"radius\": true}}}",
+            "data/battle.json: spells.Explosion.radius: must be a number" },
+        { "{\"bolts\": [1, 2]}", "data/battle.json: bolts: must be a list of 3, not 2" },
     };
     for (const Case& c : cases) {
         BattleData d;

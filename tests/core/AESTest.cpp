@@ -5,6 +5,7 @@
 #include "core/Tutorial.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cctype>
 #include <cstdio>
@@ -208,6 +209,24 @@ TEST_F(AESTest, Base64IgnoresLineBreaks)
     auto back = AES::Decrypt(wrapped + "\n", "pw");
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.text.substr(0, 100), std::string(100, 'x'));
+}
+
+TEST_F(AESTest, Base64OfEveryTailLengthMatchesOpenSsl)
+{
+    // Every length up to a few blocks, so each of the three tail cases and the fill are met, over
+    // bytes of every value.
+    std::vector<uint8_t> bytes;
+    for (size_t size = 0; size <= 70; ++size) {
+        std::string expected(4 * ((size + 2) / 3), '\0');
+        expected.resize(static_cast<size_t>(EVP_EncodeBlock(
+            reinterpret_cast<unsigned char*>(expected.data()), bytes.data(), static_cast<int>(size))));
+        const std::string text = AES::ToBase64(bytes.data(), bytes.size());
+        EXPECT_EQ(text, expected) << size << " bytes";
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(AES::FromBase64(text, back)) << size;
+        EXPECT_EQ(back, bytes);
+        bytes.push_back(static_cast<uint8_t>(size * 37 + 251));
+    }
 }
 
 TEST_F(AESTest, BadIvSettingWritesNothing)

@@ -6,6 +6,7 @@
 #include "items/Inventory.h"
 
 #include "platform/GameObject.h"
+#include "platform/Random.h"
 #include "platform/Time.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,35 @@ TEST_F(GameGPSTest, JsonTextHasTheProfileLayout)
         "{\"realtimeSinceStartup\":106.5,\"items\":[{\"Key\":\"weaponName\",\"Value\":\"a\\\"b\\\\c\\n\"},"
         "{\"Key\":\"gems\",\"Value\":\"3\"}]}");
     EXPECT_EQ(GameGPS::ToJson(DataState {}), "{\"realtimeSinceStartup\":0.0,\"items\":[]}");
+}
+
+TEST_F(GameGPSTest, TheStoresJsonKeptBetweenSavesFollowsEveryChange)
+{
+    // A save writes afresh only the entries that changed; whatever the sequence of writes,
+    // removals and replacements, its text is the one written from scratch.
+    auto fromScratch = [] {
+        DataState copy = GameGPS::Data();
+        return GameGPS::ToJson(copy);
+    };
+    Random::InitState(11);
+    for (int step = 0; step < 3000; ++step) {
+        const std::string key = "k" + std::to_string(Random::Range(0, 40));
+        switch (Random::Range(0, 20)) {
+        case 0:
+            GameGPS::DeleteKey(key);
+            break;
+        case 1:
+            if (step % 7 == 0)
+                GameGPS::SetData(DataState { 5, { { "z", "1" }, { key, "\"q\"" } } });
+            break;
+        default:
+            GameGPS::SetString(
+                key, std::string(static_cast<size_t>(Random::Range(0, 30)), 'v') + std::to_string(step));
+        }
+        if (step % 3 == 0) {
+            ASSERT_EQ(GameGPS::ToJson(GameGPS::Data()), fromScratch()) << "step " << step;
+        }
+    }
 }
 
 TEST_F(GameGPSTest, StampSurvivesTheJsonRoundTrip)

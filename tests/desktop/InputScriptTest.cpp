@@ -18,7 +18,7 @@ TEST(InputScriptParse, ReadsEveryKindOfLine)
             "4 touch 1 5 6 began\n5 stick -1 0.5\n6 tap Panel/Close\n7 type hello world\n8 wait BtnPlay 120\n"
             "9 wait-scene Hub\n10 wait-fewer Enemy\n11 hunt 600\n12 hide PanelShop\n13 inside Gold\n"
             "14 shot /tmp/a.png\n15 resize 800 600\n16 show PanelWin\n17 covered AttackBar\n"
-            "18 apart AttackBar PanelWin\n19 walk-door 300\n20 quit\n"),
+            "18 apart AttackBar PanelWin\n19 walk-door 300\n20 hunt-all 1800\n21 quit\n"),
         "");
     EXPECT_FALSE(script.Empty());
 }
@@ -46,12 +46,43 @@ TEST(InputScriptParse, NamesTheLineOfABadEvent)
         { "0 covered", "line 1: cannot read" },
         { "0 walk-door soon", "line 1: cannot read" },
         { "0 jump", "line 1: cannot read" },
+        { "0 hunt-all soon", "line 1: cannot read" },
     };
     for (const auto& c : cases) {
         InputScript script;
         const std::string error = script.Parse(c.text);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+TEST(InputScriptParse, NumbersOutOfTheirRangeAreRefusedWithTheirLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        { "10 resize 99999999999 99999999999",
+            "line 1: the window width must be a whole number from 1 to 16384, got '99999999999'" },
+        { "0 resize 800 0", "line 1: the window height must be a whole number from 1 to 16384, got '0'" },
+        { "0 quit\n1 resize 16385 600", "line 2: the window width must be" },
+        { "99999999999 quit", "line 1: the frame must be at most 100000000, got '99999999999'" },
+        { "0 pointer nan 5 down", "line 1: x must be a finite number from -1e+06 to 1e+06, got 'nan'" },
+        { "0 pointer 5 inf move", "line 1: y must be a finite number" },
+        { "0 pointer-on Joystick 2000000 0 move", "line 1: x must be a finite number" },
+        { "0 touch 100 1 2 began", "line 1: the touch id must be a whole number from 0 to 99, got '100'" },
+        { "0 touch 1 1 -1e9 began", "line 1: y must be a finite number" },
+        { "0 stick 1.5 0", "line 1: the stick's x must be a finite number from -1 to 1, got '1.5'" },
+        { "0 wait Door 0", "line 1: the frames to wait must be a whole number from 1 to 100000000, got '0'" },
+        { "0 hunt 99999999999", "line 1: the frames to wait must be" },
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        const std::string error = script.Parse(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    }
+    InputScript edges;
+    EXPECT_EQ(
+        edges.Parse("0 resize 1 16384\n0 stick -1 1\n0 pointer -1000000 1000000 down\n100000000 quit\n"), "");
 }
 
 TEST(InputScriptLoad, AMissingFileIsAnError)
@@ -94,6 +125,25 @@ TEST_F(InputScriptRun, AWaitThatNeverEndsFailsTheRunWithItsLine)
         out = script.Apply(frame);
     EXPECT_TRUE(out.quit);
     EXPECT_EQ(out.error, "InputScript: line 2: waited 3 frames for 'Door'");
+}
+
+// With no enemy in the scene the stage counts as cleared at once; a hunt for one more enemy
+// has nothing to wait for and gives up.
+TEST_F(InputScriptRun, HuntingAllEndsWhenNoEnemyIsLeft)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("0 hunt-all 5\n1 quit\n"), "");
+    InputScript::Actions out;
+    for (long frame = 0; frame < 4 && !out.quit; ++frame)
+        out = script.Apply(frame);
+    EXPECT_TRUE(out.quit);
+    EXPECT_EQ(out.error, "");
+
+    InputScript lonely;
+    ASSERT_EQ(lonely.Parse("0 hunt 3\n"), "");
+    for (long frame = 0; frame < 10 && out.error.empty(); ++frame)
+        out = lonely.Apply(frame);
+    EXPECT_NE(out.error.find("waited 3 frames for an enemy to die"), std::string::npos) << out.error;
 }
 
 TEST_F(InputScriptRun, ATapOnNothingFailsTheRun)

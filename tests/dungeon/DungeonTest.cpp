@@ -547,6 +547,42 @@ TEST_F(DungeonTest, SameSeedGivesTheSameLayout)
     EXPECT_EQ(snapshot(), snapshot());
 }
 
+// Rooms strung a thousand cells apart leave the box around the layout almost empty; the corridor
+// digger must still dig every corridor, with no wall left in it, without holding a cell for each
+// of the box's hundreds of millions of cells. (Corridors this long may cross each other.)
+TEST_F(DungeonTest, FarFlungRoomsStillGetTheirCorridors)
+{
+    Random::InitState(5);
+    dungeon.maximumRoomCount = 60;
+    dungeon.min_size = 1;
+    dungeon.max_size = 3;
+    dungeon.minimumRoomMargin = 1000;
+    dungeon.roomMargin = 1000;
+    ASSERT_TRUE(dungeon.Generate());
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    std::set<Cell> corridor;
+    for (const auto& t : Dungeon::map) {
+        minX = std::min(minX, t.x);
+        maxX = std::max(maxX, t.x);
+        minY = std::min(minY, t.y);
+        maxY = std::max(maxY, t.y);
+        if (t.type == MapTile::kCorridorFloor)
+            corridor.insert({ t.x, t.y });
+    }
+    ASSERT_GT(static_cast<long long>(maxX - minX) * (maxY - minY),
+        16LL * static_cast<long long>(Dungeon::map.size()))
+        << "the layout is not sparse enough to show the fault";
+    EXPECT_GT(corridor.size(), 1000u);
+    std::map<Cell, int> wallsAt;
+    for (const auto& t : Dungeon::map) {
+        if (t.isWall())
+            ++wallsAt[{ t.x, t.y }];
+    }
+    for (const Cell& c : corridor)
+        EXPECT_EQ(wallsAt.count(c), 0u)
+            << "a room wall is left in the corridor at " << c.first << "," << c.second;
+}
+
 TEST_F(DungeonTest, BadParametersKeepThePreviousLayout)
 {
     dungeon.maximumRoomCount = 3;

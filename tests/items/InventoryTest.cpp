@@ -220,6 +220,23 @@ TEST_F(InventoryBag, AnUnreadableRecordIsKeptAsideAndTheBagStartsEmpty)
     EXPECT_EQ(Inventory::Money, 10000);
 }
 
+TEST_F(InventoryBag, ASecondUnreadableRecordGetsANumberedCopyOfItsOwn)
+{
+    const std::string records[] = { R"({"items":[{"Item":"T1x1","Size":42,"Counter":1}]})",
+        R"({"items":[{"Item":"T1x1","Size":1,"Counter":0}]})",
+        R"({"items":[{"Item":"T1x1","Size":42,"Counter":1}]})" };
+    for (const auto& broken : records) {
+        GameGPS::SetString("Inventory", broken);
+        Destroy(Bag().gameObject()->parent());
+        Tick(1);
+        Build();
+    }
+    EXPECT_EQ(GameGPS::GetString("InventoryCorrupt"), records[0]);
+    EXPECT_EQ(GameGPS::GetString("InventoryCorrupt1"), records[1]) << "the earlier copy is never replaced";
+    EXPECT_FALSE(GameGPS::HasKey("InventoryCorrupt2")) << "the same record seen again is already kept";
+    EXPECT_TRUE(Log::Contains("kept as \"InventoryCorrupt1\""));
+}
+
 TEST_F(InventoryBag, OpeningRepacksInFirstAddedOrder)
 {
     Inventory::AddItem("T1x1", 1);

@@ -27,9 +27,9 @@ std::string ReadFile(const std::string& path)
 TEST(ItemData, EmbeddedTablesMatchTheDataFiles)
 {
     EXPECT_EQ(ItemDataText::Catalogue(), ReadFile(SourceDir() + "/data/items/catalogue.json"))
-        << "run src/content/items/embed_item_data.py after editing data/items";
+        << "run scripts/embed-data after editing data/items";
     EXPECT_EQ(ItemDataText::Registry(), ReadFile(SourceDir() + "/data/items/registry.json"))
-        << "run src/content/items/embed_item_data.py after editing data/items";
+        << "run scripts/embed-data after editing data/items";
 }
 
 class ItemDataContent : public ItemsFixture { };
@@ -130,12 +130,17 @@ TEST(ItemData, CatalogueFileErrorsNameTheEntryAndKeepTheCatalogue)
     };
     const Case cases[] = {
         { "[", "not a JSON object" },
-        { "{}", "\"entries\"" },
-        { R"({"entries":[{"spriteId":"a","rarity":1,"type":9}]})", "entries[0]: \"id\"" },
-        { R"({"entries":[{"id":"a","spriteId":"a","rarity":"x","type":9}]})", "\"rarity\" is not an integer" },
-        { R"({"entries":[{"id":"a","spriteId":"a","rarity":1,"type":9,"size":"size9x9"}]})", "\"size\"" },
-        { R"({"entries":[{"id":"a","spriteId":"a","rarity":1,"type":9,"limit":0}]})", "\"limit\"" },
-        { R"({"entries":[],"templates":[{"id":""}]})", "templates[0]" },
+        { "{}", "data/items/catalogue.json: entries: missing" },
+        { R"({"entries":[{"spriteId":"a","rarity":1,"type":9}]})",
+            "data/items/catalogue.json: entries[0].id: missing" },
+        { R"({"entries":[{"id":"a","spriteId":"a","rarity":"x","type":9}]})",
+            "data/items/catalogue.json: entries[0].rarity: must be a whole number" },
+        { R"({"entries":[{"id":"a","spriteId":"a","rarity":1,"type":9,"size":"size9x9"}]})",
+            "data/items/catalogue.json: entries[0].size: is \"size9x9\", not a shape name" },
+        { R"({"entries":[{"id":"a","spriteId":"a","rarity":1,"type":9,"limit":0}]})",
+            "data/items/catalogue.json: entries[0].limit: is 0; must be from 1 to 1000000" },
+        { R"({"entries":[],"templates":[{"id":""}]})",
+            "data/items/catalogue.json: templates[0].id: must not be empty" },
     };
     for (const Case& c : cases) {
         ItemCatalogue out;
@@ -155,11 +160,14 @@ TEST(ItemData, RegistryFileErrorsNameTheEntry)
     };
     const Case cases[] = {
         { "7", "not a JSON object" },
-        { R"({"items":{}})", "\"items\" must be a list" },
-        { R"({"items":[{"name":"a[1]","namepublic":"A","damage":"x"}]})", "items[0]: \"damage\"" },
+        { R"({"items":{}})", "data/items/registry.json: items: must be a list" },
+        { R"({"items":[{"name":"a[1]","namepublic":"A","damage":"x"}]})",
+            "data/items/registry.json: items[0].damage: must be a number" },
         { R"({"items":[{"name":"","namepublic":"A"}]})", "must not be empty" },
-        { R"({"freeSlots":-1,"items":[]})", "\"freeSlots\"" },
-        { R"({"freeSlots":200000,"items":[]})", "above 100000" },
+        { R"({"freeSlots":-1,"items":[]})",
+            "data/items/registry.json: freeSlots: is -1; must be from 0 to 100000" },
+        { R"({"freeSlots":200000,"items":[]})",
+            "data/items/registry.json: freeSlots: is 200000; must be from 0 to 100000" },
     };
     for (const Case& c : cases) {
         StoreData out;
@@ -169,8 +177,8 @@ TEST(ItemData, RegistryFileErrorsNameTheEntry)
     }
     StoreData ok;
     std::string error;
-    ASSERT_TRUE(StoreData::FromJson(R"({"storeName":"S","freeSlots":3,"items":[{"name":"a[1]","namepublic":"A","lvl":1}]})",
-        ok, error));
+    ASSERT_TRUE(StoreData::FromJson(
+        R"({"storeName":"S","freeSlots":3,"items":[{"name":"a[1]","namepublic":"A","lvl":1}]})", ok, error));
     EXPECT_EQ(ok.items.size(), 4u);
     EXPECT_EQ(ok.FirstFree(), 1);
 }

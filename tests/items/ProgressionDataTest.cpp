@@ -20,7 +20,7 @@ std::string ReadFile(const std::string& path)
 TEST(ProgressionData, TheBuiltInNumbersAreTheDataFileAndRead)
 {
     EXPECT_EQ(ProgressionDataText::Progression(), ReadFile(SourceDir() + "/data/progression.json"))
-        << "run src/content/progression/embed_progression_data.py after editing data/progression.json";
+        << "run scripts/embed-data after editing data/progression.json";
     ProgressionData d;
     std::string error;
     ASSERT_TRUE(ProgressionData::FromJson(ProgressionDataText::Progression(), d, error)) << error;
@@ -46,14 +46,15 @@ TEST(ProgressionData, BadFilesAreRefusedWithTheKeyNamed)
     const Case cases[] = {
         { "nope", "not a JSON object" },
         { replaced("{\"firstTarget\": 5,", "{\"firstTarget\": \"5\","),
-            "quests[1] key \"firstTarget\" must be a number" },
+            "data/progression.json: quests[1].firstTarget: must be a number" },
         { replaced("{\"firstTarget\": 1, \"reward\": 10, \"step\": 10, \"factor\": 0},", ""),
-            "\"quests\" must be a list of 7" },
+            "data/progression.json: quests: must be a list of 7, not 6" },
         { replaced("\"rarity\": \"Rare\", \"partsBase\"", "\"rarity\": \"Epic\", \"partsBase\""),
-            "craft.prices[1] key \"rarity\" must be \"Rare\"" },
-        { replaced("\"floor\": 7", "\"floor\": 7.5"), "upgrade key \"floor\" must be an integer" },
+            "data/progression.json: craft.prices[1].rarity: must be \"Rare\"" },
+        { replaced("\"floor\": 7", "\"floor\": 7.5"),
+            "data/progression.json: upgrade.floor: must be a whole number" },
         { replaced("\"runesBase\": 30, \"goldPerLevel\": 20", "\"goldPerLevel\": 20"),
-            "upgrade.prices[3] key \"runesBase\" must be an integer" },
+            "data/progression.json: upgrade.prices[3].runesBase: missing" },
     };
     for (const Case& c : cases) {
         ProgressionData d;

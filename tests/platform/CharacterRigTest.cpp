@@ -13,6 +13,8 @@ protected:
     CharacterRig* Make()
     {
         rig = GameObject::Create("Rig")->AddComponent<CharacterRig>();
+        // A rig has no clips of its own; the template gives them, as these do.
+        rig->clips = { { CharacterRig::Slash1H, { 0.4f, 0.2f } }, { CharacterRig::Hit, { 0.2f, 0.f } } };
         rig->onHitFrame = [this] { events.push_back("hit@" + std::to_string(frames)); };
         rig->onPreDeath = [this] { events.push_back("pre@" + std::to_string(frames)); };
         rig->onDeath = [this] { events.push_back("death@" + std::to_string(frames)); };
@@ -62,11 +64,11 @@ TEST_F(CharacterRigTest, DeathStateCallsPreDeathThenDeath)
     bool faceReset = false;
     rig->AddStateExitListener("Death", [&] { faceReset = true; });
     rig->Play(CharacterRig::Slash1H);
-    rig->SetState(CharacterRig::StateDeath);
+    rig->SetState(RigState::Death);
     Frames(20);
     EXPECT_EQ(events, (std::vector<std::string> { "pre@2", "death@12" }));
     EXPECT_FALSE(faceReset);
-    rig->SetState(CharacterRig::StateIdle);
+    rig->SetState(RigState::Idle);
     EXPECT_TRUE(faceReset);
 }
 
@@ -89,5 +91,19 @@ TEST_F(CharacterRigTest, ViewsAndSlots)
     rig->Play("Dance");
     EXPECT_TRUE(Log::Contains("CharacterRig: no equipment slot 11"));
     EXPECT_TRUE(Log::Contains("CharacterRig: no action \"Dance\""));
+}
+
+TEST_F(CharacterRigTest, WithoutClipsNothingPlaysAndDeathComesAtOnce)
+{
+    Make();
+    rig->clips.clear();
+    rig->Play(CharacterRig::Slash1H);
+    Frames(20);
+    EXPECT_TRUE(events.empty()) << "an action without a clip has no hit frame";
+    EXPECT_TRUE(Log::Contains("CharacterRig: no action \"Slash1H\""));
+    rig->SetState(RigState::Death);
+    Frames(1);
+    EXPECT_EQ(events, (std::vector<std::string> { "pre@21", "death@21" }));
+    EXPECT_TRUE(Log::Contains("has no death clip"));
 }
 }

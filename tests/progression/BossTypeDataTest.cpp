@@ -28,7 +28,7 @@ BossTypeData GameTable()
 TEST(BossTypeData, TheBuiltInTableIsTheDataFile)
 {
     EXPECT_EQ(ProgressionDataText::Bosses(), ReadFile(SourceDir() + "/data/bosses.json"))
-        << "run src/content/progression/embed_progression_data.py after editing data/bosses.json";
+        << "run scripts/embed-data after editing data/bosses.json";
 }
 
 TEST(BossTypeData, EveryResistanceIsFollowedByALevelWithoutOneAndAllThreeRecur)
@@ -76,14 +76,14 @@ TEST(BossTypeData, BadFilesAreRefusedWithTheEntryNamed)
     };
     const Case cases[] = {
         { "[1, 2]", "not a JSON object" },
-        { "{\"levels\": []}", "\"levels\" must be a non-empty list" },
-        { "{\"levels\": [{\"level\": 1, \"id\": 3}]}", "levels[0] key \"value\" must be an integer" },
+        { "{\"levels\": []}", "data/bosses.json: levels: must be a list that is not empty" },
+        { "{\"levels\": [{\"level\": 1, \"id\": 3}]}", "data/bosses.json: levels[0].value: missing" },
         { "{\"levels\": [{\"level\": 1, \"id\": 3, \"value\": 0}, {\"level\": 3, \"id\": 0, \"value\": 5}]}",
-            "levels[1] key \"level\" is 3, expected 2" },
+            "data/bosses.json: levels[1].level: is 3, expected 2" },
         { "{\"levels\": [{\"level\": 1, \"id\": 4, \"value\": 0}]}",
-            "levels[0] key \"id\" is 4, expected 0 to 3" },
+            "data/bosses.json: levels[0].id: is 4; must be from 0 to 3" },
         { "{\"levels\": [{\"level\": 1, \"id\": 0, \"value\": 101}]}",
-            "levels[0] key \"value\" is 101, expected 0 to 100" },
+            "data/bosses.json: levels[0].value: is 101; must be from 0 to 100" },
         { "{\"levels\": [{\"level\": 1, \"id\": 0, \"value\": 1", "not a JSON object" },
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "core/GameGPS.h"
 
+#include "ScratchMount.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessState.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +124,56 @@ TEST_F(SaveToolTest, FolderWithoutAProfileIsAnError)
     auto result = RunTool({ "decode", "--profile-dir", dir.string() });
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("holds no profile"), std::string::npos) << result.err;
+}
+
+TEST_F(SaveToolTest, DecodeReadsWithoutWritingAndReportsADamagedFile)
+{
+    const auto file = dir / SaveTool::PreferencesFile;
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            list.push_back(e.path().filename().string());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    // An empty file is not turned into a database.
+    std::ofstream(file).close();
+    auto empty = RunTool({ "decode", "--profile-dir", dir.string() });
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("holds no profile"), std::string::npos) << empty.err;
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    EXPECT_EQ(names(), std::vector<std::string> { SaveTool::PreferencesFile });
+
+    // A damaged file is reported as damaged and left exactly as it is.
+    {
+        SqlitePreferences prefs(file.string(), SqlitePreferences::Writes::OnCaller);
+        prefs.Set(GameGPS::ProfileKey, GameGPS::BuildBlob(DataState { 1, { { "gems", "5" } } }));
+    }
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(std::string(100, '\xff').data(), 100);
+    }
+    const auto before = names();
+    auto damaged = RunTool({ "decode", "--profile-dir", dir.string() });
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("is damaged"), std::string::npos) << damaged.err;
+    EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
+    EXPECT_EQ(names(), before) << "nothing is set aside or added by the tool";
+}
+
+TEST_F(SaveToolTest, DecodesAProfileOnAReadOnlyMount)
+{
+    ScratchMount disk(1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    {
+        SqlitePreferences prefs(disk.Path(SaveTool::PreferencesFile));
+        prefs.Set(GameGPS::ProfileKey, GameGPS::BuildBlob(DataState { 1, { { "gems", "5" } } }));
+    }
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    auto decoded = RunTool({ "decode", "--profile-dir", disk.Root(), "--compact" });
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_NE(decoded.out.find("\"gems\""), std::string::npos) << decoded.out;
 }
 
 TEST_F(SaveToolTest, CommandLineMistakesAreRefused)

@@ -99,9 +99,8 @@ TEST(SqlStorage, UpgradeNormalisesAddressesAndSplitsLargeCredits)
             first, [&] { return std::make_unique<SqliteConnection>(path, "NORMAL"); }, 1);
         ASSERT_EQ(old.Migrate(), 1);
         SqliteConnection c(path, "NORMAL");
-        const char* emails[] = { "stra\xc3\x9f"
-                                 "e@example.com",
-            "strasse@example.com", "zero\xe2\x80\x8bwidth@example.com", "rich@example.com" };
+        const char* emails[] = { "stra\u00dfe@example.com", "strasse@example.com",
+            "zero\xe2\x80\x8bwidth@example.com", "rich@example.com" };
         for (const char* e : emails)
             c.Exec("INSERT INTO users (email, password_hash, created_at) VALUES ($1, 'h', 1)",
                 { std::string(e) });

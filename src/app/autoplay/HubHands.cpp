@@ -208,7 +208,7 @@ bool HubHands::SkillsStep()
     for (int k = 1; k < ActiveSpellManager::SlotCount && !emptySlot; ++k)
         if (slots[static_cast<size_t>(k)] == 0)
             emptySlot = k;
-    auto inSlot = [&slots](int id) { return std::find(slots.begin(), slots.end(), id) != slots.end(); };
+    auto inSlot = [&](int id) { return std::find(slots.begin(), slots.end(), id) != slots.end(); };
     if (!Shown(panel->Panel)) {
         if (phase > 0 || !emptySlot)
             return false;

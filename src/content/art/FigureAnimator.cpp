@@ -42,7 +42,7 @@ int Stretched(float time, float length, int frames)
 
 void FigureAnimator::Track(CharacterRig& rig, float dt)
 {
-    if (rig.state() == CharacterRig::StateDeath) {
+    if (rig.state() == RigState::Death) {
         if (!dying)
             deathTime = 0;
         dying = true;
@@ -72,7 +72,7 @@ void FigureAnimator::Track(CharacterRig& rig, float dt)
         shown = { "hit", 0 };
         return;
     }
-    if (rig.state() == CharacterRig::StateRun) {
+    if (rig.state() == RigState::Run) {
         walkTime += dt;
         idleTime = 0;
         const int n = Frames("walk");

@@ -1,10 +1,9 @@
 #include "content/art/FigureArt.h"
 
 #include "content/art/ArtDataText.h"
+#include "core/JsonFields.h"
 #include "items/ItemCatalogue.h"
 #include "platform/Log.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -151,68 +150,79 @@ struct Motion {
     Places places[3] {};
 };
 
+// Two whole numbers ([x, y]) at a place.
+bool ReadPairAt(JsonFields& r, const JsonFields::Node& at, int (&out)[2])
+{
+    int x = 0, y = 0;
+    if (r.Size(at) != 2)
+        return r.Fail(at, "must be two whole numbers");
+    if (!r.Value(r.At(at, 0), x) || !r.Value(r.At(at, 1), y))
+        return false;
+    out[0] = x;
+    out[1] = y;
+    return true;
+}
+
+// One animation of poses.json, read on its own so that a fault in it costs only it.
+bool ReadAnimation(const JsonFields::Node& a, std::vector<Pose>& frames, float& seconds, std::string& error)
+{
+    using Need = JsonFields::Need;
+    JsonFields r("data/art/figures/poses.json");
+    r.Read(a, "seconds", seconds);
+    const JsonFields::Node list = r.List(a, "frames", Need::NonEmpty);
+    for (size_t i = 0; i < r.Size(list); ++i) {
+        const JsonFields::Node f = r.ObjectAt(list, i);
+        Pose p;
+        r.Read(f, "bob", p.bob);
+        // Near and far leg, weapon and other arm: [[dx, dy], [dx, dy]].
+        const JsonFields::Node legs = r.List(f, "legs", Need::Optional, 2);
+        const JsonFields::Node arms = r.List(f, "arms", Need::Optional, 2);
+        for (size_t side = 0; side < r.Size(legs); ++side)
+            ReadPairAt(r, r.At(legs, side), p.legs[side]);
+        for (size_t side = 0; side < r.Size(arms); ++side)
+            ReadPairAt(r, r.At(arms, side), p.arms[side]);
+        r.Read(f, "weapon", p.weapon);
+        r.Read(f, "reach", p.reach);
+        r.Read(f, "lean", p.lean);
+        r.Read(f, "flash", p.flash);
+        r.Read(f, "fall", p.fall);
+        r.Read(f, "fade", p.fade);
+        frames.push_back(p);
+    }
+    return r.Result(error);
+}
+
 const Motion& Poses()
 {
     static const Motion motion = [] {
         Motion m;
-        const auto text = ArtDataText::Find("figures/poses.json");
-        const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-        if (json.is_discarded() || !json.is_object()) {
-            Problem("data/art/figures/poses.json does not read");
-            return m;
-        }
+        JsonFields r("data/art/figures/poses.json");
+        const JsonFields::Node root = r.Parse(ArtDataText::Find("figures/poses.json"));
+        const JsonFields::Node places = r.Object(root, "places", JsonFields::Need::Required);
         const char* views[3] = { "front", "back", "side" };
         for (int v = 0; v < 3; ++v) {
-            const auto& p = json["places"][views[v]];
-            auto get = [&](const char* key, int(&out)[2]) {
-                if (!p.contains(key) || !p[key].is_array() || p[key].size() != 2) {
-                    Problem(std::string("poses.json: places.") + views[v] + "." + key + " is not [x, y]");
-                    return;
-                }
-                out[0] = p[key][0].get<int>();
-                out[1] = p[key][1].get<int>();
-            };
+            const JsonFields::Node view = r.Object(places, views[v], JsonFields::Need::Required);
             Places& pl = m.places[v];
-            get("head", pl.head);
-            get("torso", pl.torso);
-            get("weaponArm", pl.weaponArm);
-            get("otherArm", pl.otherArm);
-            get("nearLeg", pl.nearLeg);
-            get("farLeg", pl.farLeg);
-            get("cape", pl.cape);
+            for (auto [key, target] : { std::pair { "head", &pl.head }, std::pair { "torso", &pl.torso },
+                     std::pair { "weaponArm", &pl.weaponArm }, std::pair { "otherArm", &pl.otherArm },
+                     std::pair { "nearLeg", &pl.nearLeg }, std::pair { "farLeg", &pl.farLeg },
+                     std::pair { "cape", &pl.cape } })
+                if (const JsonFields::Node at = r.Find(view, key, JsonFields::Need::Required))
+                    ReadPairAt(r, at, *target);
         }
-        for (const auto& [name, a] : json["animations"].items()) {
+        for (const auto& [name, a] : r.Members(r.Object(root, "animations", JsonFields::Need::Required))) {
             std::vector<Pose> frames;
-            if (!a.contains("frames") || !a["frames"].is_array()) {
-                Problem("poses.json: animation " + name + " has no frames");
+            float seconds = 0;
+            std::string error;
+            if (!ReadAnimation(a, frames, seconds, error)) {
+                Problem(error + "; the animation " + name + " is left out");
                 continue;
             }
-            for (const auto& f : a["frames"]) {
-                Pose p;
-                p.bob = f.value("bob", 0);
-                for (int i = 0; i < 2; ++i) {
-                    if (f.contains("legs"))
-                        for (int k = 0; k < 2; ++k)
-                            p.legs[i][k] = f["legs"][i][k].get<int>();
-                    if (f.contains("arms"))
-                        for (int k = 0; k < 2; ++k)
-                            p.arms[i][k] = f["arms"][i][k].get<int>();
-                }
-                p.weapon = f.value("weapon", 0.f);
-                p.reach = f.value("reach", 0);
-                p.lean = f.value("lean", 0);
-                p.flash = f.value("flash", 0.f);
-                p.fall = f.value("fall", 0.f);
-                p.fade = f.value("fade", 1.f);
-                frames.push_back(p);
-            }
-            if (frames.empty()) {
-                Problem("poses.json: animation " + name + " has no frames");
-                continue;
-            }
-            m.list.push_back({ name, static_cast<int>(frames.size()), a.value("seconds", 0.f) });
+            m.list.push_back({ name, static_cast<int>(frames.size()), seconds });
             m.animations[name] = std::move(frames);
         }
+        if (!r.ok())
+            Problem(r.error());
         return m;
     }();
     return motion;

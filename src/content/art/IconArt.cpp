@@ -1,9 +1,8 @@
 #include "content/art/IconArt.h"
 
 #include "content/art/ArtDataText.h"
+#include "core/JsonFields.h"
 #include "platform/Log.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -21,35 +20,46 @@ struct IconList {
     std::map<std::string, std::string> items;
 };
 
+// One entry of icons.json's "sprites", read on its own so that a fault costs only it.
+bool ReadSprite(const JsonFields::Node& e, Entry& out, std::string& error)
+{
+    JsonFields r("data/art/icons.json");
+    std::string color = "#FFFFFF", style = "plain";
+    r.Read(e, "icon", out.icon, JsonFields::Need::NonEmpty);
+    r.Read(e, "color", color);
+    if (r.Read(e, "style", style) && style != "plain" && style != "badge")
+        r.Fail(e, "style", "is \"" + style + "\", neither plain nor badge");
+    out.color = Color::FromHex(color.c_str());
+    out.style = style == "badge" ? IconArt::Style::Badge : IconArt::Style::Plain;
+    return r.Result(error);
+}
+
+// Keys: sprites {sprite name: {icon (an svg of data/art/icons), color "#RRGGBB" (white),
+// style "plain" | "badge" (plain)}}; items {item look: icon}.
 const IconList& List()
 {
     static const IconList list = [] {
         IconList out;
-        const auto text = ArtDataText::Find("icons.json");
-        const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-        if (json.is_discarded() || !json.is_object()) {
-            Log::Error("IconArt: data/art/icons.json does not read");
-            return out;
+        JsonFields r("data/art/icons.json");
+        const JsonFields::Node root = r.Parse(ArtDataText::Find("icons.json"));
+        for (const auto& [name, e] : r.Members(r.Object(root, "sprites"))) {
+            Entry entry;
+            std::string error;
+            if (ReadSprite(e, entry, error))
+                out.sprites[name] = entry;
+            else
+                Log::Error("IconArt: {}; the sprite is left out", error);
         }
-        const nlohmann::json none = nlohmann::json::object();
-        const nlohmann::json& sprites = json.contains("sprites") ? json["sprites"] : none;
-        const nlohmann::json& items = json.contains("items") ? json["items"] : none;
-        for (const auto& [name, e] : sprites.items()) {
-            if (!e.is_object() || !e.contains("icon") || !e["icon"].is_string()) {
-                Log::Error("IconArt: data/art/icons.json: sprites.{} has no icon", name);
-                continue;
-            }
-            const std::string color = e.value("color", "#FFFFFF");
-            const std::string style = e.value("style", "plain");
-            if (style != "plain" && style != "badge")
-                Log::Error("IconArt: data/art/icons.json: sprites.{}.style \"{}\" is neither plain nor badge",
-                    name, style);
-            out.sprites[name] = { e["icon"].get<std::string>(), Color::FromHex(color.c_str()),
-                style == "badge" ? IconArt::Style::Badge : IconArt::Style::Plain };
+        for (const auto& [look, icon] : r.Members(r.Object(root, "items"))) {
+            JsonFields one(r.file());
+            std::string name;
+            if (one.Value(icon, name))
+                out.items[look] = name;
+            else
+                Log::Error("IconArt: {}; the item look is left out", one.error());
         }
-        for (const auto& [look, icon] : items.items())
-            if (icon.is_string())
-                out.items[look] = icon.get<std::string>();
+        if (!r.ok())
+            Log::Error("IconArt: {}", r.error());
         return out;
     }();
     return list;
@@ -195,9 +205,10 @@ std::string IconArt::ItemIcon(const std::string& look)
 
 void IconArt::Register()
 {
-    for (const auto& [name, e] : List().sprites)
+    // The entry is copied into the painter by name: clang 14 cannot capture a structured binding.
+    for (const auto& [name, entry] : List().sprites)
         SpriteLibrary::RegisterPainter(
-            name, [e](const std::string&) { return Draw(e.icon, e.color, e.style); });
+            name, [e = entry](const std::string&) { return Draw(e.icon, e.color, e.style); });
     SpriteLibrary::RegisterPainter("icon/", [](const std::string& name) {
         size_t at = 0;
         const std::string hex = Hex(name, at);

@@ -101,8 +101,7 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
     auto* rig = root.AddComponent<CharacterRig>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { art + "/" + std::to_string(v) };
-    for (const auto& [name, clip] : data.clips)
-        rig->clips[name] = { clip.first, clip.second };
+    data.ApplyClips(*rig);
     // The body, its shadow and what it wears are drawn as one figure standing where the shadow is.
     root.AddComponent<SortingGroup>()->feet = -0.45f * rig->bodySize.y;
     root.AddComponent<FigureAnimator>();
@@ -457,12 +456,13 @@ void SpellManager(bool battle)
     GameObject* o = GameObject::Create("SpellManager");
     o->SetActive(false);
     auto* manager = o->AddComponent<ActiveSpellManager>();
+    // The hub's hero sheet shows the health the battle gives, so the bonus is set in both.
+    manager->startPlusHealthEquip = BattleData::Main().startPlusHealthEquip;
     if (battle) {
         for (const auto& n : kSpells)
             manager->Spell.push_back(PrefabRef { n });
         for (const auto& n : kBolts)
             manager->SpellEnemy.push_back(PrefabRef { n });
-        manager->startPlusHealthEquip = BattleData::Main().startPlusHealthEquip;
         auto* effects = o->AddComponent<SpellEffects>();
         for (const auto& n : BattleContent::ImpactTemplates())
             effects->Spell.push_back(PrefabRef { n });
@@ -583,26 +583,14 @@ void BattleContent::BuildBattle()
     controls->exitPanel = exitPanel;
     GameObject* loot = MakePanel(answers, "PanelItemsRec", "Loot");
     controls->TextItemsRec
-        = Label(loot, "TextItemsRec", Layout::At(0, 20, 800, 260), "", 28, TextAnchor::UpperLeft);
-    // Each amount beside the picture of what it counts: gold, rune upgrades, spare parts.
-    const struct {
-        const char* name;
-        const char* icon;
-        float x;
-    } amounts[3] = { { "TextGold", "hud/icon/gold", -250 }, { "TextRuneUpg", "hud/icon/runeUpgrade", 0 },
-        { "TextSpare", "hud/icon/spareParts", 250 } };
-    Text* amountTexts[3] {};
-    for (int i = 0; i < 3; ++i) {
-        Picture(loot, std::string(amounts[i].name) + "Icon", Layout::At(amounts[i].x - 50, -150, 56, 56),
-            amounts[i].icon)
-            ->raycastTarget
-            = false;
-        amountTexts[i] = Label(loot, amounts[i].name, Layout::At(amounts[i].x + 40, -150, 140, 50), "", 30,
-            TextAnchor::MiddleLeft);
-    }
-    controls->TextGold = amountTexts[0];
-    controls->TextRuneUpg = amountTexts[1];
-    controls->TextSpare = amountTexts[2];
+        = Label(loot, "TextItemsRec", Layout::At(0, 30, 800, 270), "", 28, TextAnchor::UpperLeft);
+    // Each total of the run beside the picture of what it counts.
+    controls->TextGold
+        = UIBuild::Amount(loot, "TextGold", Layout::At(-250, -150, 200, 50), "hud/icon/gold", "", 30);
+    controls->TextRuneUpg
+        = UIBuild::Amount(loot, "TextRuneUpg", Layout::At(0, -150, 200, 50), "hud/icon/runeUpgrade", "", 30);
+    controls->TextSpare
+        = UIBuild::Amount(loot, "TextSpare", Layout::At(250, -150, 200, 50), "hud/icon/spareParts", "", 30);
     MakeButton(
         loot, "ButtonClose", Layout::At(0, -240, 300, 90), "Close", [loot] { loot->SetActive(false); });
     controls->PanelItemsRec = loot;

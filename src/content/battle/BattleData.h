@@ -8,9 +8,21 @@
 #include <utility>
 #include <vector>
 
+class CharacterRig;
+
 // The battle numbers of data/battle.json: the player and camera settings, clip timings, the
 // enemy kinds and the spell templates' triggers. Every field has the game's default, so a
 // missing key keeps it; a key of the wrong kind is an error that names the file and the key.
+//
+// Keys: player {movementSpeed (whole units/s), startPlusHealthEquip (health on top of the base
+// 100), facingBox [w, h] of each facing box, facingReach (its distance from the centre),
+// bodyRadius (the solid body against walls)}; camera {orthographicSize, offset [look-ahead x,
+// height y], damping, panSpeed}; arrowSpeed (divisor of an arrow's step per frame, above 0);
+// clips {action name: [length s, event time s]}, the only clip timings of the game's rigs;
+// enemies [{name, class "Warrior" | "Mage" | "Archer" (both required), armor, cd (attack
+// cooldown s, 0 keeps the template's), twoHanded, contact [w, h] of the contact trigger, color
+// "#RRGGBB"}]; spells {template name: {radius of its trigger, isAction (moves each frame),
+// timeAlive (s, 0 means 2)}}; bolts [three radii of the enemy bolts].
 struct BattleData {
     struct Enemy {
         std::string name;
@@ -44,8 +56,11 @@ struct BattleData {
     std::map<std::string, Spell> spells;
     std::vector<float> bolts { 0.3f, 0.35f, 0.4f };
 
-    // Parses the text of data/battle.json into `out`; false with a message naming the key when
-    // the text does not read. `out` is left as it was on failure.
+    // Gives a rig the clip timings: the one place the game's rigs get them from.
+    void ApplyClips(CharacterRig& rig) const;
+
+    // Parses the text of data/battle.json into `out`; false with "<file>: <key path>: <what is
+    // wrong>" in `error` when the text does not read. `out` is left as it was on failure.
     static bool FromJson(std::string_view text, BattleData& out, std::string& error);
     // The game's data (the embedded file), parsed once; the defaults (and a log line) if it
     // does not read.

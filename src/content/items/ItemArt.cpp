@@ -33,10 +33,6 @@ uint32_t C(Rgb c, int shade = 0, uint8_t a = 255)
     return SpriteImage::Rgba(s(c.r), s(c.g), s(c.b), a);
 }
 
-const Rgb kSteel { 190, 196, 206 };
-const Rgb kWood { 130, 84, 44 };
-const Rgb kLeather { 120, 80, 50 };
-
 // Coordinates are given on a 32-pixel grid and scaled to the image.
 struct Pen {
     SpriteImage& img;

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Time.h"
+#include "platform/Translation.h"
 #include "platform/UI.h"
 
 #include <algorithm>
@@ -88,7 +89,8 @@ void DrawWidget(SdlRenderer& renderer, SdlText& text, GameObject* o, const Canva
         }
         if (auto* field = o->GetComponent<::InputField>()) {
             const bool empty = field->text().empty();
-            std::string shown = empty ? field->placeholder : field->DisplayText();
+            // What the player typed is drawn as typed; the placeholder is the game's text.
+            std::string shown = empty ? Translation::Display(field->placeholder) : field->DisplayText();
             if (field->focused && static_cast<int>(SDL_GetTicks() / 500) % 2 == 0)
                 shown += "|";
             SdlText::Style style;
@@ -101,8 +103,8 @@ void DrawWidget(SdlRenderer& renderer, SdlText& text, GameObject* o, const Canva
         }
         if (auto* t = o->GetComponent<::Text>(); t && t->isActiveAndEnabled()) {
             SdlText::Style style { t->fontSize, t->bold, t->alignment, Faded(t->color, alpha), t->richText,
-                t->face };
-            text.Draw(box, t->text, style, canvas.ScaleFactor());
+                t->face, t->minFontSize };
+            text.Draw(box, Translation::Display(t->text), style, canvas.ScaleFactor());
         }
     }
     for (auto* child : o->children())

@@ -169,6 +169,11 @@ std::string DungeonPreview::Legend()
            "centre\n";
 }
 
+size_t DungeonPreview::ListedCount() const
+{
+    return Dungeon::map.size() + slots.size();
+}
+
 nlohmann::ordered_json DungeonPreview::Json() const
 {
     nlohmann::ordered_json out;

@@ -29,6 +29,8 @@ public:
 
     // Cells of the map's bounding box: what a text map or picture would have to hold.
     size_t CellCount() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+    // Entries the JSON form lists: the layout's tiles and its spawn slots.
+    size_t ListedCount() const;
 
     // Top row first, since y grows upwards.
     std::string TextMap() const;

@@ -9,6 +9,7 @@
 #include "core/Tutorial.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/StagePopulator.h"
+#include "platform/CliChecks.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -46,11 +47,13 @@ struct StageResult {
 
 // Runs the stage population for a level on the headless engine and reads back what the builder
 // placed beyond the tiles.
-StageResult RunStage(int level, bool arena, bool beforeTutorial)
+StageResult RunStage(int level, bool arena, bool beforeTutorial, uint64_t seed)
 {
     Platform::UseMemoryServices();
     ProcessState::Restart();
     InstallContent();
+    // A fresh process starts the generator from its fixed seed; the stage is drawn from ours.
+    Random::InitState(seed);
     GameState::lvlGeneral = level;
     GameState::arena = arena;
     Tutorial::isOverTutBattle = !beforeTutorial;
@@ -89,17 +92,25 @@ int main(int argc, char** argv)
     bool json = false;
     std::string png;
     int scale = 8;
-    app.add_option("--seed", seed, "Random seed")->capture_default_str();
-    app.add_option("--rooms", dungeon.maximumRoomCount, "Rooms to place")->capture_default_str();
+    // Ranges as the generator takes them; a value it would refuse is refused here with the
+    // flag's name.
+    app.add_option("--seed", seed, "Random seed")->capture_default_str()->check(CliChecks::Seed);
+    app.add_option("--rooms", dungeon.maximumRoomCount, "Rooms to place")
+        ->capture_default_str()
+        ->check(CLI::Range(1, Dungeon::kMaxRoomCount));
     app.add_option("--min-size", dungeon.min_size, "Lower bound of the room side draw")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(1, Dungeon::kMaxRoomSide));
     app.add_option(
            "--max-size", dungeon.max_size, "Upper bound of the room side draw (never reached; sides are odd)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(1, Dungeon::kMaxRoomSide));
     app.add_option("--margin", dungeon.minimumRoomMargin, "Fixed part of the gap between rooms")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(-Dungeon::kMaxMargin, Dungeon::kMaxMargin));
     app.add_option("--room-margin", dungeon.roomMargin, "Bound of the random part of the gap")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(-Dungeon::kMaxMargin, Dungeon::kMaxMargin));
     app.add_flag("--json", json, "Print rooms, tiles in list order and spawn slots as JSON");
     app.add_option("--png", png, "Also draw the layout into this PNG file");
     int stage = 0;
@@ -114,6 +125,11 @@ int main(int argc, char** argv)
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
     CLI11_PARSE(app, argc, argv);
+    if (dungeon.min_size > dungeon.max_size) {
+        std::cerr << "runedeep-dungeon: --min-size " << dungeon.min_size << " is above --max-size "
+                  << dungeon.max_size << "\n";
+        return 2;
+    }
 
     Log::SetPrintLevel(Log::Level::Warn);
     Random::InitState(seed);
@@ -121,7 +137,7 @@ int main(int argc, char** argv)
     std::vector<SpawnList> slots;
     if (stage > 0) {
         // The stage chooses its own room count, sizes and margins.
-        staged = RunStage(stage, arena, beforeTutorial);
+        staged = RunStage(stage, arena, beforeTutorial, seed);
         if (!Dungeon::goalRoom)
             return 2;
     } else {
@@ -134,11 +150,17 @@ int main(int argc, char** argv)
         preview.AddMark(x, y, symbol);
 
     // A text map or picture of this many cells would be unreadable long before it ran out of
-    // memory.
+    // memory, and a JSON list of this many tiles would take gigabytes to build.
     constexpr size_t kMaxDrawnCells = 50'000'000;
+    constexpr size_t kMaxListedTiles = 250'000;
     if ((!json || !png.empty()) && preview.CellCount() > kMaxDrawnCells) {
         std::cerr << "runedeep-dungeon: the layout spans " << preview.CellCount() << " cells, more than "
-                  << kMaxDrawnCells << " can be drawn; use --json alone\n";
+                  << kMaxDrawnCells << " can be drawn\n";
+        return 2;
+    }
+    if (json && preview.ListedCount() > kMaxListedTiles) {
+        std::cerr << "runedeep-dungeon: the layout has " << preview.ListedCount()
+                  << " tiles and spawn slots, more than " << kMaxListedTiles << " can be listed as JSON\n";
         return 2;
     }
 

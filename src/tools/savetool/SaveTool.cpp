@@ -33,26 +33,33 @@ std::string OneLine(std::string text)
     return text;
 }
 
-// Reads the "profile" entry without creating anything in a folder that holds no profile.
+// Reads the "profile" entry without writing anything into the folder: the file is opened
+// read-only (it may sit on a read-only mount), and a damaged one is reported, not repaired.
 bool ReadProfileEntry(const std::string& dir, std::string& blob, std::string& error)
 {
-    auto path = std::filesystem::path(dir) / SaveTool::PreferencesFile;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "no preferences file " + path.string();
+    const auto path = (std::filesystem::path(dir) / SaveTool::PreferencesFile).string();
+    using State = SqlitePreferences::FileContents::State;
+    auto file = SqlitePreferences::ReadFile(path);
+    switch (file.state) {
+    case State::Missing:
+        error = "no preferences file " + path;
+        return false;
+    case State::Damaged:
+        error = path + " is damaged (" + file.error
+            + "); the game sets it aside and recovers what it can at its next start";
+        return false;
+    case State::Unreadable:
+        error = "cannot open " + path + ": " + file.error;
+        return false;
+    case State::Read:
+        break;
+    }
+    auto entry = file.entries.find(GameGPS::ProfileKey);
+    if (entry == file.entries.end() || entry->second.empty()) {
+        error = path + " holds no profile";
         return false;
     }
-    SqlitePreferences prefs(path.string());
-    if (!prefs.IsOpen()) {
-        error = "cannot open " + path.string() + ": " + prefs.Error();
-        return false;
-    }
-    auto entry = prefs.Get(GameGPS::ProfileKey);
-    if (!entry || entry->empty()) {
-        error = path.string() + " holds no profile";
-        return false;
-    }
-    blob = *entry;
+    blob = entry->second;
     return true;
 }
 }

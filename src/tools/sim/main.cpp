@@ -4,6 +4,7 @@
 #include "tools/sim/BalanceReport.h"
 
 #include "app/autoplay/AutoplaySession.h"
+#include "platform/CliChecks.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
 
@@ -38,12 +39,14 @@ int main(int argc, char** argv)
     CLI::App cli { "Runedeep balance report: the autoplay bot plays stages at each level" };
     int from = 1, to = 30, runs = 3, previewLevel = 1;
     unsigned long long seed = 1;
-    std::string out = "docs/balance";
+    // Without --out the report goes into the current folder's balance/, wherever the tool runs.
+    std::string out = "balance";
     cli.add_option("--from-level", from, "First stage level")->check(CLI::Range(1, 100000));
     cli.add_option("--to-level", to, "Last stage level")->check(CLI::Range(1, 100000));
     cli.add_option("--runs", runs, "Stages played at each level")->check(CLI::Range(1, 1000));
-    cli.add_option("--seed", seed, "Random seed of the first run");
-    cli.add_option("--out", out, "Folder for report.html and report.csv");
+    cli.add_option("--seed", seed, "Random seed of the first run")->check(CliChecks::Seed);
+    cli.add_option(
+        "--out", out, "Folder for report.html and report.csv (default: balance/ in the current folder)");
     CLI::App* preview = cli.add_subcommand("preview", "Print what the stage panel shows for a level");
     preview->add_option("--level", previewLevel, "Stage level")->required()->check(CLI::Range(1, 100000));
     try {
@@ -71,6 +74,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    std::printf("runedeep-sim: writing the report into %s\n", fs::absolute(out).c_str());
+    std::fflush(stdout);
     std::vector<LevelSummary> levels;
     for (int level = from; level <= to; ++level) {
         std::vector<KitPiece> kit = AutoplaySession::TypicalKit(level);

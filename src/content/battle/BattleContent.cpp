@@ -354,7 +354,12 @@ void BuildAttackBar(GameObject* canvas)
     constexpr float BarSize = 560;
     // The basic attack's centre, from the corner; the skills' distance from it.
     constexpr Vector2 Corner { 150, 150 };
-    constexpr float Arc = 245;
+    constexpr float Arc = 265;
+    constexpr float SkillSize = 110;
+    // Left of the basic attack round to above it. The middle two are pulled apart, the outer two
+    // toward the ends: a hit test goes by boxes, and on an even arc the middle buttons' boxes
+    // overlap at their corners, where one would take the other's taps.
+    constexpr float Degrees[4] = { 180, 154, 116, 90 };
     GameObject* bar = UIBuild::Rect(canvas, "AttackBar", Layout::Anchored(1, 0, -20, 20, BarSize, BarSize));
     bar->SetActive(false);
     auto* buttons = bar->AddComponent<AttackButtons>();
@@ -376,15 +381,14 @@ void BuildAttackBar(GameObject* canvas)
         = Picture(basic->gameObject(), "Icon", Layout::Fill(30), "")->gameObject()->GetComponent<Image>();
     buttons->imageSkill[0]->raycastTarget = false;
     for (int k = 0; k < 4; ++k) {
-        // 180, 150, 120 and 90 degrees: left of the basic attack round to above it.
-        const float angle = (180.f - 30.f * static_cast<float>(k)) * 3.14159265f / 180.f;
+        const float angle = Degrees[k] * 3.14159265f / 180.f;
         const Vector2 at = basicAt + Vector2 { std::cos(angle), std::sin(angle) } * Arc;
-        Image* glow = Picture(
-            bar, "Highlight" + std::to_string(k + 1), Layout::At(at.x, at.y, 140, 140), "battle/ui/glow");
+        Image* glow = Picture(bar, "Highlight" + std::to_string(k + 1),
+            Layout::At(at.x, at.y, SkillSize + 18, SkillSize + 18), "battle/ui/glow");
         glow->raycastTarget = false;
         buttons->BGLerp.push_back(glow);
-        Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1), Layout::At(at.x, at.y, 122, 122),
-            "", press(k + 1), "battle/ui/skill");
+        Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1),
+            Layout::At(at.x, at.y, SkillSize, SkillSize), "", press(k + 1), "battle/ui/skill");
         Image* img = b->GetComponent<Image>();
         img->type = Image::Type::Filled;
         buttons->specialAttack[static_cast<size_t>(k)] = img;

@@ -18,7 +18,7 @@ using UIBuild::Layout;
 // reference (the bottom left is 0, 0).
 namespace Place {
     // Beside the attack bar's arc, on its bottom row, where the right thumb finds it.
-    const Layout Potion { { -540, 120 }, { 120, 120 }, { 1, 0 }, { 1, 0 }, { 0.5f, 0.5f } };
+    const Layout Potion { { -570, 120 }, { 120, 120 }, { 1, 0 }, { 1, 0 }, { 0.5f, 0.5f } };
     const Layout Settings = Layout::Anchored(1, 1, -20, -20, 170, 100);
     const Layout CloseMap = Layout::Anchored(1, 1, -20, -20, 240, 100);
 }

@@ -7,6 +7,8 @@
 // the program starts itself again inside xvfb-run. RUNEDEEP_BENCH_SET adds settings to the game's
 // (key=value, separated by spaces), to measure without the pacing: "idle_frame_rate=0" draws every
 // frame, "frame_rate=1000" all but lifts the cap.
+#include "UnderXvfb.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,7 +73,8 @@ void BM_HubIdleCpuWithoutVsync(benchmark::State& state)
     script << "0 wait-scene Hub\n";
     long frame = 10;
     for (int i = 0; i < 10; ++i, frame += 20)
-        script << frame << " wait TutorialCanvas/Panel/Next\n" << frame + 10 << " tap TutorialCanvas/Panel/Next\n";
+        script << frame << " wait TutorialCanvas/Panel/Next\n"
+               << frame + 10 << " tap TutorialCanvas/Panel/Next\n";
     script << frame + 60 * 60 << " quit\n";
     script.close();
     const std::string game = (bin / "runedeep").string(), profile = (dir / "profile").string(),
@@ -126,20 +129,5 @@ BENCHMARK(BM_HubIdleCpuWithoutVsync)->Iterations(1)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("RUNEDEEP_BENCH_NO_XVFB")) {
-        // Once only: the copy inside xvfb-run has a display, or gives up.
-        setenv("RUNEDEEP_BENCH_NO_XVFB", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::vector<char*> args { const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-            const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x720x24") };
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksUnderXvfb(argc, argv);
 }

@@ -62,11 +62,13 @@ int RunDesktop(const AppOptions& options)
     // frames; a vertical sync that holds Present back leaves it nothing to sleep.
     FramePacer pacer;
     const bool paced = !options.fixedDt;
-    const int rate = settings.frameRate > 0 ? settings.frameRate : (backend.DisplayRate() > 0 ? backend.DisplayRate() : 60);
+    const int rate = settings.frameRate > 0 ? settings.frameRate
+                                            : (backend.DisplayRate() > 0 ? backend.DisplayRate() : 60);
     if (paced) {
         pacer.SetIdleRate(settings.idleFrameRate);
         Log::Info("App: {} frames a second at most, vertical sync {}, {} a second in an idle hub", rate,
-            !settings.vsync ? "off" : (backend.VsyncClaimed() ? "asked for" : "not available"), settings.idleFrameRate);
+            !settings.vsync ? "off" : (backend.VsyncClaimed() ? "asked for" : "not available"),
+            settings.idleFrameRate);
     }
     auto last = Clock::now();
     pacer.NoteInput(last);
@@ -98,7 +100,8 @@ int RunDesktop(const AppOptions& options)
         auto range = shots.equal_range(frame);
         // The hub idles: only some frames are drawn while nobody touches anything.
         const bool idleScene = paced && SceneManager::ActiveSceneName() == Scenes::Hub;
-        const bool draw = !idleScene || pacer.DrawDue(now) || range.first != range.second || !actions.screenshots.empty();
+        const bool draw
+            = !idleScene || pacer.DrawDue(now) || range.first != range.second || !actions.screenshots.empty();
         if (draw) {
             backend.Render();
             for (auto it = range.first; it != range.second; ++it)

@@ -5,7 +5,8 @@ FramePacer::Clock::duration PeriodOf(double framesPerSecond)
 {
     if (framesPerSecond <= 0)
         return {};
-    return std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<double>(1 / framesPerSecond));
+    return std::chrono::duration_cast<FramePacer::Clock::duration>(
+        std::chrono::duration<double>(1 / framesPerSecond));
 }
 }
 

@@ -21,7 +21,10 @@ public:
     // Frames a second drawn while idle; 0 or less draws every frame.
     void SetIdleRate(double framesPerSecond);
     // After this long without input the scene counts as idle.
-    void SetIdleAfter(std::chrono::duration<double> wait) { idleAfter = std::chrono::duration_cast<Clock::duration>(wait); }
+    void SetIdleAfter(std::chrono::duration<double> wait)
+    {
+        idleAfter = std::chrono::duration_cast<Clock::duration>(wait);
+    }
 
     // The input changed (a press, a move): the scene is not idle.
     void NoteInput(Clock::time_point now) { lastInput = now; }

@@ -367,8 +367,15 @@ TEST_F(CharacterControlsTest, WholeNumbersOnTheScreenRoundHalvesAwayFromZero)
         int killed, total;
         const char* shown;
     } kills[] = {
-        { 0, 8, "0%" }, { 1, 8, "13%" }, { 3, 8, "38%" }, { 5, 8, "63%" }, { 7, 8, "88%" },
-        { 1, 3, "33%" }, { 2, 3, "67%" }, { 1, 16, "6%" }, { 8, 8, "100%" },
+        { 0, 8, "0%" },
+        { 1, 8, "13%" },
+        { 3, 8, "38%" },
+        { 5, 8, "63%" },
+        { 7, 8, "88%" },
+        { 1, 3, "33%" },
+        { 2, 3, "67%" },
+        { 1, 16, "6%" },
+        { 8, 8, "100%" },
     };
     for (const auto& k : kills) {
         controls->startEnemyCount = static_cast<float>(k.total);

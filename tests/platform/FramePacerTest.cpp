@@ -65,7 +65,8 @@ TEST(FramePacer, HeldBackByAVerticalSyncItSleepsAboutNothing)
 TEST(FramePacer, UnpacedAndIdle)
 {
     FramePacer pacer;
-    EXPECT_EQ(pacer.SleepBeforeNext(Clock::time_point {} + 1s), Clock::duration::zero()) << "no rate, no sleep";
+    EXPECT_EQ(pacer.SleepBeforeNext(Clock::time_point {} + 1s), Clock::duration::zero())
+        << "no rate, no sleep";
 
     pacer.SetRate(60);
     pacer.SetIdleRate(5);

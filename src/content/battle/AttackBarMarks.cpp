@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/UI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 

@@ -3,7 +3,9 @@
 #include "platform/Component.h"
 
 #include <array>
+#include <string>
 
+class GameObject;
 class Image;
 class Text;
 

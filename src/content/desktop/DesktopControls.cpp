@@ -122,6 +122,7 @@ void DesktopControls::PlaceHint(int slot, size_t glyphs)
     rt->sizeDelta = size;
     rt->anchoredPosition = u * (radius + HintGap + reach);
 }
+
 bool DesktopControls::ControlsShown()
 {
     GameObject* bar = AttackButton(0);
@@ -144,9 +145,13 @@ void DesktopControls::ShowHints()
         auto* b = button->GetComponent<Button>();
         const bool show = keys && !hint.empty() && (!b || b->interactable);
         Text* label = UIBuild::ButtonLabel(plate);
-        if (show && label && label->text != hint) {
+        // The cap is sized for the text drawn, which changes with the language too.
+        const std::string drawn = show ? Translation::Display(hint) : "";
+        auto& placed = placedHints[static_cast<size_t>(slot)];
+        if (show && label && placed != drawn) {
             Widgets::SetText(label, hint);
-            PlaceHint(slot, Glyphs(Translation::Display(hint)));
+            PlaceHint(slot, Glyphs(drawn));
+            placed = drawn;
         }
         if (plate->activeSelf() != show)
             plate->SetActive(show);

@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 
 #include <array>
+#include <string>
 
 class GameObject;
 
@@ -60,5 +61,7 @@ private:
     static bool ControlsShown();
 
     std::array<bool, 4> arrowsHeld {};
+    // The text each key cap was last sized for.
+    std::array<std::string, PotionSlot + 1> placedHints {};
     int stickFlag { -1 };
 };

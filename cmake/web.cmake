@@ -1,7 +1,6 @@
-# The browser build (cmake --preset web): the engine layer and the browser services, linked
-# against the WebAssembly libraries that scripts/web-deps builds from Debian's source packages.
-# The game itself joins in a later step; for now the engine, the services and their browser
-# test are built here.
+# The browser build (cmake --preset web): the whole game as WebAssembly, linked against the
+# libraries that scripts/web-deps builds from Debian's source packages, with the browser's
+# services in place of the desktop's (src/platform/web) and its own entry point (src/app/web).
 
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
@@ -16,6 +15,8 @@ find_package(nlohmann_json CONFIG REQUIRED)
 find_package(tomlplusplus CONFIG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(GTest CONFIG REQUIRED)
+find_package(FastFloat CONFIG REQUIRED)
+find_path(RUNEDEEP_NANOSVG_INCLUDE nanosvg/nanosvgrast.h REQUIRED)
 
 # C++ exceptions are caught (the JSON and TOML parsers throw); the browser build has no threads.
 # Emscripten's libc++ has coroutines only as <experimental/coroutine> (Coroutine.h picks it),
@@ -23,21 +24,16 @@ find_package(GTest CONFIG REQUIRED)
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
-# The engine layer, less what only a desktop has: libcurl (the browser does HTTP) and the
-# Secret Service (the browser's storage holds the credentials).
+# The engine layer, less what only a desktop has: libcurl (the browser does HTTP), the Secret
+# Service (the browser's storage holds the credentials) and librsvg (nanosvg draws the icons).
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(CurlHttpClient|SecretCredentialStore)\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/(CurlHttpClient|SecretCredentialStore|SpriteSvg)\\.cpp$")
 file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(runedeep_platform STATIC ${PLATFORM_SOURCES} ${WEB_PLATFORM_SOURCES})
-# Its headers are included with their folder ("platform/Log.h", "platform/web/WebMainLoop.h"),
-# through an include root that links to src/platform, as in the desktop build's layers.
-set(platform_root ${CMAKE_BINARY_DIR}/include/platform)
-file(MAKE_DIRECTORY ${platform_root})
-file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/platform ${platform_root}/platform SYMBOLIC)
-target_include_directories(runedeep_platform PUBLIC ${platform_root})
+target_include_directories(runedeep_platform PRIVATE ${RUNEDEEP_NANOSVG_INCLUDE})
 target_link_libraries(runedeep_platform PUBLIC
   OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
-  CLI11::CLI11 SQLite::SQLite3 PNG::PNG)
+  CLI11::CLI11 FastFloat::fast_float SQLite::SQLite3 PNG::PNG)
 set(RUNEDEEP_WEB_JS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPlatform.js)
 target_link_options(runedeep_platform INTERFACE "--js-library=${RUNEDEEP_WEB_JS}" -lidbfs.js)
 set_property(TARGET runedeep_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${RUNEDEEP_WEB_JS})
@@ -46,9 +42,20 @@ set_property(TARGET runedeep_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS ${R
 add_library(runedeep_web_sdl INTERFACE)
 target_link_libraries(runedeep_web_sdl INTERFACE
   SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
+file(GLOB SDL_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp)
+add_library(runedeep_sdl STATIC ${SDL_SOURCES})
+target_link_libraries(runedeep_sdl PUBLIC runedeep_web_sdl)
 
 enable_testing()
 include(cmake/Runedeep.cmake)
+# The game's folders as the desktop has them; the two engine libraries above take their places.
+include(cmake/Layers.cmake)
+add_library(runedeep_game INTERFACE)
+get_property(game_libraries GLOBAL PROPERTY RUNEDEEP_LAYER_LIBRARIES)
+list(REMOVE_ITEM game_libraries runedeep_sdl)
+target_link_libraries(runedeep_game INTERFACE ${game_libraries})
+
+add_subdirectory(src/app)
 add_subdirectory(tests/web)
 
 # The engine's own unit tests, as WebAssembly under node: the host's files through node

@@ -6,6 +6,10 @@ mergeInto(LibraryManager.library, {
   $RunedeepPage: { fingers: null },
 
   // kind: 0 an error that stops the game, 1 a notice, 2 the game has started, 3 it quit.
+  // SDL's browser audio has emscripten resume the sound at the player's first tap or key
+  // (browsers start sound only then) through helpers that are linked only when something
+  // names them: this function does.
+  runedeep_page_message__deps: ['$autoResumeAudioContext', '$dynCall'],
   runedeep_page_message: function(textPtr, kind) {
     var text = UTF8ToString(textPtr);
     if (Module.runedeepPage && Module.runedeepPage.message) Module.runedeepPage.message(text, kind);

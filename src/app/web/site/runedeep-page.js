@@ -1,5 +1,5 @@
-// The page around the game: where the game's files are, the loading and error messages, sound
-// after the first tap, and the test mode's options. A test driver (tests/web/run-game.mjs) sets
+// The page around the game: where the game's files are, the loading and error messages, and the
+// test mode's options. A test driver (tests/web/run-game.mjs) sets
 // window.RunedeepTestArguments and window.RunedeepTestInput through the browser's DevTools
 // before the page loads; a link or another site cannot, so no address makes the game play by
 // itself.
@@ -23,16 +23,6 @@
 
   var args = Array.isArray(window.RunedeepTestArguments) ? window.RunedeepTestArguments.map(String) : [];
   var input = typeof window.RunedeepTestInput === 'string' ? window.RunedeepTestInput : null;
-
-  // Browsers start sound only after the player's first tap, click or key.
-  function resumeAudio() {
-    var sdl = window.Module && window.Module.SDL2;
-    var context = sdl && sdl.audioContext;
-    if (context && context.state === 'suspended') context.resume();
-  }
-  ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
-    window.addEventListener(type, resumeAudio, { capture: true, passive: true });
-  });
 
   window.Module = {
     canvas: document.getElementById('canvas'),

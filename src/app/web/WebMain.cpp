@@ -64,6 +64,8 @@ struct WebGame {
 bool WebGame::Frame(float dt)
 {
     if (phase == Phase::Running) {
+        if (WebPage::Held())
+            return true;
         RunFrame(dt);
         return phase == Phase::Running;
     }
@@ -156,6 +158,8 @@ void WebGame::RunFrame(float dt)
     Input::EndFrame();
     WebPage::FrameDone(frame, SceneManager::ActiveSceneName());
     ++frame;
+    for (const auto& name : actions.screenshots)
+        WebPage::Shot(name);
     if (!actions.error.empty()) {
         Log::Error("{}", actions.error);
         WebPage::ShowError(actions.error);

@@ -28,3 +28,13 @@ void WebPage::Quit()
 {
     runedeep_page_message("", Kind::Quit);
 }
+
+void WebPage::Shot(const std::string& name)
+{
+    runedeep_page_shot(name.c_str());
+}
+
+bool WebPage::Held()
+{
+    return runedeep_page_held() != 0;
+}

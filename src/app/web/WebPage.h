@@ -15,10 +15,16 @@ void Started();
 void FrameDone(long frame, const std::string& scene);
 // The game ended by itself (the test script's "quit").
 void Quit();
+// The test script's "shot NAME": the game holds still after this frame until the driver has
+// taken its screenshot of the page and lets it go on.
+void Shot(const std::string& name);
+bool Held();
 }
 
 extern "C" {
 void runedeep_page_message(const char* text, int kind);
 void runedeep_page_frame(int frame, const char* scene);
 void runedeep_page_touch(int id, float x, float y, int phase);
+void runedeep_page_shot(const char* name);
+int runedeep_page_held();
 }

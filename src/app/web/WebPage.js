@@ -22,6 +22,17 @@ mergeInto(LibraryManager.library, {
     state.scene = UTF8ToString(scenePtr);
   },
 
+  // The driver takes its screenshot while the game holds (state.shot names it), then clears
+  // state.shot to let the game go on.
+  runedeep_page_shot: function(namePtr) {
+    var state = Module.runedeepState || (Module.runedeepState = { frame: 0, scene: '' });
+    state.shot = UTF8ToString(namePtr);
+    console.log('runedeep: shot ' + state.shot);
+  },
+  runedeep_page_held: function() {
+    return Module.runedeepState && Module.runedeepState.shot ? 1 : 0;
+  },
+
   // One finger as the browser reports it: a touch event on the canvas, at a canvas pixel
   // (origin top left) turned into the page's coordinates. phase: 0 start, 1 move, 2 end.
   runedeep_page_touch__deps: ['$RunedeepPage'],

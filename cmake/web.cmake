@@ -55,8 +55,23 @@ get_property(game_libraries GLOBAL PROPERTY RUNEDEEP_LAYER_LIBRARIES)
 list(REMOVE_ITEM game_libraries runedeep_sdl)
 target_link_libraries(runedeep_game INTERFACE ${game_libraries})
 
+# The fonts, preloaded at the paths the SDL backend opens them from on the desktop.
+set(RUNEDEEP_WEB_FONTS
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf
+  /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf)
+set(RUNEDEEP_WEB_FONTS_PRELOAD)
+foreach(font ${RUNEDEEP_WEB_FONTS})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "web: the font ${font} is missing (packages fonts-dejavu-core, fonts-league-spartan)")
+  endif()
+  list(APPEND RUNEDEEP_WEB_FONTS_PRELOAD "--preload-file=${font}@${font}")
+endforeach()
+
 add_subdirectory(src/app)
 add_subdirectory(tests/web)
+add_subdirectory(bench/web)
 
 # The engine's own unit tests, as WebAssembly under node: the host's files through node
 # (the tests read the source tree and write temporary files), and main's exit status as the

@@ -1,0 +1,127 @@
+// Frame time of a battle stage with 48 enemies on screen in the browser: the game's tick plus
+// drawing through SDL's WebGL backend, on the browser's animation frame. Two figures per frame:
+// the frame's own work in WebAssembly, and the time from one animation frame to the next, which
+// also holds what the browser does with the drawing (with the frame-rate cap off, see
+// run-bench.mjs). After the measured frames the page's console gets one line:
+//   bench: frames=N enemies=N work_median=MS work_p99=MS frame_median=MS frame_p99=MS
+#include "combat/CombatUnit.h"
+#include "content/InstallContent.h"
+#include "content/battle/BattleContent.h"
+#include "core/Tutorial.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/Prefabs.h"
+#include "platform/Preferences.h"
+#include "platform/ProcessState.h"
+#include "platform/Rendering.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
+#include "platform/sdl/SdlBackend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kEnemies = 48;
+constexpr float kStep = 1.f / 60.f;
+constexpr int kWarmup = 60;
+constexpr int kFrames = 600;
+
+struct Bench {
+    SdlBackend backend;
+    std::vector<double> work;
+    std::vector<double> intervals;
+    double last { 0 };
+    int frame { 0 };
+    int fewestOnScreen { kEnemies };
+};
+Bench* bench = nullptr;
+
+int EnemiesOnScreen()
+{
+    Camera* cam = Camera::main();
+    if (!cam)
+        return 0;
+    const Rect view = cam->ViewRect();
+    int n = 0;
+    for (GameObject* e : GameObject::FindGameObjectsWithTag("Enemy")) {
+        const Vector3 p = e->transform().position();
+        n += p.x >= view.x && p.x <= view.x + view.width && p.y >= view.y && p.y <= view.y + view.height;
+    }
+    return n;
+}
+
+double At(std::vector<double> v, double share)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0
+                     : v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * share))];
+}
+
+void Step()
+{
+    Bench& b = *bench;
+    const double start = emscripten_get_now();
+    b.backend.PumpEvents();
+    World::Get().Tick(kStep);
+    b.backend.Render();
+    b.backend.Present();
+    Input::EndFrame();
+    const double end = emscripten_get_now();
+    if (b.frame >= kWarmup) {
+        b.work.push_back(end - start);
+        b.intervals.push_back(start - b.last);
+        b.fewestOnScreen = std::min(b.fewestOnScreen, EnemiesOnScreen());
+    }
+    b.last = start;
+    if (++b.frame < kWarmup + kFrames)
+        return;
+    emscripten_cancel_main_loop();
+    std::printf(
+        "bench: frames=%zu enemies=%d work_median=%.3f work_p99=%.3f frame_median=%.3f frame_p99=%.3f\n",
+        b.work.size(), b.fewestOnScreen, At(b.work, 0.5), At(b.work, 0.99), At(b.intervals, 0.5),
+        At(b.intervals, 0.99));
+    std::fflush(stdout);
+}
+}
+
+int main()
+{
+    Platform::UseMemoryServices();
+    Platform::SetPreferences(std::make_shared<MemoryPreferences>());
+    ProcessState::Restart();
+    InstallContent();
+    bench = new Bench();
+    SdlBackend::Options options;
+    options.vsync = false;
+    if (!bench->backend.Open(options)) {
+        std::printf("bench: FAIL no canvas: %s\n", bench->backend.Error().c_str());
+        return 1;
+    }
+    // Not the guided first stage, whose enemies fall by themselves.
+    Tutorial::isOverTutBattle = true;
+    SceneManager::LoadSceneImmediate("SampleScene");
+    World::Get().Run(30, kStep);
+    Camera* cam = Camera::main();
+    if (!GameObject::FindWithTag("Player") || !cam) {
+        std::printf("bench: FAIL the battle scene has no player or camera\n");
+        return 1;
+    }
+    // A grid of enemies over the view around the hero; a long truce keeps the hero alive.
+    CombatUnit::notBattleTimer = 1e9f;
+    const Rect view = cam->ViewRect();
+    const auto kinds = BattleContent::EnemyTemplates();
+    for (int i = 0; i < kEnemies; ++i) {
+        const float x = view.x + view.width * (0.1f + 0.8f * static_cast<float>(i % 8) / 7.f);
+        const float y = view.y + view.height * (0.15f + 0.7f * static_cast<float>(i / 8) / 5.f);
+        Prefabs::Instantiate(kinds[static_cast<size_t>(i) % kinds.size()], { x, y, 0 });
+    }
+    bench->last = emscripten_get_now();
+    emscripten_set_main_loop(Step, 0, 1);
+    return 0;
+}

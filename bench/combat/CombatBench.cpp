@@ -1,6 +1,6 @@
 // Each figure is reported as the counter "budget_ratio": measured time over its budget, so a
 // figure below 1 is within the budget.
-#include "../../tests/scenarios/battle_Bot.h"
+#include "app/autoplay/BattlePilot.h"
 #include "core/GameState.h"
 
 #include "combat/CombatUnit.h"
@@ -170,15 +170,15 @@ void FullStageAtSixtyFps(benchmark::State& state)
         GameState::lvlGeneral = 1;
         SceneManager::LoadSceneImmediate("SampleScene");
         World::Get().Run(2, 1.f / 60);
-        BattleBot bot;
-        bot.Reset();
+        BattlePilot pilot;
+        pilot.Reset();
         const float start = Time::time();
         state.ResumeTiming();
         auto begin = std::chrono::steady_clock::now();
         CharacterControls* controls = CharacterControls::instance;
         World::Get().RunUntil(
             [&] {
-                bot.Play();
+                pilot.Step(Time::realtimeSinceStartup());
                 return !controls || controls->finalCount > 0 || !controls->Character
                     || controls->Character->curHealth <= 0;
             },

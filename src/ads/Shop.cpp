@@ -128,7 +128,7 @@ void Shop::OpenPanel()
         Panel->SetActive(true);
         Panel->SetAsLastSibling();
     }
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
     GetShopInfo();
 }
 
@@ -235,7 +235,7 @@ void Shop::OnBuyChest(int id)
     if (id == 0)
         afterAd = false;
 
-    SoundManager::_PlaySound(1);
+    SoundManager::_PlaySound(SoundId::Chest);
     UIScript::isNotifInventory = true;
     PanelNewItem::goldChest = goldChest;
     PanelNewItem::hpChest = hpChest;
@@ -269,7 +269,7 @@ void Shop::OnBuyRune(int id)
         picture = SpriteCollector::At(SpriteCollector::instance->spriteRune, id, "spriteRune");
     PanelNewItem::Show(RuneName(id), picture);
     Currency::PlusRune(id, 1, true);
-    SoundManager::_PlaySound(1);
+    SoundManager::_PlaySound(SoundId::Chest);
     if (Panel)
         Panel->SetActive(false);
 }

@@ -259,7 +259,7 @@ void ActiveSpellManager::DefaultAttackEnemy(CombatUnit* curEnemy, int id)
     if (!curEnemy)
         return;
     curEnemy->Timer = curEnemy->CD;
-    SoundManager::_PlaySound(6);
+    SoundManager::_PlaySound(SoundId::EnemySwoosh);
     CharacterRig* rig = curEnemy->AnimationManager;
     if (!rig)
         return;
@@ -276,7 +276,7 @@ void ActiveSpellManager::UseSpellEnemy(int id, CombatUnit* curEnemy)
         return;
     if (id == 0) {
         if (CombatUnit* target = curEnemy->Enemy.get()) {
-            SoundManager::_PlaySound(11);
+            SoundManager::_PlaySound(SoundId::EnemyHit);
             target->TakeDamage(curEnemy->damage, 0);
         }
     } else if (id == 1) {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // The texts of data/skills.json and data/enemylevels.json, built into the combat library
-// (CombatDataText.cpp is written by src/content/battle/embed_battle_data.py).
+// (CombatDataText.cpp is written by scripts/embed-data).
 class CombatDataText {
 public:
     static std::string_view Skills();

@@ -40,7 +40,7 @@ SpellHelper* SpellObject(Cast& c, int index, Vector3 at, int id)
 // The basic attack: a Warrior strikes the first contact only.
 void BasicStrike(Cast& c)
 {
-    SoundManager::_PlaySound(4);
+    SoundManager::_PlaySound(SoundId::SwordShot);
     if (!c.contacts.empty()) {
         c.contacts.front()->TakeDamage(c.power, 0);
         Impact(c.contacts.front());
@@ -49,7 +49,7 @@ void BasicStrike(Cast& c)
 
 void BasicShot(Cast& c)
 {
-    SoundManager::_PlaySound(3);
+    SoundManager::_PlaySound(SoundId::BowShot);
     c.manager.ShootArrow(c.origin, false, 0);
 }
 

@@ -103,7 +103,7 @@ void SpellHelper::OnTriggerEnter2D(Collider2D& other)
     if (isEnemy) {
         if (o->CompareTag("Player") && !other.isTrigger) {
             if (auto* unit = o->GetComponent<CombatUnit>()) {
-                SoundManager::_PlaySound(11);
+                SoundManager::_PlaySound(SoundId::EnemyHit);
                 unit->TakeDamage(damage * 0.95f, id);
             }
             Destroy(gameObject());

@@ -10,9 +10,6 @@
 SoundManager::Statics SoundManager::statics;
 const bool SoundManager::resetRegistered = ProcessState::Register("SoundManager", [] { statics = {}; });
 
-namespace {
-}
-
 void SoundManager::Awake()
 {
     _internal = this;
@@ -64,10 +61,18 @@ void SoundManager::_PlaySound(int id)
 
 void SoundManager::PlaySound(int id)
 {
-    switch (id) {
-    case 0: PlayEffect(appoint, id); break;
-    case 1: PlayEffect(openChest, id); break;
-    case LoopId:
+    if (id < 0 || id >= SoundCount) {
+        Log::Warn("SoundManager: sound id {} is not one of 0 to {}; nothing is played", id, SoundCount - 1);
+        return;
+    }
+    switch (static_cast<SoundId>(id)) {
+    case SoundId::Equip:
+        PlayEffect(appoint, id);
+        break;
+    case SoundId::Chest:
+        PlayEffect(openChest, id);
+        break;
+    case SoundId::MoveLoop:
         if (!_audioSourceLoop) {
             Log::Warn("SoundManager: no looping source; sound 2 is not played");
             return;
@@ -75,18 +80,39 @@ void SoundManager::PlaySound(int id)
         _audioSourceLoop->clip = move;
         _audioSourceLoop->Play();
         break;
-    case 3: PlayEffect(BowShot, id); break;
-    case 4: PlayEffect(SwordShot, id); break;
-    case 5: PlayEffect(coinDrop, id); break;
-    case 6: PlayEffect(monstrSwoosh, id); break;
-    case 7: PlayEffect(upgrade, id); break;
-    case 8: PlayEffect(winbattle, id); break;
-    case 9: PlayEffect(losebattle, id); break;
-    case 10: PlayEffect(openInv, id); break;
-    case 11: PlayEffect(monstrHit, id); break;
-    case 12: PlayEffect(selectMenu, id); break;
-    case 13: PlayEffect(dissSound, id); break;
-    default: Log::Warn("SoundManager: sound id {} is not one of 0 to {}; nothing is played", id, SoundCount - 1); break;
+    case SoundId::BowShot:
+        PlayEffect(BowShot, id);
+        break;
+    case SoundId::SwordShot:
+        PlayEffect(SwordShot, id);
+        break;
+    case SoundId::Coin:
+        PlayEffect(coinDrop, id);
+        break;
+    case SoundId::EnemySwoosh:
+        PlayEffect(monstrSwoosh, id);
+        break;
+    case SoundId::Upgrade:
+        PlayEffect(upgrade, id);
+        break;
+    case SoundId::WinBattle:
+        PlayEffect(winbattle, id);
+        break;
+    case SoundId::LoseBattle:
+        PlayEffect(losebattle, id);
+        break;
+    case SoundId::OpenInventory:
+        PlayEffect(openInv, id);
+        break;
+    case SoundId::EnemyHit:
+        PlayEffect(monstrHit, id);
+        break;
+    case SoundId::MenuOpen:
+        PlayEffect(selectMenu, id);
+        break;
+    case SoundId::Disassemble:
+        PlayEffect(dissSound, id);
+        break;
     }
 }
 
@@ -105,7 +131,8 @@ void SoundManager::StopSound(int id)
 void SoundManager::PlayEffect(const AudioClip& clip, int id)
 {
     if (!_audioSource || clip.empty()) {
-        Log::Warn("SoundManager: sound {} has no {}; nothing is played", id, _audioSource ? "clip" : "effects source");
+        Log::Warn("SoundManager: sound {} has no {}; nothing is played", id,
+            _audioSource ? "clip" : "effects source");
         return;
     }
     _audioSource->PlayOneShot(clip);
@@ -120,9 +147,15 @@ void SoundManager::PlayEffect(const std::vector<AudioClip>& clips, int id)
     PlayEffect(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))], id);
 }
 
-void SoundManager::PlayMusic() { PlayRandom(music); }
+void SoundManager::PlayMusic()
+{
+    PlayRandom(music);
+}
 
-void SoundManager::PlayMusicBattle() { PlayRandom(musicBattle); }
+void SoundManager::PlayMusicBattle()
+{
+    PlayRandom(musicBattle);
+}
 
 void SoundManager::PlayRandom(const std::vector<AudioClip>& tracks)
 {

@@ -4,11 +4,21 @@
 #include "platform/Math.h"
 
 #include <array>
+#include <vector>
 
 // A barrel of the stage: the first touch may give gold and rune upgrades, or release an enemy
 // that does not count for the stage. Its breaking is the barrel's own animation.
 class BarrelScript : public Component {
+    struct Statics {
+        std::vector<BarrelScript*> live;
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
+    // The barrels that exist, in the order they woke (as ChestScript::live).
+    static inline std::vector<BarrelScript*>& live = statics.live;
+
     static constexpr int GoldChance = 28;
     static constexpr int EnemyChance = 25;
 
@@ -20,6 +30,8 @@ public:
     int amount { 0 };
     bool isOpen { false };
 
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void OnTriggerEnter2D(Collider2D& other) override;
 

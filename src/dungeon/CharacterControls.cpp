@@ -30,11 +30,6 @@ CharacterControls::Statics CharacterControls::statics;
 const bool CharacterControls::resetRegistered
     = ProcessState::Register("CharacterControls", [] { statics = {}; });
 
-namespace {
-constexpr int LostBattleSound = 9;
-
-}
-
 void CharacterControls::Awake()
 {
     instance = this;
@@ -55,16 +50,23 @@ void CharacterControls::EnemyAppeared(CombatUnit& enemy)
     Chars.push_back(&enemy);
 }
 
+void CharacterControls::StrayAppeared(CombatUnit& enemy)
+{
+    Strays.push_back(&enemy);
+}
+
 void CharacterControls::EnemyDied(CombatUnit& enemy, Vector3 at)
 {
     if (!enemy.isSpawn)
         std::erase(Chars, &enemy);
+    std::erase(Strays, &enemy);
     ChestScript::finalChestCoord = at;
 }
 
 void CharacterControls::UnitGone(CombatUnit& unit)
 {
     std::erase(Chars, &unit);
+    std::erase(Strays, &unit);
     if (Character == &unit)
         Character = nullptr;
 }
@@ -242,7 +244,7 @@ void CharacterControls::GetPanelLose(bool show)
         textRespawnLeft->text = "Respawns left: " + std::to_string(left);
     if (btnRespawn)
         btnRespawn->interactable = left > 0;
-    SoundManager::_PlaySound(LostBattleSound);
+    SoundManager::_PlaySound(SoundId::LoseBattle);
 }
 
 void CharacterControls::OpenExitPanel()

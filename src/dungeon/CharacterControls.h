@@ -33,6 +33,8 @@ public:
     CombatUnit* Character { nullptr };
     // Enemies still alive that count for the stage.
     std::vector<CombatUnit*> Chars;
+    // Enemies still alive that do not count: the ones barrels let out.
+    std::vector<CombatUnit*> Strays;
     bool InitDirection { true };
     int MovementSpeed { 5 };
     Image* sliderEnemyCount { nullptr };
@@ -72,6 +74,8 @@ public:
     // The stage as the units see it.
     CombatUnit* PlayerUnit() override { return Character; }
     void EnemyAppeared(CombatUnit& enemy) override;
+    // An enemy that does not count for the stage has been let out (the populator tells).
+    void StrayAppeared(CombatUnit& enemy);
     void EnemyDied(CombatUnit& enemy, Vector3 at) override;
     void PlayerDied() override { GetPanelLose(true); }
     void UnitGone(CombatUnit& unit) override;

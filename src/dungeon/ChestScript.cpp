@@ -22,7 +22,16 @@ const Color kGold { 1, 0.92156863f, 0.015686275f, 1 };
 const Color kBlue { 0, 0, 1, 1 };
 const Color kGreen { 0, 1, 0, 1 };
 const Color kWhite { 1, 1, 1, 1 };
-constexpr int ChestSound = 7;
+}
+
+void ChestScript::Awake()
+{
+    live.push_back(this);
+}
+
+void ChestScript::OnDestroy()
+{
+    std::erase(live, this);
 }
 
 void ChestScript::Start()
@@ -59,7 +68,10 @@ void ChestScript::OnTriggerEnter2D(Collider2D& other)
         ChestOpen();
 }
 
-Vector3 ChestScript::At(int i) const { return transform().position() + point[static_cast<size_t>(i)]; }
+Vector3 ChestScript::At(int i) const
+{
+    return transform().position() + point[static_cast<size_t>(i)];
+}
 
 void ChestScript::ChestOpen()
 {
@@ -141,5 +153,5 @@ void ChestScript::AfterOpen()
 {
     if (!impactEffect.empty())
         impactEffect.Instantiate(transform().position(), -2);
-    SoundManager::_PlaySound(ChestSound);
+    SoundManager::_PlaySound(SoundId::Upgrade);
 }

@@ -6,6 +6,7 @@
 #include "platform/Rendering.h"
 
 #include <array>
+#include <vector>
 
 // A chest of the stage. An ordinary chest gives a potion, spare parts and rune upgrades; the
 // final chest falls where the last enemy died when the stage is cleared and gives equipment,
@@ -20,6 +21,7 @@ public:
 private:
     struct Statics {
         Vector3 finalChestCoord {};
+        std::vector<ChestScript*> live;
     };
     static Statics statics;
     static const bool resetRegistered;
@@ -27,6 +29,9 @@ private:
 public:
     // Where the final chest lands: the position of the most recent enemy death.
     static inline Vector3& finalChestCoord = statics.finalChestCoord;
+    // The chests that exist, in the order they woke: each adds itself when it wakes and leaves
+    // when its object is destroyed, so that a lookup need not walk the whole stage.
+    static inline std::vector<ChestScript*>& live = statics.live;
 
     PrefabRef impactEffect;
     Sprite openChest { "items/chestOpen" };
@@ -43,6 +48,8 @@ public:
     int chanceParts { 0 };
     int curRuneChance { 0 };
 
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void Update() override;
     void OnTriggerEnter2D(Collider2D& other) override;

@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
+#include "platform/ProcessState.h"
 #include "platform/Random.h"
 
 #include <cmath>
@@ -13,7 +14,19 @@
 
 namespace {
 const Color kGold { 1, 0.92156863f, 0.015686275f, 1 };
-constexpr int CoinSound = 5;
+}
+
+CoinScript::Statics CoinScript::statics;
+const bool CoinScript::resetRegistered = ProcessState::Register("CoinScript", [] { statics = {}; });
+
+void CoinScript::Awake()
+{
+    live.push_back(this);
+}
+
+void CoinScript::OnDestroy()
+{
+    std::erase(live, this);
 }
 
 std::string CoinScript::WholeText(float value)
@@ -43,6 +56,6 @@ void CoinScript::Collect()
         impact.Instantiate(transform().position(), -2.1f);
     Hits::AddHit(transform().position() + hitPoint, "+" + WholeText(amount), kGold, 2, "coin");
     ItemList::goldList += amount;
-    SoundManager::_PlaySound(CoinSound);
+    SoundManager::_PlaySound(SoundId::Coin);
     gameObject()->SetActive(false);
 }

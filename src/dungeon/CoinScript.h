@@ -4,9 +4,22 @@
 #include "platform/Math.h"
 #include "platform/Prefabs.h"
 
+#include <string>
+#include <vector>
+
 // A coin of the stage: walking into it adds its gold to the stage ledger.
 class CoinScript : public Component {
+    struct Statics {
+        std::vector<CoinScript*> live;
+    };
+    static Statics statics;
+    static const bool resetRegistered;
+
 public:
+    // The coins that exist, in the order they woke (as ChestScript::live); a collected coin is
+    // hidden, not destroyed, and stays in the list.
+    static inline std::vector<CoinScript*>& live = statics.live;
+
     static constexpr float Depth = -4;
 
     PrefabRef impact;
@@ -15,6 +28,8 @@ public:
     // Anchor of the floating text, as an offset from the coin.
     Vector3 hitPoint { 0, 0.6f, 0 };
 
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void OnTriggerEnter2D(Collider2D& other) override;
 

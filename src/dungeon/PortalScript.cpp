@@ -17,6 +17,17 @@ bool IsPlayer(Collider2D& other)
 }
 }
 
+void PortalScript::Awake()
+{
+    instance = this;
+}
+
+void PortalScript::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
 void PortalScript::Start()
 {
     const Vector3 p = transform().position();

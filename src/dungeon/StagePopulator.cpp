@@ -5,6 +5,7 @@
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/Tutorial.h"
+#include "dungeon/CharacterControls.h"
 #include "dungeon/ChestScript.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/GoblinChoose.h"
@@ -153,8 +154,12 @@ GameObject* StagePopulator::SpawnGoblin(Vector3 position)
     }
     const PrefabRef kind = choose->ChooseCurGoblin();
     GameObject* unit = kind.empty() ? nullptr : kind.Instantiate(position, 0);
-    if (unit)
+    if (unit) {
         CombatUnit::MarkSpawn(*unit);
+        auto* combat = unit->GetComponent<CombatUnit>();
+        if (combat && CharacterControls::instance)
+            CharacterControls::instance->StrayAppeared(*combat);
+    }
     return unit;
 }
 
@@ -173,6 +178,6 @@ GameObject* StagePopulator::SpawnChest()
         script->finalChest = true;
     else if (made)
         Log::Error("StagePopulator: the chest template \"{}\" has no ChestScript", chest.name);
-    SoundManager::_PlaySound(kWonBattleSound);
+    SoundManager::_PlaySound(SoundId::WinBattle);
     return made;
 }

@@ -15,7 +15,6 @@ class GameObject;
 class StagePopulator : public Component {
 public:
     static constexpr int kThemeCount = 6;
-    static constexpr int kWonBattleSound = 8;
     static constexpr float kPortalDepth = -3.f;
     static constexpr float kFinalChestDrop = 10.f;
 

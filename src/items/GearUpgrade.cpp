@@ -104,7 +104,7 @@ void GearUpgrade::Open()
     if (Panel)
         Panel->SetActive(true);
     isOpen = true;
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
     if (Inventory* bag = Inventory::_internal)
         bag->Show(true);
 }
@@ -202,7 +202,7 @@ void GearUpgrade::Upgrade()
         if (Inventory* bag = Inventory::_internal)
             bag->Hide();
         Close();
-        SoundManager::_PlaySound(7);
+        SoundManager::_PlaySound(SoundId::Upgrade);
     }
     Currency::MinusGold(static_cast<float>(gold));
     Currency::MinusRuneUpgrade(runes);

@@ -429,7 +429,7 @@ void Inventory::Show(bool isUpgrade)
             rect->anchoredPosition = startPos;
         if (currencyObj && SceneManager::ActiveSceneName() != "SampleScene")
             currencyObj->SetActive(false);
-        SoundManager::_PlaySound(10);
+        SoundManager::_PlaySound(SoundId::OpenInventory);
     }
 }
 

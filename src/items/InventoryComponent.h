@@ -27,6 +27,8 @@ public:
     // and kept across scenes, so a key written into it stays for the whole process, as an
     // asset's does.
     static InventoryComponent* Load(const std::string& path);
+    // The template asset of an item's base identifier ("SwordCommon1"), as Load does.
+    static InventoryComponent* Of(const std::string& id) { return Load(Folder + "/" + id); }
     // The assets of every template under a folder ("Prefab"), in name order.
     static std::vector<InventoryComponent*> LoadAll(const std::string& folder);
     // The template path an asset was loaded from, "" for a world copy.

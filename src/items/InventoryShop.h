@@ -1,7 +1,10 @@
 #pragma once
 
+#include "items/EquipmentRules.h"
 #include "items/InventoryGrid.h"
+#include "items/ItemInfoPanel.h"
 #include "items/StoreData.h"
+#include "items/TradeGrid.h"
 
 #include "platform/Component.h"
 #include "platform/Rendering.h"
@@ -21,18 +24,21 @@ class Text;
 
 // The equipment screen and the keeper of item variants: the variant registry and its
 // persistence, the four equipment slots on the player's rig, the main stats (always the sum of
-// the equipped items' stats), the item panel, disassembly, and the trade grid.
+// the equipped items' stats), the item panel, disassembly, and the trade grid. It puts its parts
+// together: what equipping means is EquipmentRules', the registry's saved keys RegistrySaves',
+// the item panel's texts and buttons ItemInfoPanel's, and the trade TradeGrid's; the screen keeps
+// the slots' icons and the order in which an action runs. The widget fields of the panel and the
+// trade grid are reached through the names they have always had here.
 class InventoryShop : public Component {
+    ItemInfoPanel panel;
+    TradeGrid trade;
+
 public:
     // The four slots in the order the store walks them.
-    enum Slot { Helmet = 0, Armor = 1, Shield = 2, Weapon = 3 };
-    struct SlotKeys {
-        const char* type;
-        const char* nameKey;
-        const char* indexKey;
-        const char* flagKey;
-    };
-    static const std::array<SlotKeys, 4> slotKeys;
+    using Slot = EquipmentRules::Slot;
+    using enum EquipmentRules::Slot;
+    using SlotKeys = EquipmentRules::SlotKeys;
+    static inline const std::array<SlotKeys, 4>& slotKeys = EquipmentRules::slotKeys;
 
     // Registries known to the screen; the first is used.
     std::vector<StoreData*> stores;
@@ -55,8 +61,8 @@ public:
     int sparePartsNum { 0 };
     std::string rarityItem;
     std::string itemToDisassemble;
-    std::array<Sprite, 4> avatarBGSprite { Sprite { "items/ui/bg0" }, Sprite { "items/ui/bg1" }, Sprite { "items/ui/bg2" },
-        Sprite { "items/ui/bg3" } };
+    // Item-panel backgrounds by rarity index.
+    std::array<Sprite, 4>& avatarBGSprite { panel.avatarBGSprite };
     // The empty slots' placeholder pictures, by slot.
     std::array<Sprite, 4> spritesEquip { Sprite { "items/ui/slot0" }, Sprite { "items/ui/slot1" },
         Sprite { "items/ui/slot2" }, Sprite { "items/ui/slot3" } };
@@ -84,43 +90,43 @@ public:
 
     // The item panel, set by the scene; any may be missing. The texts the panel last showed are
     // kept as well (infoTitle, infoBody, infoCount).
-    GameObject* itemPanel { nullptr };
-    Text* textTitle { nullptr };
-    Text* textBody { nullptr };
-    Text* textCount { nullptr };
-    Image* imageItem { nullptr };
-    Image* imageBG { nullptr };
-    Button* buttonEquip { nullptr };
-    Button* buttonUnequip { nullptr };
-    Button* buttonDisassemble { nullptr };
-    Button* buttonDisassembleLeg { nullptr };
-    Text* textDisassemble { nullptr };
-    Text* textLegParts { nullptr };
-    Text* textLegEssence { nullptr };
-    std::string infoTitle;
-    std::string infoBody;
-    std::string infoCount;
+    GameObject*& itemPanel { panel.itemPanel };
+    Text*& textTitle { panel.textTitle };
+    Text*& textBody { panel.textBody };
+    Text*& textCount { panel.textCount };
+    Image*& imageItem { panel.imageItem };
+    Image*& imageBG { panel.imageBG };
+    Button*& buttonEquip { panel.buttonEquip };
+    Button*& buttonUnequip { panel.buttonUnequip };
+    Button*& buttonDisassemble { panel.buttonDisassemble };
+    Button*& buttonDisassembleLeg { panel.buttonDisassembleLeg };
+    Text*& textDisassemble { panel.textDisassemble };
+    Text*& textLegParts { panel.textLegParts };
+    Text*& textLegEssence { panel.textLegEssence };
+    std::string& infoTitle { panel.infoTitle };
+    std::string& infoBody { panel.infoBody };
+    std::string& infoCount { panel.infoCount };
 
     // The trade grid.
-    InventoryGrid tradeGrid;
-    std::vector<InventoryIcon*> tradeIcons;
-    bool tradeActive { false };
-    bool tradeLock { true };
-    GameObject* shopping { nullptr };
-    GameObject* tradeArea { nullptr };
-    Inventory* bag { nullptr };
-    Slider* sliderShop { nullptr };
-    Text* textShopCount { nullptr };
-    Text* textPrice { nullptr };
-    Text* textShopTitle { nullptr };
-    Button* buttonApply { nullptr };
-    Button* buttonCancel { nullptr };
-    Button* buttonExit { nullptr };
-    Button* buttonSort { nullptr };
+    InventoryGrid& tradeGrid { trade.tradeGrid };
+    std::vector<InventoryIcon*>& tradeIcons { trade.tradeIcons };
+    bool& tradeActive { trade.tradeActive };
+    bool& tradeLock { trade.tradeLock };
+    GameObject*& shopping { trade.shopping };
+    GameObject*& tradeArea { trade.tradeArea };
+    Inventory*& bag { trade.bag };
+    Slider*& sliderShop { trade.sliderShop };
+    Text*& textShopCount { trade.textShopCount };
+    Text*& textPrice { trade.textPrice };
+    Text*& textShopTitle { trade.textShopTitle };
+    Button*& buttonApply { trade.buttonApply };
+    Button*& buttonCancel { trade.buttonCancel };
+    Button*& buttonExit { trade.buttonExit };
+    Button*& buttonSort { trade.buttonSort };
     // Per-trade prices (game data of the screen).
-    int buy { 100 };
-    int sell { 50 };
-    InventoryIcon* selectedTrade { nullptr };
+    int& buy { trade.buy };
+    int& sell { trade.sell };
+    InventoryIcon*& selectedTrade { trade.selectedTrade };
     // The screen is open.
     bool screenActive { false };
 
@@ -132,8 +138,9 @@ public:
     // Acquires one unit of the item with base identifier `name` at level `lvl`.
     void GetEquip(const std::string& name, int lvl, const std::string& type, const std::string& subtype);
     // Writes a new variant into the first free registry slot.
-    void NewArrayElement(const std::string& name, const std::string& namepublic, int lvl, const std::string& type,
-        const std::string& subtype, float damage, float def, float agility, float intellect);
+    void NewArrayElement(const std::string& name, const std::string& namepublic, int lvl,
+        const std::string& type, const std::string& subtype, float damage, float def, float agility,
+        float intellect);
     // Restores the saved registry slots.
     void LoadItems();
     void FirstEquip();
@@ -165,22 +172,23 @@ public:
     // The slot image and state of a slot.
     Image* SlotImage(Slot slot) const;
     EquipIcon* SlotState(Slot slot) const;
-    static int SlotOf(const std::string& type);
+    static int SlotOf(const std::string& type) { return EquipmentRules::SlotOf(type); }
     // The registry slot named `variant` whose base identifier is catalogue entry `index`'s id.
     StoreItem* EquippedSlot(const std::string& variant, int index);
     // The four stat lines of an item, with comparisons against another when given.
-    static std::string StatLines(const StoreItem& shown, const StoreItem* against);
+    static std::string StatLines(const StoreItem& shown, const StoreItem* against)
+    {
+        return ItemInfoPanel::StatLines(shown, against);
+    }
     GameObject* Player();
 
 private:
-    void SaveSlot(int i);
     void ShowSlot(Slot slot, const StoreItem* item);
-    void EquipRig(Slot slot, const StoreItem& item, const std::string& catalogueId, const std::string& spriteId);
-    void RemoveRig(Slot slot, const std::string& subtype);
+    // Empties a slot whose item a bow or a shield pushes out, gives the item back to the bag and
+    // takes its stats off `delta`.
+    void PushOut(Slot slot, EquipmentRules::Stats& delta);
     void ShowEquippedPanel(const Sprite& icon);
     void ShowBagPanel(const Sprite& icon);
-    void ShowPanel(bool equipped);
-    void SetRarity(const std::string& baseId, bool keepState);
+    void SetRarity(const CatalogueEntry* entry);
     void MakeSlots();
-    InventoryIcon* TradeIconOf(const std::string& item) const;
 };

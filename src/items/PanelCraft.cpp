@@ -89,7 +89,7 @@ void PanelCraft::OpenPanel()
     ShowOnly(rarityFrames, -1);
     if (Panel)
         Panel->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
 }
 
 void PanelCraft::ChooseArmor(int m)
@@ -206,6 +206,6 @@ void PanelCraft::Craft()
     UIScript::isNotifInventory = true;
     Events::Publish(ItemCrafted {});
     GameGPS::Save();
-    SoundManager::_PlaySound(7);
+    SoundManager::_PlaySound(SoundId::Upgrade);
     PlayerDataModel::GetInstance().SaveData({});
 }

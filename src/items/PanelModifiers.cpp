@@ -52,7 +52,7 @@ void PanelModifiers::Refresh()
 void PanelModifiers::OpenPanel()
 {
     Refresh();
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
     if (Panel)
         Panel->SetActive(true);
 }

@@ -112,7 +112,7 @@ void ProbabilityArmor::KillLoot(Vector3 at)
         const int gold = Random::Range(2, 6) + GameState::lvlGeneral / 2;
         Hits::AddHit(at, "+" + std::to_string(gold), Color { 1, 0.92156863f, 0.015686275f, 1 }, 2, "coin");
         ItemList::goldList += static_cast<float>(gold);
-        SoundManager::_PlaySound(5);
+        SoundManager::_PlaySound(SoundId::Coin);
     }
 }
 

@@ -48,7 +48,7 @@ void PanelArena::OpenPanel()
             + "\nStarting from Level " + std::to_string(startLvl);
     if (Panel)
         Panel->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
 }
 
 void PanelArena::Fight()

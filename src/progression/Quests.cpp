@@ -1,11 +1,11 @@
 #include "progression/Quests.h"
 
 #include "core/Currency.h"
+#include "core/FloatText.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
-#include "core/VT.h"
 #include "items/ProgressionData.h"
 #include "online/PlayerDataModel.h"
 
@@ -62,9 +62,10 @@ std::array<float, Quests::Count> Quests::Rewards()
 }
 
 namespace {
+// Targets and rewards read in the default number form (1280, not 1.28K).
 std::string Number(float v)
 {
-    return VT::StringTransformation(v);
+    return FloatText::Format(v);
 }
 
 bool ValidQuest(int i)
@@ -202,7 +203,7 @@ void Quests::OpenPanel()
         ShowQuest(i);
     if (Panel)
         Panel->SetActive(true);
-    SoundManager::_PlaySound(12);
+    SoundManager::_PlaySound(SoundId::MenuOpen);
 }
 
 void Quests::Claim(int m)
@@ -239,7 +240,7 @@ void Quests::Claim(int m)
         break;
     }
     statQuest[idx] = rule.factor != 0 ? statQuest[idx] * rule.factor : statQuest[idx] + rule.step;
-    SoundManager::_PlaySound(5);
+    SoundManager::_PlaySound(SoundId::Coin);
     lvlQuest[idx] += 1;
     GameGPS::SetInt("lvlQuest" + std::to_string(m), lvlQuest[idx]);
     GameGPS::SetFloat("statQuest" + std::to_string(m), statQuest[idx]);

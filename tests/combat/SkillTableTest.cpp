@@ -37,9 +37,9 @@ class SkillTableTest : public CombatFixture { };
 TEST_F(SkillTableTest, EmbeddedTextsAreTheDataFiles)
 {
     EXPECT_EQ(CombatDataText::Skills(), ReadFile(SourceDir() + "/data/skills.json"))
-        << "run src/content/battle/embed_battle_data.py after editing data/skills.json";
+        << "run scripts/embed-data after editing data/skills.json";
     EXPECT_EQ(CombatDataText::EnemyLevels(), ReadFile(SourceDir() + "/data/enemylevels.json"))
-        << "run src/content/battle/embed_battle_data.py after editing data/enemylevels.json";
+        << "run scripts/embed-data after editing data/enemylevels.json";
 }
 
 TEST_F(SkillTableTest, TheSkillManagerStartsFromTheTable)

@@ -165,9 +165,9 @@ TEST_F(ArtTest, TheEmbeddedArtMatchesDataArt)
         std::ifstream in(art / std::string(f.path), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        EXPECT_EQ(text.str(), f.text) << f.path << " changed: run src/content/art/embed_art_data.py";
+        EXPECT_EQ(text.str(), f.text) << f.path << " changed: run scripts/embed-data";
     }
-    EXPECT_EQ(embedded, files) << "run src/content/art/embed_art_data.py";
+    EXPECT_EQ(embedded, files) << "run scripts/embed-data";
 }
 
 // Not a check: with RUNEDEEP_ART_SHEET=FILE.png it writes every figure in its views and

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,7 +52,8 @@ TEST_F(SoundManagerTest, MuteFlagsAndVolumesFromTheStoreApplyWhenTheSceneStarts)
         bool muteMusic;
         bool muteSound;
     };
-    for (const Case c : { Case { true, true }, Case { true, false }, Case { false, true }, Case { false, false } }) {
+    for (const Case c :
+        { Case { true, true }, Case { true, false }, Case { false, true }, Case { false, false } }) {
         SetUp();
         GameGPS::SetBool("muteMusic", c.muteMusic);
         GameGPS::SetBool("muteSound", c.muteSound);
@@ -138,6 +141,32 @@ TEST_F(SoundManagerTest, EachIdPlaysItsClipOnItsSource)
     EXPECT_TRUE(sound->_audioSourceLoop->loop);
 }
 
+TEST_F(SoundManagerTest, EachNamedSoundPlaysWhatItsIdPlays)
+{
+    SoundManager* sound = EnterScene("SampleScene");
+    const std::pair<SoundId, int> names[] = { { SoundId::Equip, 0 }, { SoundId::Chest, 1 },
+        { SoundId::MoveLoop, 2 }, { SoundId::BowShot, 3 }, { SoundId::SwordShot, 4 }, { SoundId::Coin, 5 },
+        { SoundId::EnemySwoosh, 6 }, { SoundId::Upgrade, 7 }, { SoundId::WinBattle, 8 },
+        { SoundId::LoseBattle, 9 }, { SoundId::OpenInventory, 10 }, { SoundId::EnemyHit, 11 },
+        { SoundId::MenuOpen, 12 }, { SoundId::Disassemble, 13 } };
+    ASSERT_EQ(std::size(names), static_cast<size_t>(SoundManager::SoundCount));
+    for (const auto& [name, id] : names) {
+        AudioSource::ClearEvents();
+        SoundManager::_PlaySound(id);
+        const auto byId = AudioSource::Events();
+        AudioSource::ClearEvents();
+        SoundManager::_PlaySound(name);
+        const auto byName = AudioSource::Events();
+        ASSERT_EQ(byName.size(), 1u) << "id " << id;
+        ASSERT_EQ(byId.size(), 1u) << "id " << id;
+        EXPECT_EQ(byName[0].source, byId[0].source) << "id " << id;
+        EXPECT_EQ(byName[0].kind, byId[0].kind) << "id " << id;
+        EXPECT_EQ(byName[0].clip, byId[0].clip) << "id " << id;
+    }
+    SoundManager::_StopSound(SoundId::MoveLoop);
+    EXPECT_FALSE(sound->_audioSourceLoop->isPlaying());
+}
+
 TEST_F(SoundManagerTest, IdsOutsideTheTablePlayNothing)
 {
     EnterScene();
@@ -145,7 +174,8 @@ TEST_F(SoundManagerTest, IdsOutsideTheTablePlayNothing)
         Log::ClearLines();
         SoundManager::_PlaySound(id);
         EXPECT_TRUE(AudioSource::Events().empty()) << "id " << id;
-        EXPECT_TRUE(Log::Contains("SoundManager: sound id " + std::to_string(id) + " is not one of 0 to 13")) << id;
+        EXPECT_TRUE(Log::Contains("SoundManager: sound id " + std::to_string(id) + " is not one of 0 to 13"))
+            << id;
     }
 }
 

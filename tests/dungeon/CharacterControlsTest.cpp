@@ -21,6 +21,7 @@
 #include "platform/UI.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 class CharacterControlsTest : public EngineTest {
@@ -187,6 +188,25 @@ TEST_F(CharacterControlsTest, BossDeathClearsOnceAfterAFifthOfASecond)
     EXPECT_EQ(controls->finalCount, 1);
     EXPECT_TRUE(controls->buttonExit->activeSelf());
     EXPECT_NE(GameObject::Find("Portal"), nullptr);
+}
+
+TEST_F(CharacterControlsTest, StraysAreKeptApartFromTheCountedEnemiesUntilTheyGo)
+{
+    CombatUnit* counted = Enemy({ 30, 0, 0 });
+    CombatUnit* stray = Enemy({ 40, 0, 0 }, false, true);
+    CombatUnit* gone = Enemy({ 50, 0, 0 }, false, true);
+    controls->StrayAppeared(*stray);
+    controls->StrayAppeared(*gone);
+    Tick(2);
+    EXPECT_EQ(controls->Chars, std::vector<CombatUnit*> { counted });
+    EXPECT_EQ(controls->Strays, (std::vector<CombatUnit*> { stray, gone }));
+    Destroy(gone->gameObject());
+    Tick(1);
+    EXPECT_EQ(controls->Strays, std::vector<CombatUnit*> { stray });
+    Kill(stray);
+    EXPECT_TRUE(controls->Strays.empty());
+    EXPECT_EQ(controls->Chars, std::vector<CombatUnit*> { counted });
+    EXPECT_EQ(controls->finalCount, 0) << "a stray's death clears nothing";
 }
 
 TEST_F(CharacterControlsTest, NoRegisteredEnemyNoClear)

@@ -5,18 +5,24 @@
 #include "content/InstallContent.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/Tutorial.h"
+#include "dungeon/BarrelScript.h"
+#include "dungeon/CharacterControls.h"
 #include "dungeon/ChestScript.h"
+#include "dungeon/CoinScript.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/DungeonBuilder.h"
+#include "dungeon/PortalScript.h"
 #include "dungeon/StagePopulator.h"
 #include "dungeon/WallScript.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Prefabs.h"
+#include "platform/ProcessState.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -241,6 +247,63 @@ TEST_F(StagePopulatorTest, BarrelEnemiesAndTheFinalChest)
     EXPECT_TRUE(chest->GetComponent<ChestScript>()->finalChest);
     // No sound manager in this scene: it says which sound it was asked for.
     EXPECT_TRUE(Log::Contains("sound 8 is not played"));
+}
+
+TEST_F(StagePopulatorTest, PickupsAndThePortalAreRegisteredWhileTheyExist)
+{
+    // The second stage replaces the first: its pickups, and only they, are in the registers.
+    for (uint64_t seed : { 5, 6 }) {
+        Random::InitState(seed);
+        level = 6;
+        Tutorial::isOverTutBattle = true;
+        populator->dungeonStarter();
+        Tick();
+        auto built = Built();
+        ASSERT_GT(built["chest"], 0);
+        EXPECT_EQ(static_cast<int>(ChestScript::live.size()), built["chest"]) << "seed " << seed;
+        EXPECT_EQ(static_cast<int>(BarrelScript::live.size()), built["animBarrel"]) << "seed " << seed;
+        EXPECT_EQ(static_cast<int>(CoinScript::live.size()), built["coin"]) << "seed " << seed;
+        for (ChestScript* c : ChestScript::live)
+            EXPECT_EQ(c->gameObject()->parent(), builder->gameObject());
+        for (CoinScript* c : CoinScript::live)
+            EXPECT_EQ(c->gameObject()->parent(), builder->gameObject());
+    }
+    // A collected coin is hidden and stays listed; a destroyed barrel leaves.
+    CoinScript* coin = CoinScript::live.front();
+    coin->Collect();
+    EXPECT_EQ(CoinScript::live.front(), coin);
+    BarrelScript* barrel = BarrelScript::live.front();
+    const size_t barrels = BarrelScript::live.size();
+    Destroy(barrel->gameObject());
+    Tick();
+    EXPECT_EQ(BarrelScript::live.size(), barrels - 1);
+    EXPECT_EQ(std::count(BarrelScript::live.begin(), BarrelScript::live.end(), barrel), 0);
+
+    GameObject* portal = populator->SetPortal();
+    ASSERT_NE(portal, nullptr);
+    Tick();
+    ASSERT_NE(PortalScript::instance, nullptr);
+    EXPECT_EQ(PortalScript::instance->gameObject(), portal);
+    Destroy(portal);
+    Tick();
+    EXPECT_EQ(PortalScript::instance, nullptr);
+
+    // A restart drops its objects without their hooks: the registers start empty again.
+    ProcessState::Restart();
+    EXPECT_TRUE(ChestScript::live.empty());
+    EXPECT_TRUE(BarrelScript::live.empty());
+    EXPECT_TRUE(CoinScript::live.empty());
+}
+
+TEST_F(StagePopulatorTest, ABarrelsEnemyIsAStrayOfTheStage)
+{
+    auto* controls = GameObject::Create("CharacterControls")->AddComponent<CharacterControls>();
+    GameObject* unit = populator->SpawnGoblin({ 2, 3, 0 });
+    ASSERT_NE(unit, nullptr);
+    CombatUnit* stray = unit->GetComponent<CombatUnit>();
+    Tick(2);
+    EXPECT_EQ(controls->Strays, std::vector<CombatUnit*> { stray });
+    EXPECT_TRUE(controls->Chars.empty());
 }
 
 TEST_F(StagePopulatorTest, SecondStartDoesNotPileUpOptions)

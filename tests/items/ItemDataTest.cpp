@@ -27,9 +27,9 @@ std::string ReadFile(const std::string& path)
 TEST(ItemData, EmbeddedTablesMatchTheDataFiles)
 {
     EXPECT_EQ(ItemDataText::Catalogue(), ReadFile(SourceDir() + "/data/items/catalogue.json"))
-        << "run src/content/items/embed_item_data.py after editing data/items";
+        << "run scripts/embed-data after editing data/items";
     EXPECT_EQ(ItemDataText::Registry(), ReadFile(SourceDir() + "/data/items/registry.json"))
-        << "run src/content/items/embed_item_data.py after editing data/items";
+        << "run scripts/embed-data after editing data/items";
 }
 
 class ItemDataContent : public ItemsFixture { };

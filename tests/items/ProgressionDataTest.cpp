@@ -20,7 +20,7 @@ std::string ReadFile(const std::string& path)
 TEST(ProgressionData, TheBuiltInNumbersAreTheDataFileAndRead)
 {
     EXPECT_EQ(ProgressionDataText::Progression(), ReadFile(SourceDir() + "/data/progression.json"))
-        << "run src/content/progression/embed_progression_data.py after editing data/progression.json";
+        << "run scripts/embed-data after editing data/progression.json";
     ProgressionData d;
     std::string error;
     ASSERT_TRUE(ProgressionData::FromJson(ProgressionDataText::Progression(), d, error)) << error;

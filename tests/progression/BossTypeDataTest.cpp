@@ -28,7 +28,7 @@ BossTypeData GameTable()
 TEST(BossTypeData, TheBuiltInTableIsTheDataFile)
 {
     EXPECT_EQ(ProgressionDataText::Bosses(), ReadFile(SourceDir() + "/data/bosses.json"))
-        << "run src/content/progression/embed_progression_data.py after editing data/bosses.json";
+        << "run scripts/embed-data after editing data/bosses.json";
 }
 
 TEST(BossTypeData, EveryResistanceIsFollowedByALevelWithoutOneAndAllThreeRecur)

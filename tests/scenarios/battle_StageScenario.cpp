@@ -1,8 +1,10 @@
 // A battle stage played headless with a fixed seed and frame time: the player walks to the
 // enemies by joystick, kills every counted one with the basic attack and skills, and the stage
-// clears; then death and the loss panel; and an arena stage that carries its health on.
+// clears; then death and the loss panel; and an arena stage that carries its health on. The
+// autoplay's pilot plays, through the joystick and the attack bar only.
 #include "EngineTest.h"
-#include "battle_Bot.h"
+
+#include "app/autoplay/BattlePilot.h"
 #include "core/GameState.h"
 
 #include "combat/ActiveSpellManager.h"
@@ -10,7 +12,6 @@
 #include "combat/CombatUnit.h"
 #include "combat/PassiveSpell.h"
 #include "content/InstallContent.h"
-#include "content/battle/JoystickWidget.h"
 #include "core/GameGPS.h"
 #include "core/Tutorial.h"
 #include "dungeon/CharacterControls.h"
@@ -28,10 +29,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 
-#include <cmath>
-#include <deque>
-#include <map>
-#include <set>
+#include <algorithm>
 
 namespace {
 constexpr float Frame = 1.f / 60.f;
@@ -61,10 +59,13 @@ protected:
         GameManager::StartBattle(arena);
         TickUntil([] { return SceneManager::ActiveSceneName() == "SampleScene"; }, 20, Frame);
         Tick(2, Frame);
-        bot.Reset();
+        pilot.Reset();
     }
 
-    BattleBot bot;
+    // One frame of the pilot's play.
+    void Play() { pilot.Step(Time::realtimeSinceStartup()); }
+
+    BattlePilot pilot;
 };
 
 TEST_F(BattleStageScenario, ClearingAStage)
@@ -95,7 +96,7 @@ TEST_F(BattleStageScenario, ClearingAStage)
     bool fullWhileBossAlive = false;
     World::Get().RunUntil(
         [&] {
-            bot.Play();
+            Play();
             const bool full = controls->sliderEnemyCount->fillAmount == 1;
             if (full && bossRef)
                 fullWhileBossAlive = true;
@@ -104,14 +105,15 @@ TEST_F(BattleStageScenario, ClearingAStage)
             return controls->finalCount > 0 || controls->Character->curHealth <= 0;
         },
         900, Frame);
+    pilot.Release();
     ASSERT_GT(controls->Character->curHealth, 0)
         << "the hero died; kills " << counted - controls->Chars.size() << " of " << counted;
     ASSERT_EQ(controls->finalCount, 1);
     EXPECT_FALSE(fullWhileBossAlive);
     EXPECT_FALSE(bossRef);
     EXPECT_NEAR(Time::time() - clearedAt, CharacterControls::FinalDelay, 1.5f * Frame);
-    EXPECT_GT(bot.attacks, 0);
-    EXPECT_FALSE(bot.skillsUsed.empty());
+    EXPECT_GT(pilot.attacks, 0);
+    EXPECT_FALSE(pilot.skillsUsed.empty());
     Tick(120, Frame);
     EXPECT_EQ(controls->finalCount, 1);
     EXPECT_EQ(GameState::lvlMax, 2);
@@ -169,10 +171,11 @@ TEST_F(BattleStageScenario, ArenaStageCarriesHealthToTheNext)
     EXPECT_EQ(controls->textLvl->text, "Arena Level 1");
     World::Get().RunUntil(
         [&] {
-            bot.Play();
+            Play();
             return controls->finalCount > 0 || controls->Character->curHealth <= 0;
         },
         900, Frame);
+    pilot.Release();
     ASSERT_EQ(controls->finalCount, 1);
     EXPECT_EQ(GameState::recordLvlArena, 1);
     // Wounded on the way to the next stage.

@@ -1,5 +1,6 @@
 #include "app/autoplay/BattlePilot.h"
 
+#include "combat/ActiveSpellManager.h"
 #include "combat/AttackButtons.h"
 #include "combat/CombatUnit.h"
 #include "core/GameState.h"
@@ -91,39 +92,21 @@ void BattlePilot::Reset()
     lastCloser = 0;
     goal = Goal::Nothing;
     goalObject = nullptr;
-    lastScan = -1;
     givenUp.clear();
     ignored.clear();
-    units.clear();
-    chests.clear();
-    barrels.clear();
-    coins.clear();
     ring = nullptr;
-    potion = nullptr;
+    lastRingLookup = -1;
     lastPotion = -1;
+    attacks = 0;
+    skillsUsed.clear();
 }
 
-void BattlePilot::Scan(float now)
+void BattlePilot::FindRing(float now)
 {
-    if (lastScan >= 0 && now - lastScan < 0.2f)
+    if (ring || (lastRingLookup >= 0 && now - lastRingLookup < 0.2f))
         return;
-    lastScan = now;
-    units.clear();
-    for (CombatUnit* u : GameObject::FindObjectsOfType<CombatUnit>())
-        units.emplace_back(u);
-    chests.clear();
-    for (ChestScript* c : GameObject::FindObjectsOfType<ChestScript>())
-        chests.emplace_back(c);
-    barrels.clear();
-    for (BarrelScript* b : GameObject::FindObjectsOfType<BarrelScript>())
-        barrels.emplace_back(b);
-    coins.clear();
-    for (CoinScript* c : GameObject::FindObjectsOfType<CoinScript>())
-        coins.emplace_back(c);
-    if (!ring)
-        ring = GameObject::Find("Joystick");
-    if (!potion)
-        potion = GameObject::Find("BtnPotion");
+    lastRingLookup = now;
+    ring = GameObject::Find("Joystick");
 }
 
 void BattlePilot::LearnMap()
@@ -303,6 +286,7 @@ void BattlePilot::Attack(float now)
                 continue;
             Image* img = bar->specialAttack[static_cast<size_t>(slot)];
             if (Pressable(img) && EventSystem::Tap(img->gameObject())) {
+                skillsUsed.insert(ActiveSpellManager::skillId[static_cast<size_t>(slot + 1)]);
                 lastSkill = now;
                 nextSkill = (slot + 1) % 4;
                 return;
@@ -310,7 +294,8 @@ void BattlePilot::Attack(float now)
         }
     }
     if (now - lastAttack >= AttackGap && Pressable(bar->defaultAttackBG)) {
-        EventSystem::Tap(bar->defaultAttackBG->gameObject());
+        if (EventSystem::Tap(bar->defaultAttackBG->gameObject()))
+            ++attacks;
         lastAttack = now;
     }
 }
@@ -321,6 +306,31 @@ bool BattlePilot::GivenUp(Vector2 p) const
         if (Vector2::Distance(p, q) < 0.5f)
             return true;
     return false;
+}
+
+CombatUnit* BattlePilot::NearestEnemy(Vector2 from, const CharacterControls& controls) const
+{
+    // The counted enemies, and whatever a barrel let out.
+    CombatUnit* enemy = nullptr;
+    float enemyD = std::numeric_limits<float>::max();
+    auto consider = [&](CombatUnit* unit, bool counted) {
+        if (!unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive()
+            || std::find(ignored.begin(), ignored.end(), unit) != ignored.end())
+            return;
+        float d = Vector2::Distance(from, Flat(unit->transform().position()));
+        // Stray enemies only matter when they come close.
+        if (!counted && d > 4)
+            return;
+        if (d < enemyD) {
+            enemyD = d;
+            enemy = unit;
+        }
+    };
+    for (CombatUnit* unit : controls.Chars)
+        consider(unit, true);
+    for (CombatUnit* unit : controls.Strays)
+        consider(unit, false);
+    return enemy;
 }
 
 std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
@@ -336,22 +346,21 @@ std::optional<Vector2> BattlePilot::NearestLoot(Vector2 from) const
             best = p;
         }
     };
-    for (const auto& ref : chests)
-        if (ChestScript* chest = ref.get(); chest && chest->isActiveAndEnabled() && !chest->isOpen
-            && (!chest->finalChest || chest->isGrounded))
+    for (ChestScript* chest : ChestScript::live)
+        if (chest->isActiveAndEnabled() && !chest->isOpen && (!chest->finalChest || chest->isGrounded))
             consider(Flat(chest->transform().position()));
-    for (const auto& ref : barrels)
-        if (BarrelScript* barrel = ref.get(); barrel && barrel->isActiveAndEnabled() && !barrel->isOpen)
+    for (BarrelScript* barrel : BarrelScript::live)
+        if (barrel->isActiveAndEnabled() && !barrel->isOpen)
             consider(Flat(barrel->transform().position()));
-    for (const auto& ref : coins)
-        if (CoinScript* coin = ref.get(); coin && coin->isActiveAndEnabled())
+    for (CoinScript* coin : CoinScript::live)
+        if (coin->isActiveAndEnabled())
             consider(Flat(coin->transform().position()));
     return best;
 }
 
 BattlePilot::Goal BattlePilot::Step(float now)
 {
-    Scan(now);
+    FindRing(now);
     CombatUnit* hero = Hero();
     CharacterControls* controls = CharacterControls::instance;
     if (!hero || !controls) {
@@ -360,32 +369,14 @@ BattlePilot::Goal BattlePilot::Step(float now)
     }
     Vector2 me = Flat(hero->transform().position());
     // Low on health: a potion, if the bag has one (the button says how many).
+    GameObject* potion = controls->healthPotionButton;
     if (hero->curHealth < PotionAt * hero->StartHealth && now - lastPotion > PotionGap && potion
         && potion->activeInHierarchy()) {
         lastPotion = now;
-        EventSystem::Tap(potion.get());
+        EventSystem::Tap(potion);
     }
 
-    // The nearest enemy still alive: the counted ones, and whatever a barrel let out.
-    CombatUnit* enemy = nullptr;
-    float enemyD = std::numeric_limits<float>::max();
-    for (const auto& ref : units) {
-        CombatUnit* unit = ref.get();
-        if (!unit || !unit->isActiveAndEnabled() || unit->isPlayer || !unit->alive()
-            || std::find(ignored.begin(), ignored.end(), unit) != ignored.end())
-            continue;
-        float d = Vector2::Distance(me, Flat(unit->transform().position()));
-        bool counted
-            = std::find(controls->Chars.begin(), controls->Chars.end(), unit) != controls->Chars.end();
-        // Stray enemies only matter when they come close.
-        if (!counted && d > 4)
-            continue;
-        if (d < enemyD) {
-            enemyD = d;
-            enemy = unit;
-        }
-    }
-
+    CombatUnit* enemy = NearestEnemy(me, *controls);
     Goal next = Goal::Nothing;
     Vector2 target = me;
     const void* object = nullptr;
@@ -405,7 +396,11 @@ BattlePilot::Goal BattlePilot::Step(float now)
     } else if (!controls->Chars.empty()) {
         // Counted enemies are left that the pilot had given up on: try them again.
         ignored.clear();
+    } else if (PortalScript::instance) {
+        next = Goal::Portal;
+        target = Flat(PortalScript::instance->transform().position());
     } else if (StagePopulator::instance && StagePopulator::instance->portalPoint) {
+        // The portal opens a moment after the last kill, where its point stands.
         next = Goal::Portal;
         target = Flat(StagePopulator::instance->portalPoint->transform().position());
     }

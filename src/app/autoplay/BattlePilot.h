@@ -5,20 +5,22 @@
 #include "platform/Math.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-class BarrelScript;
-class ChestScript;
-class CoinScript;
+class CharacterControls;
 class CombatUnit;
 class GameObject;
 
 // The bot's hands in a battle stage: one finger on the joystick knob, the other on the attack
 // bar. Each frame it picks what to go for (the nearest enemy, then loot, then the portal), finds
 // a way there over the dungeon's floor cells and drags the knob towards the next cell; near an
-// enemy it faces it and presses the attack and skill buttons.
+// enemy it faces it and presses the attack and skill buttons. It plays only through input; what
+// the stage holds it reads from the stage's registers (the stage controller's enemies, the
+// pickups' own lists), never by walking the stage's objects. The autoplay, the scenario tests
+// and the stage benchmark all play with it.
 class BattlePilot {
 public:
     enum class Goal { Nothing, Enemy, Loot, Portal };
@@ -38,6 +40,11 @@ public:
     // What the pilot is doing, for the bot's reason when it gives up.
     std::string Describe() const;
 
+    // Presses of the basic attack that landed, and the skill ids of the skill buttons pressed,
+    // since the last Reset.
+    int attacks { 0 };
+    std::set<int> skillsUsed;
+
 private:
     using Cell = std::pair<int, int>;
 
@@ -50,18 +57,15 @@ private:
     Vector2 Waypoint(Vector2 from, Vector2 to);
     void Drag(Vector2 direction);
     void Attack(float now);
+    // The nearest enemy still alive that the pilot has not given up on, or null.
+    CombatUnit* NearestEnemy(Vector2 from, const CharacterControls& controls) const;
     std::optional<Vector2> NearestLoot(Vector2 from) const;
 
-    // What the stage holds, looked up a few times a second rather than every frame: a lookup
-    // walks every object of the stage.
-    void Scan(float now);
-    float lastScan { -1 };
-    std::vector<Ref<CombatUnit>> units;
-    std::vector<Ref<ChestScript>> chests;
-    std::vector<Ref<BarrelScript>> barrels;
-    std::vector<Ref<CoinScript>> coins;
+    // The joystick's ring, looked up by name at most a few times a second while it is missing:
+    // a lookup by name walks every object of the stage.
+    void FindRing(float now);
+    float lastRingLookup { -1 };
     Ref<GameObject> ring;
-    Ref<GameObject> potion;
     float lastPotion { -1 };
 
     bool mapKnown { false };

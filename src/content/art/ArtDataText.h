@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-// The files of data/art, embedded at build time by embed_art_data.py.
+// The files of data/art, built into the game (ArtDataText.cpp is written by scripts/embed-data).
 class ArtDataText {
 public:
     struct File {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // The text of data/battle.json, built into the game (BattleDataText.cpp is written by
-// embed_battle_data.py).
+// scripts/embed-data).
 class BattleDataText {
 public:
     static std::string_view Battle();

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // The texts of data/bosses.json and data/progression.json, built into the game
-// (ProgressionDataText.cpp is written by embed_progression_data.py).
+// (ProgressionDataText.cpp is written by scripts/embed-data).
 class ProgressionDataText {
 public:
     static std::string_view Bosses();

@@ -50,6 +50,7 @@ enable_testing()
 include(cmake/Runedeep.cmake)
 # The game's folders as the desktop has them; the two engine libraries above take their places.
 include(cmake/Layers.cmake)
+include(cmake/Translations.cmake)
 add_library(runedeep_game INTERFACE)
 get_property(game_libraries GLOBAL PROPERTY RUNEDEEP_LAYER_LIBRARIES)
 list(REMOVE_ITEM game_libraries runedeep_sdl)

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <vector>
 
+extern "C" void runedeep_bench_report(const char* text);
+
 namespace {
 constexpr int kEnemies = 48;
 constexpr float kStep = 1.f / 60.f;
@@ -82,11 +84,12 @@ void Step()
     if (++b.frame < kWarmup + kFrames)
         return;
     emscripten_cancel_main_loop();
-    std::printf(
-        "bench: frames=%zu enemies=%d work_median=%.3f work_p99=%.3f frame_median=%.3f frame_p99=%.3f\n",
+    char line[256];
+    std::snprintf(line, sizeof line,
+        "bench: frames=%zu enemies=%d work_median=%.3f work_p99=%.3f frame_median=%.3f frame_p99=%.3f",
         b.work.size(), b.fewestOnScreen, At(b.work, 0.5), At(b.work, 0.99), At(b.intervals, 0.5),
         At(b.intervals, 0.99));
-    std::fflush(stdout);
+    runedeep_bench_report(line);
 }
 }
 
@@ -100,7 +103,7 @@ int main()
     SdlBackend::Options options;
     options.vsync = false;
     if (!bench->backend.Open(options)) {
-        std::printf("bench: FAIL no canvas: %s\n", bench->backend.Error().c_str());
+        runedeep_bench_report(("bench: FAIL no canvas: " + bench->backend.Error()).c_str());
         return 1;
     }
     // Not the guided first stage, whose enemies fall by themselves.
@@ -109,7 +112,7 @@ int main()
     World::Get().Run(30, kStep);
     Camera* cam = Camera::main();
     if (!GameObject::FindWithTag("Player") || !cam) {
-        std::printf("bench: FAIL the battle scene has no player or camera\n");
+        runedeep_bench_report("bench: FAIL the battle scene has no player or camera");
         return 1;
     }
     // A grid of enemies over the view around the hero; a long truce keeps the hero alive.

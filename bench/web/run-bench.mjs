@@ -37,7 +37,7 @@ try {
   const { sessionId } = await browser.openPage();
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false }, sessionId);
   await browser.send('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/bench.html` }, sessionId);
-  const line = await browser.waitFor((l) => l.startsWith('bench: '), 'the benchmark', 300000);
+  const line = await browser.waitFor((l) => l.startsWith('bench: ') || l.startsWith('exception: '), 'the benchmark', 240000);
   const renderer = await browser.evaluate(`(() => { const gl = document.createElement('canvas').getContext('webgl');
     const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
     return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : String(gl && gl.getParameter(gl.RENDERER)); })()`, sessionId);

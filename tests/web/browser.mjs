@@ -120,10 +120,16 @@ export class Browser {
   }
 
   async close() {
-    const exited = new Promise((resolve) => this.process.once('exit', resolve));
+    // Asked to end, then made to: its profile folder goes only once it has stopped writing there.
+    const exited = this.process.exitCode !== null || this.process.signalCode !== null ? Promise.resolve()
+      : new Promise((resolve) => this.process.once('exit', resolve));
+    const within = (ms) => Promise.race([exited.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), ms))]);
     this.process.kill('SIGTERM');
-    await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 5000))]);
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    if (!(await within(5000))) {
+      this.process.kill('SIGKILL');
+      await within(5000);
+    }
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
 

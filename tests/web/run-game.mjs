@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The game in headless Chromium against a real runedeep-server serving the browser build
 // (`serve --web`), played by the test script with touch events as a new player on a phone:
-// the hub tour, signing up through the account window, the first stage started and cleared,
-// back in the hub. Then what the browser kept: its profile, exported from the browser's
+// the hub tour, Play now (a device account), the first stage started and cleared, back in the
+// hub, an address and password given to the account. Then what the browser kept: its profile, exported from the browser's
 // storage, decodes with the desktop's runedeep-save and holds the cleared stage; the cloud copy
 // the browser uploaded decodes too. A newer copy made with the desktop's tool goes up to the
 // account, and after a reload the browser has kept its progress and adopted that copy, whose
@@ -96,10 +96,9 @@ function firstRun() {
   s.add('wait-scene Hub', 'wait TutorialCanvas/Panel/Next');
   for (let i = 0; i < 10; i++) s.add('wait TutorialCanvas/Panel/Next', 'tap TutorialCanvas/Panel/Next');
   s.pause(60).add('shot web-hub');
-  s.add('tap BtnSettings', 'wait PanelSettings/BtnLogIn', 'tap PanelSettings/BtnLogIn', 'wait PanelAccount',
-    'tap BtnCreat', 'tap InputEmail', `type ${email}`, 'tap InputPasswd', `type ${password}`, 'tap ToggleAgree',
-    'tap BtnSignUp', 'wait-scene Loading', 'wait-scene Hub', 'wait BtnPlay');
-  s.add('tap BtnPlay', 'wait Stages/Panel/Fight', 'tap Stages/Panel/Fight', 'wait-scene SampleScene');
+  // A new player's Play: the account window, Play now (a device account), the stages.
+  s.add('tap BtnPlay', 'wait PanelAccount/Frame/BtnPlayNow', 'tap PanelAccount/Frame/BtnPlayNow',
+    'wait Stages/Panel/Fight', 'tap Stages/Panel/Fight', 'wait-scene SampleScene');
   for (let i = 0; i < 4; i++) s.add('wait TutorialCanvas/Panel/Next', 'tap TutorialCanvas/Panel/Next');
   // A fight for the picture: the hero among the stage's enemies.
   s.add('wait Joystick', 'hunt 3000', 'shot web-battle');
@@ -107,6 +106,10 @@ function firstRun() {
   // opens the victory panel.
   s.add('hunt-all 20000', 'wait ButtonExit', 'tap ButtonExit').pause(30).add('tap ButtonExit',
     'wait PanelWin/ButtonCollect', 'tap PanelWin/ButtonCollect', 'wait-scene Hub', 'wait BtnPlay');
+  // The device account gets an address and password, with which a desktop signs in to it.
+  s.add('tap BtnSettings', 'wait PanelSettings/BtnAddEmail', 'tap PanelSettings/BtnAddEmail', 'wait PanelAddEmail',
+    'tap PanelAddEmail/NewEmail', `type ${email}`, 'tap PanelAddEmail/NewPasswd', `type ${password}`,
+    'tap PanelAddEmail/BtnSave').pause(120).add('key escape down', 'key escape up');
   // Long enough for the periodic save and the cloud upload.
   s.pause(300).add('quit');
   return s.text();
@@ -209,7 +212,9 @@ try {
   // ---- first load: a new player ----
   await play(firstRun(), 1, 600000);
   const lines1 = [...browser.lines];
-  check('load 1: signed up on the page\'s own server', lines1.some((l) => l.includes('UserRegisterByServer success')),
+  check('load 1: Play now made a device account on the page\'s own server',
+    lines1.some((l) => l.includes('registering a device account'))
+      && lines1.some((l) => l.includes('UserRegisterByServer success')),
     lines1.filter((l) => /Register|account/i.test(l)).slice(-3).join(' | '));
   check('load 1: the first stage was cleared', lines1.some((l) => l.includes('the stage was cleared')));
   check('load 1: every picture of the battle is painted', !lines1.some((l) => l.includes('no art for')),

@@ -4,7 +4,7 @@
 // also holds what the browser does with the drawing (with the frame-rate cap off, see
 // run-bench.mjs). After the measured frames the page's console gets one line:
 //   bench: frames=N enemies=N work_median=MS work_p99=MS frame_median=MS frame_p99=MS
-#include "combat/CombatUnit.h"
+#include "../BattleCrowd.h"
 #include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "core/Tutorial.h"
@@ -44,20 +44,6 @@ struct Bench {
 };
 Bench* bench = nullptr;
 
-int EnemiesOnScreen()
-{
-    Camera* cam = Camera::main();
-    if (!cam)
-        return 0;
-    const Rect view = cam->ViewRect();
-    int n = 0;
-    for (GameObject* e : GameObject::FindGameObjectsWithTag("Enemy")) {
-        const Vector3 p = e->transform().position();
-        n += p.x >= view.x && p.x <= view.x + view.width && p.y >= view.y && p.y <= view.y + view.height;
-    }
-    return n;
-}
-
 double At(std::vector<double> v, double share)
 {
     std::sort(v.begin(), v.end());
@@ -78,7 +64,7 @@ void Step()
     if (b.frame >= kWarmup) {
         b.work.push_back(end - start);
         b.intervals.push_back(start - b.last);
-        b.fewestOnScreen = std::min(b.fewestOnScreen, EnemiesOnScreen());
+        b.fewestOnScreen = std::min(b.fewestOnScreen, BattleCrowd::EnemiesOnScreen());
     }
     b.last = start;
     if (++b.frame < kWarmup + kFrames)
@@ -115,15 +101,7 @@ int main()
         runedeep_bench_report("bench: FAIL the battle scene has no player or camera");
         return 1;
     }
-    // A grid of enemies over the view around the hero; a long truce keeps the hero alive.
-    CombatUnit::notBattleTimer = 1e9f;
-    const Rect view = cam->ViewRect();
-    const auto kinds = BattleContent::EnemyTemplates();
-    for (int i = 0; i < kEnemies; ++i) {
-        const float x = view.x + view.width * (0.1f + 0.8f * static_cast<float>(i % 8) / 7.f);
-        const float y = view.y + view.height * (0.15f + 0.7f * static_cast<float>(i / 8) / 5.f);
-        Prefabs::Instantiate(kinds[static_cast<size_t>(i) % kinds.size()], { x, y, 0 });
-    }
+    BattleCrowd::Spawn(kEnemies);
     bench->last = emscripten_get_now();
     emscripten_set_main_loop(Step, 0, 1);
     return 0;

@@ -35,7 +35,9 @@ export class Browser {
       '--disable-sync', '--no-default-browser-check', `--user-data-dir=${this.profile}`, '--remote-debugging-pipe',
       `--window-size=${width},${height}`, '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1', ...flags];
     if (process.getuid && process.getuid() === 0) all.push('--no-sandbox');
-    this.process = spawn(process.env.CHROMIUM || 'chromium', all, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // In a process group of its own, so that closing it ends its helper processes too.
+    this.process = spawn(process.env.CHROMIUM || 'chromium', all,
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     this.log = '';
     this.process.stderr.on('data', (d) => { this.log = (this.log + d).slice(-4000); });
     this.nextId = 1;
@@ -120,16 +122,23 @@ export class Browser {
   }
 
   async close() {
-    // Asked to end, then made to: its profile folder goes only once it has stopped writing there.
+    // Asked to end, then made to, with its helper processes (its process group); its profile
+    // folder goes once nothing writes there any more.
     const exited = this.process.exitCode !== null || this.process.signalCode !== null ? Promise.resolve()
       : new Promise((resolve) => this.process.once('exit', resolve));
     const within = (ms) => Promise.race([exited.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), ms))]);
-    this.process.kill('SIGTERM');
-    if (!(await within(5000))) {
-      this.process.kill('SIGKILL');
-      await within(5000);
+    const signal = (name) => {
+      try { process.kill(-this.process.pid, name); } catch { /* already gone */ }
+    };
+    signal('SIGTERM');
+    if (!(await within(5000))) signal('SIGKILL');
+    await within(5000);
+    signal('SIGKILL');
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.log(`note: the browser's profile folder ${this.profile} is left behind: ${e.message}`);
     }
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
 

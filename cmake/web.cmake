@@ -87,7 +87,15 @@ add_executable(test_platform ${platform_tests})
 target_link_libraries(test_platform PRIVATE runedeep_platform runedeep_testsupport
   GTest::gtest GTest::gmock GTest::gtest_main)
 set_target_properties(test_platform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-# A writer killed in a child process needs fork(), which WebAssembly has not.
-add_test(NAME test_platform
-  COMMAND test_platform --gtest_brief=1 --gtest_filter=-PreferencesTest.KilledWriterLeavesOldOrNewValue)
+# Left out, for what WebAssembly has not: a writer killed in a child process and a crash's
+# journal need fork(), the background writes a thread, and the damage tests find the pages to
+# damage with SQLite's dbstat table, which the browser's SQLite is built without.
+set(web_skipped_tests
+  SqlitePreferencesTest.AKilledWriterLeavesTheEntriesOfOneMomentOfTheWrites
+  SqlitePreferencesTest.AJournalLeftByACrashIsReplayedAndTheToolReadsItFromACopy
+  SqlitePreferencesTest.BothWriteModesKeepEveryWriteAcrossReopen
+  SqlitePreferencesTest.ADamagedFileIsSetAsideWholeAndWhatReadsIsRecovered
+  SqlitePreferencesTest.TheToolReaderNeverWrites)
+string(REPLACE ";" ":" web_skipped_tests "${web_skipped_tests}")
+add_test(NAME test_platform COMMAND test_platform --gtest_brief=1 --gtest_filter=-${web_skipped_tests})
 set_tests_properties(test_platform PROPERTIES TIMEOUT 300)

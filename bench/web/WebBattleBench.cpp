@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 extern "C" void runedeep_bench_report(const char* text);
@@ -51,6 +52,14 @@ double At(std::vector<double> v, double share)
                      : v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * share))];
 }
 
+double Mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
 void Step()
 {
     Bench& b = *bench;
@@ -70,11 +79,19 @@ void Step()
     if (++b.frame < kWarmup + kFrames)
         return;
     emscripten_cancel_main_loop();
-    char line[256];
+    // The frames over the budget, by their number, say whether slow frames come together.
+    std::string late;
+    for (size_t i = 0; i < b.work.size(); ++i)
+        if (b.work[i] > 1000.0 / 60.0 && late.size() < 200)
+            late += (late.empty() ? "" : ",") + std::to_string(i) + ":"
+                + std::to_string(static_cast<int>(b.work[i]));
+    char line[512];
     std::snprintf(line, sizeof line,
-        "bench: frames=%zu enemies=%d work_median=%.3f work_p99=%.3f frame_median=%.3f frame_p99=%.3f",
+        "bench: frames=%zu enemies=%d work_median=%.3f work_p99=%.3f frame_median=%.3f frame_p99=%.3f "
+        "frame_mean=%.3f "
+        "late=%s",
         b.work.size(), b.fewestOnScreen, At(b.work, 0.5), At(b.work, 0.99), At(b.intervals, 0.5),
-        At(b.intervals, 0.99));
+        At(b.intervals, 0.99), Mean(b.intervals), late.empty() ? "none" : late.c_str());
     runedeep_bench_report(line);
 }
 }

@@ -91,6 +91,7 @@ set_target_properties(test_platform PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 # journal need fork(), the background writes a thread, and the damage tests find the pages to
 # damage with SQLite's dbstat table, which the browser's SQLite is built without.
 set(web_skipped_tests
+  PreferencesTest.KilledWriterLeavesOldOrNewValue
   SqlitePreferencesTest.AKilledWriterLeavesTheEntriesOfOneMomentOfTheWrites
   SqlitePreferencesTest.AJournalLeftByACrashIsReplayedAndTheToolReadsItFromACopy
   SqlitePreferencesTest.BothWriteModesKeepEveryWriteAcrossReopen

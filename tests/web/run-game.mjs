@@ -41,7 +41,7 @@ const check = (...a) => checks.check(...a);
 const email = 'hero@example.com';
 const password = 'correct-horse-7';
 
-// ---- the account server, serving the site on the API's origin ----
+// ---- the account server, serving the site on the API's origin; it ends with this script ----
 const serverDir = path.join(out, 'server');
 fs.mkdirSync(serverDir);
 // A cheap password hash: the test signs in a few times.
@@ -50,7 +50,8 @@ const ready = path.join(serverDir, 'ready');
 const serverLog = fs.openSync(path.join(serverDir, 'server.log'), 'w');
 const server = spawn(path.join(bin, 'runedeep-server'), ['serve', '--config', path.join(serverDir, 'server.toml'),
   '--db', 'sqlite:' + path.join(serverDir, 'server.db'), '--listen', '127.0.0.1:0', '--ready-file', ready,
-  '--data', path.resolve(args.data), '--web', site], { stdio: ['ignore', serverLog, serverLog] });
+  '--data', path.resolve(args.data), '--web', site, '--parent-pid', String(process.pid)],
+  { stdio: ['ignore', serverLog, serverLog] });
 
 async function waitForFile(file, ms) {
   const started = Date.now();
@@ -283,8 +284,8 @@ try {
     console.log(browser.log);
   }
 } finally {
-  if (browser) await browser.close();
   server.kill('SIGTERM');
+  if (browser) await browser.close();
 }
 checks.summary();
 process.exit(checks.failed === 0 ? status : 1);

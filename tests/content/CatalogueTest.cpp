@@ -5,6 +5,7 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/CombatUnit.h"
+#include "content/desktop/DesktopControls.h"
 #include "content/i18n/Languages.h"
 #include "core/GameState.h"
 #include "core/Tutorial.h"
@@ -67,6 +68,10 @@ void DataTexts(std::map<std::string, std::string>& texts)
         texts.emplace(CombatUnit::GetDamage(level), "the stage information");
     for (const std::string& alert : PanelTour::AlertTexts())
         texts.emplace(alert, "the alerts");
+    for (InputDevice device : { InputDevice::Keyboard, InputDevice::Gamepad })
+        for (int slot = 0; slot <= DesktopControls::PotionSlot; ++slot)
+            if (const std::string hint = DesktopControls::KeyHint(slot, device); !hint.empty())
+                texts.emplace(hint, "the attack bar's key caps");
 }
 
 // Both classes' skill names and descriptions, as the skills panel shows them.
@@ -86,11 +91,11 @@ void SkillTexts(std::map<std::string, std::string>& texts)
     }
 }
 
-// Latin words a Russian player may read: names, addresses, the licence.
+// Latin words a Russian player may read: names, addresses, the licence, the letters on keys.
 bool AllowedInRussian(const std::string& word)
 {
     static const std::set<std::string> names { "Lorc,", "Delapouite", "game-icons.net,", "game-icons", "CC",
-        "BY", "PayPal", "English", "i", "X", "×", "RUNEDEEP" };
+        "BY", "PayPal", "English", "i", "X", "×", "RUNEDEEP", "Q", "A", "Y", "B", "RB" };
     return names.count(word) || word.find('@') != std::string::npos || word.find("://") != std::string::npos
         || word.front() == '/';
 }

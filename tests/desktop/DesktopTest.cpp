@@ -379,6 +379,8 @@ const std::array<std::pair<int, int>, 3> kBattleSizes { { { 800, 600 }, { 1280, 
 const char* const kControls[] = { "Joystick", "ButtonAttack", "ButtonSkill1", "ButtonSkill2", "ButtonSkill3",
     "ButtonSkill4", "BtnPotion" };
 const char* const kAnswers[] = { "PanelWin", "PanelLose", "PanelItemsRec", "PanelExit" };
+// The key caps of the buttons a first stage has open.
+const char* const kKeyCaps[] = { "ButtonAttack/KeyHint", "ButtonSkill1/KeyHint", "BtnPotion/KeyHint" };
 // What else lies on the battle's screen and must stay inside the window.
 const char* const kHud[] = { "BattleMenu", "BtnSettings", "StageTop" };
 
@@ -421,6 +423,12 @@ protected:
                 s << std::string("inside ") + c;
             for (const char* h : kHud)
                 s << std::string("inside ") + h;
+            // A key shows the open buttons' key caps, which stay inside the window too.
+            s << "key a down"
+              << "key a up";
+            s.Pause(2);
+            for (const char* c : kKeyCaps)
+                s << std::string("inside ") + c;
             s << "shot " + dir + "/battle-" + size + ".png";
             for (const char* panel : kAnswers) {
                 s << std::string("show ") + panel;
@@ -475,6 +483,8 @@ TEST_F(BattleScreenRun, ControlsStayInsideTheWindowAndUnderEveryAnswer)
         const std::string size = Size(wh);
         SCOPED_TRACE(size);
         for (const char* c : kControls)
+            EXPECT_TRUE(run->Logged(std::string("'") + c + "' lies inside the " + size + " window")) << c;
+        for (const char* c : kKeyCaps)
             EXPECT_TRUE(run->Logged(std::string("'") + c + "' lies inside the " + size + " window")) << c;
         Screenshot battle = Shot(dir + "/battle-" + size + ".png");
         EXPECT_EQ(battle.width, wh.first);

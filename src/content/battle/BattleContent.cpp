@@ -10,6 +10,7 @@
 #include "combat/SpellHelper.h"
 #include "content/UIBuild.h"
 #include "content/art/FigureAnimator.h"
+#include "content/battle/AttackBarMarks.h"
 #include "content/battle/BattleData.h"
 #include "content/battle/BattleLayers.h"
 #include "content/battle/BattleScreen.h"
@@ -396,6 +397,7 @@ void BuildAttackBar(GameObject* canvas)
         icon->raycastTarget = false;
         buttons->imageSkill[static_cast<size_t>(k + 1)] = icon;
     }
+    AttackBarMarks::Build(bar);
     bar->SetActive(true);
 }
 

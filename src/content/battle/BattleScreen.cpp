@@ -61,6 +61,29 @@ GameObject* Move(const std::string& path, GameObject* to, const Layout* at = nul
     return o;
 }
 
+// The potions left, on a dark round badge at the potion's lower right corner, where the heart's
+// point leaves the box empty: read as how many there are, not as a number on the picture.
+void CountBadge(GameObject* potion)
+{
+    GameObject* count = potion->FindChild("Count");
+    auto* rt = count ? count->GetComponent<RectTransform>() : nullptr;
+    if (!rt) {
+        Log::Error("BattleScreen: the potion button has no 'Count' to show on a badge");
+        return;
+    }
+    const Layout corner { { -6, 8 }, { 46, 40 }, { 1, 0 }, { 1, 0 }, { 0.5f, 0.5f } };
+    GameObject* badge
+        = UIBuild::Panel(potion, "CountBadge", corner, { 0.06f, 0.06f, 0.08f, 0.88f }, "ui/white");
+    badge->GetComponent<Image>()->raycastTarget = false;
+    count->SetParent(badge, false);
+    rt->anchorMin = { 0, 0 };
+    rt->anchorMax = { 1, 1 };
+    rt->sizeDelta = {};
+    rt->anchoredPosition = {};
+    if (auto* text = count->GetComponent<Text>())
+        text->bold = true;
+}
+
 bool TakesPointer(const GameObject& o)
 {
     auto* img = o.GetComponent<Image>();
@@ -102,7 +125,8 @@ void BattleScreen::Arrange()
     // theirs, so a number is never hidden under a bar made later.
     GameObject* numbers = MakeCanvas("CanvasHitsText", UILayer::WorldText);
     Move("HitsPool", numbers);
-    Move("Items/BtnPotion", controlsCanvas, &Place::Potion);
+    if (GameObject* potion = Move("Items/BtnPotion", controlsCanvas, &Place::Potion))
+        CountBadge(potion);
     GameObject* menu = hudCanvas->FindChild("BattleMenu");
     if (GameObject* bag = Move("Items/BtnBag", menu)) {
         // In the menu's row, after the loot button.

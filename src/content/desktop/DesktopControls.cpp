@@ -11,8 +11,10 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
+#include "platform/Translation.h"
 #include "platform/UI.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,13 +37,23 @@ bool HeldOrDown(KeyCode k)
 {
     return Input::GetKey(k) || Input::GetKeyDown(k);
 }
+
+// The letters of a text as drawn (UTF-8 lead bytes).
+size_t Glyphs(const std::string& text)
+{
+    size_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
 }
 
 void DesktopControls::Build()
 {
     GameObject::Create("DesktopControls")->AddComponent<DesktopControls>();
-    // A small plate on the top left corner of each button, shown once a key or a gamepad button
-    // was used.
+    // A small key cap beside each button, shown once a key or a gamepad button was used: a
+    // light face over a dark edge, the way a key looks, so that "1" reads as the key 1 and not
+    // as a count. It sits outside its button's circle, where no other control lies.
     for (int slot = 0; slot <= PotionSlot; ++slot) {
         GameObject* button = AttackButton(slot);
         if (!button) {
@@ -49,20 +61,28 @@ void DesktopControls::Build()
             continue;
         }
         GameObject* plate = UIBuild::Panel(button, "KeyHint",
-            { { 0, 0 }, { 76, 34 }, { 0.12f, 0.9f }, { 0.12f, 0.9f }, { 0.5f, 0.5f } },
-            { 0.05f, 0.05f, 0.08f, 0.85f }, "ui/white");
+            UIBuild::Layout::At(0, 0, HintHeight, HintHeight), { 0.08f, 0.08f, 0.1f, 0.9f }, "ui/white");
         plate->GetComponent<Image>()->raycastTarget = false;
-        UIBuild::Label(
-            plate, "Text", UIBuild::Layout::Fill(), "", 22, TextAnchor::MiddleCenter, { 1, 0.92f, 0.6f, 1 });
+        GameObject* face = UIBuild::Panel(plate, "Face", { { 0, 2 }, { -4, -6 }, { 0, 0 }, { 1, 1 } },
+            { 0.9f, 0.88f, 0.8f, 1 }, "ui/white");
+        face->GetComponent<Image>()->raycastTarget = false;
+        Text* label = UIBuild::Label(plate, "Text", { { 0, 2 }, {}, { 0, 0 }, { 1, 1 } }, "", 26,
+            TextAnchor::MiddleCenter, { 0.1f, 0.1f, 0.12f, 1 });
+        label->bold = true;
         plate->SetActive(false);
+        PlaceHint(slot, 1);
     }
 }
 
 const char* DesktopControls::KeyHint(int slot, InputDevice device)
 {
-    static const char* const keys[PotionSlot + 1] = { "Space", "1", "2", "3", "4", "Q" };
+    // Key names have texts of their own: the catalogue draws "X" alone as the close buttons'
+    // sign, and a key cap must show the letter on the pad.
+    static const char* const keys[PotionSlot + 1]
+        = { "Space key", "1 key", "2 key", "3 key", "4 key", "Q key" };
     // The gamepad has no button left over for the potion.
-    static const char* const pad[PotionSlot + 1] = { "A", "X", "Y", "B", "RB", "" };
+    static const char* const pad[PotionSlot + 1]
+        = { "A button", "X button", "Y button", "B button", "RB button", "" };
     if (slot < 0 || slot > PotionSlot)
         return "";
     if (device == InputDevice::Keyboard)
@@ -70,6 +90,37 @@ const char* DesktopControls::KeyHint(int slot, InputDevice device)
     if (device == InputDevice::Gamepad)
         return pad[slot];
     return "";
+}
+
+float DesktopControls::HintDirection(int slot)
+{
+    // Degrees from the button's centre, counter-clockwise from the right: the basic attack's cap
+    // above right of it (below the top skill, clear of the window's edge), the first skill's
+    // below it (the potion lies to its left), the other skills' outward from the arc, the
+    // potion's above left.
+    static const float degrees[PotionSlot + 1] = { 60, 270, 154, 116, 90, 135 };
+    return slot >= 0 && slot <= PotionSlot ? degrees[slot] : 90;
+}
+
+void DesktopControls::PlaceHint(int slot, size_t glyphs)
+{
+    GameObject* button = AttackButton(slot);
+    GameObject* plate = button ? button->FindChild("KeyHint") : nullptr;
+    auto* rt = plate ? plate->GetComponent<RectTransform>() : nullptr;
+    auto* buttonRect = button ? button->GetComponent<RectTransform>() : nullptr;
+    if (!rt || !buttonRect)
+        return;
+    // As wide as its text ("Пробел" needs six letters), never narrower than it is tall.
+    const Vector2 size { std::max(HintHeight, 18.f + 15.f * static_cast<float>(glyphs)), HintHeight };
+    // The button's circle is as wide as its box; the cap lies beyond the line that touches the
+    // circle in its direction, so no corner of the cap reaches the ring.
+    const float radius = std::min(buttonRect->sizeDelta.x, buttonRect->sizeDelta.y) / 2;
+    const float angle = HintDirection(slot) * 3.14159265f / 180.f;
+    const Vector2 u { std::cos(angle), std::sin(angle) };
+    const float reach = size.x / 2 * std::abs(u.x) + size.y / 2 * std::abs(u.y);
+    rt->anchorMin = rt->anchorMax = rt->pivot = { 0.5f, 0.5f };
+    rt->sizeDelta = size;
+    rt->anchoredPosition = u * (radius + HintGap + reach);
 }
 
 bool DesktopControls::ControlsShown()
@@ -93,8 +144,15 @@ void DesktopControls::ShowHints()
         // A locked slot has no key to tell.
         auto* b = button->GetComponent<Button>();
         const bool show = keys && !hint.empty() && (!b || b->interactable);
-        if (show)
-            Widgets::SetText(UIBuild::ButtonLabel(plate), hint);
+        Text* label = UIBuild::ButtonLabel(plate);
+        // The cap is sized for the text drawn, which changes with the language too.
+        const std::string drawn = show ? Translation::Display(hint) : "";
+        auto& placed = placedHints[static_cast<size_t>(slot)];
+        if (show && label && placed != drawn) {
+            Widgets::SetText(label, hint);
+            PlaceHint(slot, Glyphs(drawn));
+            placed = drawn;
+        }
         if (plate->activeSelf() != show)
             plate->SetActive(show);
     }

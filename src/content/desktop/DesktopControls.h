@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 
 #include <array>
+#include <string>
 
 class GameObject;
 
@@ -35,8 +36,15 @@ public:
     // potion.
     static GameObject* AttackButton(int slot);
     static constexpr int PotionSlot = 5;
-    // What a slot's hint reads for a device ("" for none).
+    // A slot's hint for a device ("" for none): the catalogue's text of a key name, which the
+    // catalogue draws as the key reads ("X button" as "X", "Space key" as "Space").
     static const char* KeyHint(int slot, InputDevice device);
+    // The key cap's height and its gap to the button's circle, in reference pixels.
+    static constexpr float HintHeight = 44;
+    static constexpr float HintGap = 6;
+    // The direction (degrees counter-clockwise from the right) in which a slot's key cap lies
+    // from its button's centre.
+    static float HintDirection(int slot);
     // Taps a slot's button when nothing covers it; returns whether the button took the tap.
     static bool PressAttack(int slot);
     static void ToggleExitPanel();
@@ -47,9 +55,13 @@ private:
     void Cast();
     void ReleaseWalk();
     void ShowHints();
+    // Sizes a slot's key cap for a text of that many letters and puts it outside its button.
+    static void PlaceHint(int slot, size_t glyphs);
     // Whether the controls are on the screen and take taps.
     static bool ControlsShown();
 
     std::array<bool, 4> arrowsHeld {};
+    // The text each key cap was last sized for.
+    std::array<std::string, PotionSlot + 1> placedHints {};
     int stickFlag { -1 };
 };

@@ -364,7 +364,9 @@ TEST_F(SessionRun, BattleScreensShowTheStageTheAttackBarAndTheMap)
         EXPECT_GT(s->Contrast(), 5);
     // The attack bar's trim sits in the bottom right corner; the map view shows the map alone.
     EXPECT_GT(battle.Share(0.7, 0.5, 1, 1, Trim), 0.004);
-    EXPECT_LT(map.Share(0.7, 0.5, 1, 1, Trim), 0.001) << "no attack bar over the map";
+    // The bar's trim fills more than 0.004 of that corner; the zoomed-out dungeon's coins and
+    // banners share its gold and, depending on where the hero stands, reach about 0.001.
+    EXPECT_LT(map.Share(0.7, 0.5, 1, 1, Trim), 0.002) << "no attack bar over the map";
     EXPECT_LT(battle.Share(0, 0.2, 0.12, 0.4, Trim), 0.001) << "no attack bar at the left edge";
     EXPECT_GT(battle.DifferenceFrom(walked), 1) << "the joystick moved the hero and the camera";
     EXPECT_GT(battle.DifferenceFrom(map), 5) << "the map view zooms out";

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlTilemap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,9 @@ void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
         return a.pos.y > c.pos.y;
     });
     const float ppu = static_cast<float>(Screen::height()) / (2.f * cam->orthographicSize);
+    SdlTilemaps tilemaps(*cam, view);
     for (const Item& it : items) {
+        tilemaps.DrawBehind(renderer, it.pos.z);
         const Vector3 s = it.r->transform().lossyScale();
         const float w = std::fabs(it.r->size.x * s.x) * ppu, h = std::fabs(it.r->size.y * s.y) * ppu;
         const Vector3 sp = cam->WorldToScreenPoint(it.pos);
@@ -185,6 +188,7 @@ void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
         renderer.Picture(
             it.r->sprite.name, dst, it.r->color, -it.r->transform().rotation(), it.r->flipX, it.r->flipY);
     }
+    tilemaps.DrawRest(renderer);
 }
 
 void SdlDrawOrder::DrawUi(SdlRenderer& renderer, SdlText& text)

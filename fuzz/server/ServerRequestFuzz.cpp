@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         { "POST", "/api/login" },
         { "POST", "/api/putconfig" },
         { "POST", "/api/getcoin" },
+        { "POST", "/api/changeaccount" },
         { "GET", "/api/listcoin" },
         { "GET", "/api/payment" },
         { "GET", "/api/payment/checkout" },

@@ -28,7 +28,10 @@ Sprite Pickup(int index)
     return SpriteCollector::At(SpriteCollector::instance->spritesForHits, index, "spritesForHits");
 }
 
-Sprite RuneUpgradePicture() { return SpriteCollector::instance ? SpriteCollector::instance->spriteRuneUpgrade : Sprite {}; }
+Sprite RuneUpgradePicture()
+{
+    return SpriteCollector::instance ? SpriteCollector::instance->spriteRuneUpgrade : Sprite {};
+}
 }
 
 AdsManager::AdsManager()
@@ -75,7 +78,10 @@ void AdsManager::ShowRewardedVideo()
     Platform::Ads().Show(RewardID, this);
 }
 
-void AdsManager::OnInitializationComplete() { Log::Info("AdsManager: ads initialization complete."); }
+void AdsManager::OnInitializationComplete()
+{
+    Log::Info("AdsManager: ads initialization complete.");
+}
 
 void AdsManager::OnInitializationFailed(const std::string& error, const std::string& message)
 {
@@ -84,9 +90,15 @@ void AdsManager::OnInitializationFailed(const std::string& error, const std::str
 
 void AdsManager::OnShowComplete(const std::string& placementId, ShowResult result)
 {
-    if (placementId != RewardID || result != ShowResult::Completed)
+    if (placementId != RewardID)
         return;
+    if (result != ShowResult::Completed) {
+        // A video not watched to the end grants nothing; the offer it showed runs on.
+        AdsOnScene::Release();
+        return;
+    }
     Grant(idRew);
+    AdsOnScene::Release();
     // Every video watched to the end counts for the quest, whatever it granted.
     Quests::CountEvent(Quests::AdViews);
     GameGPS::Save();

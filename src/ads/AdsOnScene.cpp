@@ -15,7 +15,10 @@ AdsOnScene::Statics AdsOnScene::statics;
 const bool AdsOnScene::resetRegistered = ProcessState::Register("AdsOnScene", [] { statics = {}; });
 
 namespace {
-float DrawSeconds(int lo, int hi) { return static_cast<float>(Random::Range(lo, hi)); }
+float DrawSeconds(int lo, int hi)
+{
+    return static_cast<float>(Random::Range(lo, hi));
+}
 
 void Hide(GameObject* button)
 {
@@ -106,6 +109,27 @@ void AdsOnScene::GetReward(int id)
     }
 }
 
+int AdsOnScene::Hold(int offer)
+{
+    if (!_internal)
+        return 0;
+    _internal->GetReward(offer);
+    heldOffer = offer;
+    switch (offer) {
+    case Runes:
+        return rewardRunes;
+    case Gems:
+        return rewardGems;
+    case Gold:
+        return static_cast<int>(rewardGold);
+    case Potion:
+        return rewardPotion;
+    default:
+        heldOffer = -1;
+        return 0;
+    }
+}
+
 void AdsOnScene::Update()
 {
     const bool battle = SceneManager::ActiveSceneName() == Scenes::SampleScene;
@@ -127,6 +151,8 @@ void AdsOnScene::RunDown(float& timer, Amount& amount, GameObject* button, int o
 {
     timer -= Time::deltaTime();
     Hide(button);
+    if (offer == heldOffer)
+        return;
     // While an offer runs its amount is held at 0; it is drawn again only once the offer has
     // been over for a while.
     if (timer > 0)

@@ -26,6 +26,7 @@ private:
         int rewardRunes { 0 };
         int rewardPotion { 0 };
         bool isFirstEnter { true };
+        int heldOffer { -1 };
     };
     static Statics statics;
     static const bool resetRegistered;
@@ -38,6 +39,10 @@ public:
     static inline int& rewardPotion = statics.rewardPotion;
     // No offer timers have been drawn yet in this process.
     static inline bool& isFirstEnter = statics.isFirstEnter;
+    // The offer a confirmation panel shows, -1 for none: its amount stays as drawn (and its
+    // timer draws nothing new) until the video it offers is over, so that what the panel
+    // said is what the video grants.
+    static inline int& heldOffer = statics.heldOffer;
 
     // Offer buttons, set in the scene; any may be absent.
     GameObject* ButtonRunes { nullptr };
@@ -62,11 +67,14 @@ public:
     static void _GetTimer(int id);
     // Draws the amount of an offer that has none.
     void GetReward(int id);
+    // Draws the amount of an offer if it has none and holds it there; returns the amount (0
+    // without an offers object in the scene).
+    static int Hold(int offer);
+    static void Release() { heldOffer = -1; }
     // The offers are never presented: their buttons stay hidden and pressing one does nothing.
     void ButtonClick(int id) { (void)id; }
 
 private:
     // One offer's frame.
-    template <typename Amount>
-    void RunDown(float& timer, Amount& amount, GameObject* button, int offer);
+    template <typename Amount> void RunDown(float& timer, Amount& amount, GameObject* button, int offer);
 };

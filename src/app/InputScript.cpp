@@ -143,7 +143,8 @@ std::string InputScript::Parse(const std::string& text)
             || ((e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer")
                 && (n == 1 || (n == 2 && Whole(a[1], l))))
             || ((e.kind == "inside" || e.kind == "hide") && n == 1)
-            || (e.kind == "hunt" && (n == 0 || (n == 1 && Whole(a[0], l)))) || (e.kind == "shot" && n == 1)
+            || ((e.kind == "hunt" || e.kind == "hunt-all") && (n == 0 || (n == 1 && Whole(a[0], l))))
+            || (e.kind == "shot" && n == 1)
             || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
             || (e.kind == "quit" && n == 0);
         if (!ok)
@@ -189,8 +190,9 @@ std::string InputScript::ReadNumbers(InputEvent& e)
         error = real(a[0], 1, "the stick's x", e.x);
         if (error.empty())
             error = real(a[1], 1, "the stick's y", e.y);
-    } else if (e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer" || e.kind == "hunt") {
-        const size_t at = e.kind == "hunt" ? 0 : 1;
+    } else if (e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer" || e.kind == "hunt"
+        || e.kind == "hunt-all") {
+        const size_t at = e.kind == "hunt" || e.kind == "hunt-all" ? 0 : 1;
         e.count = DefaultWaitFrames;
         if (a.size() > at)
             error = whole(a[at], 1, MaxFrame, "the frames to wait", e.count);
@@ -212,13 +214,19 @@ bool InputScript::Ready(const InputEvent& e)
             countAtWait = count;
         return count < countAtWait;
     }
-    if (e.kind == "hunt") {
+    if (e.kind == "hunt" || e.kind == "hunt-all") {
         const size_t count = GameObject::FindGameObjectsWithTag("Enemy").size();
         if (waited == 0) {
             countAtWait = count;
             pilot = std::make_unique<BattlePilot>();
         }
-        if (count < countAtWait) {
+        if (e.kind == "hunt-all" && count == 0) {
+            pilot->Release();
+            Log::Info(
+                "InputScript: line {}: the stage was cleared after {} frames of the hunt", e.line, waited);
+            return true;
+        }
+        if (e.kind == "hunt" && count < countAtWait) {
             pilot->Release();
             Log::Info("InputScript: line {}: an enemy fell after {} frames of the hunt; {} left", e.line,
                 waited, count);
@@ -248,7 +256,9 @@ InputScript::Actions InputScript::Apply(long frame)
             if (++waited > limit) {
                 out.error = "InputScript: line " + std::to_string(e.line) + ": waited "
                     + std::to_string(limit) + " frames for "
-                    + (e.kind == "hunt" ? "an enemy to die" : "'" + e.args[0] + "'");
+                    + (e.kind == "hunt"            ? "an enemy to die"
+                            : e.kind == "hunt-all" ? "the last enemy to die"
+                                                   : "'" + e.args[0] + "'");
                 if (pilot)
                     pilot->Release();
                 out.quit = true;

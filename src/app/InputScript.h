@@ -26,6 +26,7 @@
 //   FRAME hunt [FRAMES]             (the autoplay pilot's hands drag the joystick towards the
 //                                    nearest enemy and tap the attack bar until an enemy has
 //                                    died; holds the script meanwhile, as a wait does)
+//   FRAME hunt-all [FRAMES]         (the same until no enemy is left: the stage is cleared)
 //   FRAME hide OBJECT               (hides a shown object, if there is one: clears the screen
 //                                    of a panel whatever its own way of closing is)
 //   FRAME inside OBJECT             (fails the run unless the widget lies inside the window)

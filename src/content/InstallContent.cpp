@@ -18,7 +18,9 @@
 #include "content/hud/HubHud.h"
 #include "content/hud/ProfileNoticeContent.h"
 #include "content/hud/HudArt.h"
+#include "content/hud/PanelCloser.h"
 #include "content/hud/TutorialOverlay.h"
+#include "content/i18n/Languages.h"
 #include "content/items/ItemPanels.h"
 #include "content/online/OnlineContent.h"
 #include "content/progression/ProgressionContent.h"
@@ -50,6 +52,8 @@ void InstallContent()
     // What the folders tell each other, before anything could raise an event.
     Connections::Install();
 
+    // The languages before anything is drawn.
+    Languages::Install();
     // Data first: the art and the templates below read the catalogue.
     ItemPanels::InstallData();
     GameAudio::RegisterAll();
@@ -70,7 +74,7 @@ void InstallContent()
     DungeonArt::RegisterPainters();
     ItemPanels::ExtendPickups();
 
-    Scene(Scenes::Boot, { SceneBase::BuildBoot });
+    Scene(Scenes::Boot, { Languages::ApplyChoice, SceneBase::BuildBoot });
     Scene(Scenes::Loading, { SceneBase::BuildLoading, UiArt::BuildLoadingScreen });
     Scene(Scenes::Hub,
         {
@@ -99,6 +103,8 @@ void InstallContent()
             // Late, so that the top bar is drawn over the hub's panels.
             HubHud::BuildTopBar,
             SceneLayering::LayerHub,
+            // Escape and the gamepad's B close what the steps above opened.
+            PanelCloser::Build,
             TutorialOverlay::Build,
             // Over the tour: a player must be able to answer it whatever else is shown.
             ProfileNoticeContent::Build,

@@ -11,6 +11,13 @@ bool IsFixture(const GameObject* o)
     return n == "HubBackdrop" || n == "HubMenu" || n.rfind("Btn", 0) == 0;
 }
 
+// The hall's own pictures: the torches and the hero, painted on the backdrop under everything.
+bool IsDecoration(const GameObject* o)
+{
+    const std::string& n = o->name;
+    return n.rfind("Torch", 0) == 0 || n == "HubHeroView";
+}
+
 }
 
 void SceneLayering::LayerHub()
@@ -22,6 +29,9 @@ void SceneLayering::LayerHub()
     std::vector<GameObject*> children = canvas->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (IsFixture(*it))
+            (*it)->SetAsFirstSibling();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (IsDecoration(*it))
             (*it)->SetAsFirstSibling();
     if (GameObject* backdrop = canvas->FindChild("HubBackdrop"))
         backdrop->SetAsFirstSibling();

@@ -34,8 +34,8 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     return o;
 }
 
-::Text* Label(GameObject* parent, const std::string& name, const Layout& layout, const std::string& text, int fontSize,
-    TextAnchor align, Color color)
+::Text* Label(GameObject* parent, const std::string& name, const Layout& layout, const std::string& text,
+    int fontSize, TextAnchor align, Color color)
 {
     GameObject* o = Rect(parent, name, layout);
     auto* t = o->AddComponent<::Text>();
@@ -46,7 +46,8 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     return t;
 }
 
-::Image* Picture(GameObject* parent, const std::string& name, const Layout& layout, const std::string& sprite, Color tint)
+::Image* Picture(
+    GameObject* parent, const std::string& name, const Layout& layout, const std::string& sprite, Color tint)
 {
     GameObject* o = Rect(parent, name, layout);
     auto* img = o->AddComponent<::Image>();
@@ -55,8 +56,8 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     return img;
 }
 
-::Button* MakeButton(GameObject* parent, const std::string& name, const Layout& layout, const std::string& label,
-    std::function<void()> onClick, const std::string& sprite, int fontSize)
+::Button* MakeButton(GameObject* parent, const std::string& name, const Layout& layout,
+    const std::string& label, std::function<void()> onClick, const std::string& sprite, int fontSize)
 {
     GameObject* o = Rect(parent, name, layout);
     auto* img = o->AddComponent<::Image>();
@@ -69,8 +70,8 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     return b;
 }
 
-::Slider* MakeSlider(GameObject* parent, const std::string& name, const Layout& layout, float minValue, float maxValue,
-    float value)
+::Slider* MakeSlider(GameObject* parent, const std::string& name, const Layout& layout, float minValue,
+    float maxValue, float value)
 {
     GameObject* o = Rect(parent, name, layout);
     auto* img = o->AddComponent<::Image>();
@@ -82,7 +83,8 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     return s;
 }
 
-::Toggle* MakeToggle(GameObject* parent, const std::string& name, const Layout& layout, const std::string& label, bool isOn)
+::Toggle* MakeToggle(
+    GameObject* parent, const std::string& name, const Layout& layout, const std::string& label, bool isOn)
 {
     GameObject* o = Rect(parent, name, layout);
     auto* img = o->AddComponent<::Image>();
@@ -94,8 +96,8 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     return t;
 }
 
-::InputField* MakeInput(GameObject* parent, const std::string& name, const Layout& layout, const std::string& placeholder,
-    InputField::ContentType type)
+::InputField* MakeInput(GameObject* parent, const std::string& name, const Layout& layout,
+    const std::string& placeholder, InputField::ContentType type)
 {
     GameObject* o = Rect(parent, name, layout);
     auto* img = o->AddComponent<::Image>();
@@ -104,6 +106,16 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
     f->placeholder = placeholder;
     f->contentType = type;
     return f;
+}
+
+::Text* Amount(GameObject* parent, const std::string& name, const Layout& layout, const std::string& icon,
+    const std::string& text, int fontSize, Color color)
+{
+    GameObject* row = Rect(parent, name, layout);
+    const float side = layout.size.y;
+    Picture(row, "Icon", Layout::Anchored(0, 0.5f, 0, 0, side, side), icon)->raycastTarget = false;
+    return Label(row, "Text", { { side + 8, 0 }, { -side - 8, 0 }, { 0, 0 }, { 1, 1 }, { 0, 0.5f } }, text,
+        fontSize, TextAnchor::MiddleLeft, color);
 }
 
 ::Text* ButtonLabel(GameObject* button)

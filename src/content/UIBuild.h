@@ -12,8 +12,8 @@
 namespace UIBuild {
 
 struct Layout {
-    Vector2 position {};            // anchoredPosition
-    Vector2 size { 100, 100 };      // sizeDelta
+    Vector2 position {}; // anchoredPosition
+    Vector2 size { 100, 100 }; // sizeDelta
     Vector2 anchorMin { 0.5f, 0.5f };
     Vector2 anchorMax { 0.5f, 0.5f };
     Vector2 pivot { 0.5f, 0.5f };
@@ -41,13 +41,21 @@ GameObject* Panel(GameObject* parent, const std::string& name, const Layout& lay
 ::Image* Picture(GameObject* parent, const std::string& name, const Layout& layout, const std::string& sprite,
     Color tint = Color::White());
 // A button with an optional label child named "Text".
-::Button* MakeButton(GameObject* parent, const std::string& name, const Layout& layout, const std::string& label,
-    std::function<void()> onClick = {}, const std::string& sprite = "ui/button", int fontSize = 32);
-::Slider* MakeSlider(GameObject* parent, const std::string& name, const Layout& layout, float minValue, float maxValue,
-    float value);
-::Toggle* MakeToggle(GameObject* parent, const std::string& name, const Layout& layout, const std::string& label, bool isOn);
-::InputField* MakeInput(GameObject* parent, const std::string& name, const Layout& layout, const std::string& placeholder,
-    InputField::ContentType type = InputField::ContentType::Standard);
+::Button* MakeButton(GameObject* parent, const std::string& name, const Layout& layout,
+    const std::string& label, std::function<void()> onClick = {}, const std::string& sprite = "ui/button",
+    int fontSize = 32);
+::Slider* MakeSlider(GameObject* parent, const std::string& name, const Layout& layout, float minValue,
+    float maxValue, float value);
+::Toggle* MakeToggle(
+    GameObject* parent, const std::string& name, const Layout& layout, const std::string& label, bool isOn);
+::InputField* MakeInput(GameObject* parent, const std::string& name, const Layout& layout,
+    const std::string& placeholder, InputField::ContentType type = InputField::ContentType::Standard);
+
+// A number with the picture of what it counts in front of it ("[gold] 120"): a rectangle
+// named `name` holding the picture "Icon" (as tall as the rectangle) and the text "Text" after
+// it; returns the text.
+::Text* Amount(GameObject* parent, const std::string& name, const Layout& layout, const std::string& icon,
+    const std::string& text = "0", int fontSize = 30, Color color = Color::White());
 
 // The label text of a button (its child "Text"), or null.
 ::Text* ButtonLabel(GameObject* button);

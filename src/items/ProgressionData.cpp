@@ -65,6 +65,9 @@ bool ProgressionData::FromJson(std::string_view text, ProgressionData& out, std:
             { { "runesPerLevel", &p.runesPerLevel }, { "runesBase", &p.runesBase },
                 { "goldPerLevel", &p.goldPerLevel }, { "goldBase", &p.goldBase } });
     }
+    const Node passive = r.Object(root, "passive", Need::Required);
+    Numbers<int>(
+        r, passive, { { "goldBase", &d.passive.goldBase }, { "goldPerLevel", &d.passive.goldPerLevel } });
     if (!r.Result(error))
         return false;
     out = d;

@@ -39,6 +39,13 @@ public:
     std::array<UpgradePrice, RarityCount> upgrade {};
     int alwaysUpTo { 0 };
     int floor { 0 };
+    // The next level of the passive skill "Extra Health" costs goldBase + goldPerLevel x its
+    // level now.
+    struct PassivePrice {
+        int goldBase { 0 };
+        int goldPerLevel { 0 };
+    };
+    PassivePrice passive {};
 
     // Reads data/progression.json. Every key is required; rarity entries are listed Common to
     // Legendary with their "rarity" names. On failure `error` names the key and `out` is left

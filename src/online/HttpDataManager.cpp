@@ -112,6 +112,19 @@ void HttpDataManager::SignOut(const std::string& userID, const std::string& toke
     StartRoutine(SignOutByServer(userID, token, std::move(cb)));
 }
 
+void HttpDataManager::ChangeAccount(const std::string& userID, const std::string& token,
+    const std::string& passwd, const std::string& email, const std::string& newPasswd, RegisterCallback cb,
+    ErrorCallback errcb)
+{
+    if (userID.empty() || token.empty()) {
+        Log::Warn("ID Error! It's empty.");
+        return;
+    }
+    StartRoutine(ChangeAccountByServer({ { "userid", userID }, { "token", token }, { "passwd", passwd },
+                                           { "email", email }, { "newpasswd", newPasswd } },
+        std::move(cb), std::move(errcb)));
+}
+
 void HttpDataManager::GetShopList(const std::string& userID, const std::string&, ListCallback cb)
 {
     if (userID.empty()) {
@@ -371,6 +384,30 @@ Routine HttpDataManager::SignOutByServer(std::string userID, std::string token, 
     }
     if (cb)
         cb();
+}
+
+Routine HttpDataManager::ChangeAccountByServer(Form form, RegisterCallback cb, ErrorCallback errcb)
+{
+    auto request = Send("POST", "/api/changeaccount", std::move(form));
+    if (!request)
+        co_return;
+    RUNEDEEP_AWAIT_ANSWER(request)
+    register_Json answer;
+    std::string why;
+    if (!ServerAnswer::Parse(request->body, answer, why)) {
+        DataError("ChangeAccountByServer data error:", "::", *request, why);
+        co_return;
+    }
+    if (answer.code != 200) {
+        ShowError(answer.code, answer.msg);
+        if (errcb)
+            errcb(answer.msg);
+        co_return;
+    }
+    Log::Info("ChangeAccountByServer success! ,msg:{},code:{}",
+        ServerAnswer::Printable(answer.msg, LoggedReplyLength), 200);
+    if (cb)
+        cb(answer);
 }
 
 Routine HttpDataManager::GetShopListByServer(ListCallback cb)

@@ -65,6 +65,11 @@ public:
     // the server answered or could not be reached, or at once when nothing could be sent:
     // signing out never waits on the server.
     void SignOut(const std::string& userID, const std::string& token, DoneCallback cb);
+    // Moves the signed-in account to another address and password: the server checks the
+    // token and the current password, and answers with the account's new token (the record of
+    // a registration). Server errors are shown and passed to errcb as for a registration.
+    void ChangeAccount(const std::string& userID, const std::string& token, const std::string& passwd,
+        const std::string& email, const std::string& newPasswd, RegisterCallback cb, ErrorCallback errcb);
     // The web-store goods; needs the user id given.
     void GetShopList(const std::string& userID, const std::string& token, ListCallback cb);
 
@@ -101,6 +106,7 @@ private:
     Routine GetShopInfoByServer(std::string userID, std::string token, std::string uptime,
         std::optional<std::string> receipt, CreditCallback cb);
     Routine SignOutByServer(std::string userID, std::string token, DoneCallback cb);
+    Routine ChangeAccountByServer(Form form, RegisterCallback cb, ErrorCallback errcb);
     Routine GetShopListByServer(ListCallback cb);
     Routine FetchGoodsListLater();
 };

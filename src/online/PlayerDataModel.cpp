@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/ProcessState.h"
 #include "platform/SceneManager.h"
+#include "platform/SecureRandom.h"
 #include "platform/Settings.h"
 
 #include <climits>
@@ -218,6 +219,55 @@ void PlayerDataModel::UserRegister(
         [newEmail, newPasswd, cb = std::move(cb)](const register_Json& answer) {
             GetInstance().SetUserData(std::to_string(answer.userid), answer.token, newEmail, newPasswd);
             GameGPS::NewAccount();
+            if (cb)
+                cb();
+        },
+        std::move(errorCb));
+}
+
+bool PlayerDataModel::IsDeviceAddress(const std::string& address)
+{
+    const std::string tail = std::string("@") + DeviceDomain;
+    return address.size() > tail.size()
+        && address.compare(address.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void PlayerDataModel::RegisterDevice(Callback cb, ErrorCallback errorCb)
+{
+    auto& store = Platform::Credentials();
+    if (!store.Available()) {
+        Log::Warn("PlayerDataModel: no protected storage answers; no device account is made");
+        if (errorCb)
+            errorCb(NoSafeStorage);
+        return;
+    }
+    // 128 random bits name the account, 256 guard it.
+    const auto name = SecureRandom::Hex(16);
+    const auto secret = SecureRandom::Hex(32);
+    if (!name || !secret) {
+        if (errorCb)
+            errorCb(NoRandomness);
+        return;
+    }
+    Log::Info("PlayerDataModel: registering a device account");
+    UserRegister("device-" + *name + "@" + DeviceDomain, *secret, std::move(cb), std::move(errorCb));
+}
+
+void PlayerDataModel::ChangeAccount(
+    const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb)
+{
+    if (!IsLogin() || passwd.empty()) {
+        if (errorCb)
+            errorCb(NoPasswordKnown);
+        return;
+    }
+    auto* client = Client("the account change");
+    if (!client)
+        return;
+    client->ChangeAccount(
+        userID, userToken, passwd, newEmail, newPasswd,
+        [newPasswd, cb = std::move(cb)](const register_Json& answer) {
+            GetInstance().SetUserData(std::to_string(answer.userid), answer.token, answer.email, newPasswd);
             if (cb)
                 cb();
         },

@@ -60,6 +60,31 @@ public:
 
     bool IsLogin() const { return !userID.empty() && !userToken.empty(); }
 
+    // Device accounts are what "Play now" makes without asking the player anything: a random
+    // address under a domain that cannot receive mail (.invalid is reserved for that), so it is
+    // nobody's real address and no other device's can be guessed, and a random password that
+    // lives only in the protected credential storage. The player can give the account an
+    // address and password of their own later (ChangeAccount).
+    static constexpr const char* DeviceDomain = "device.runedeep.invalid";
+    static bool IsDeviceAddress(const std::string& address);
+    bool IsDeviceAccount() const { return IsLogin() && IsDeviceAddress(email); }
+    // What the player is told when a device account cannot be made here.
+    static constexpr const char* NoSafeStorage
+        = "This device cannot keep a password safely. Please sign up with an e-mail address.";
+    static constexpr const char* NoRandomness
+        = "No device account could be made. Please sign up with an e-mail address.";
+    static constexpr const char* NoPasswordKnown
+        = "The account's password is not known on this device. Please sign in again.";
+    // Registers and signs in a device account. Refused, through errorCb and before anything
+    // is sent, when the protected storage does not answer: the password would be lost with
+    // the process, and the account with it.
+    void RegisterDevice(Callback cb, ErrorCallback errorCb);
+    // Gives the signed-in account the player's own address and password: the server checks
+    // the token and the current password (kept in the protected storage) and hands back a new
+    // token; every other session of the account ends.
+    void ChangeAccount(
+        const std::string& newEmail, const std::string& newPasswd, Callback cb, ErrorCallback errorCb);
+
     void UserLogin(
         const std::string& loginEmail, const std::string& loginPasswd, Callback cb, ErrorCallback errorCb);
     void UserRegister(

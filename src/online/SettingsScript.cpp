@@ -11,13 +11,19 @@
 #include "platform/Platform.h"
 #include "platform/ProcessState.h"
 #include "platform/SceneManager.h"
+#include "platform/Translation.h"
 #include "platform/UI.h"
+
+#include <algorithm>
 
 SettingsScript::Statics SettingsScript::statics;
 const bool SettingsScript::resetRegistered = ProcessState::Register("SettingsScript", [] { statics = {}; });
 
 namespace {
-SoundManager* Sound() { return SoundManager::_internal; }
+SoundManager* Sound()
+{
+    return SoundManager::_internal;
+}
 
 }
 
@@ -35,6 +41,7 @@ void SettingsScript::Start()
     ShowMutePictures();
     if (Panel)
         Panel->SetActive(false);
+    Widgets::SetShown(PanelSignOutDevice, false);
     ReflushUI();
 }
 
@@ -61,6 +68,8 @@ void SettingsScript::Update()
 
 void SettingsScript::OpenPanel()
 {
+    // The account may have changed since the panel last showed it (Play now, a new address).
+    ReflushUI();
     if (Panel)
         Panel->SetActive(true);
     SoundManager::_PlaySound(SoundId::MenuOpen);
@@ -71,6 +80,7 @@ void SettingsScript::ClosePanel()
 {
     if (Panel)
         Panel->SetActive(false);
+    Widgets::SetShown(PanelSignOutDevice, false);
     isOpen = false;
 }
 
@@ -117,19 +127,46 @@ void SettingsScript::ShowMutePictures()
 void SettingsScript::ReflushUI()
 {
     const auto& model = PlayerDataModel::GetInstance();
+    Widgets::SetText(txtLanguage, LanguageLabel + LanguageName(Translation::Language()));
     if (model.userID.empty()) {
         if (txtUserEmail)
             txtUserEmail->text = "No User";
         Widgets::SetShown(BtnLogOut, false);
         Widgets::SetShown(BtnLogIn, true);
+        Widgets::SetShown(BtnAddEmail, false);
         return;
     }
+    const bool device = PlayerDataModel::IsDeviceAddress(model.email);
     if (txtUserEmail)
-        txtUserEmail->text = "Email: " + model.email;
+        txtUserEmail->text = device ? DeviceAccount + model.userID : "Email: " + model.email;
     if (SceneManager::ActiveSceneName() == "Hub") {
         Widgets::SetShown(BtnLogOut, true);
         Widgets::SetShown(BtnLogIn, false);
+        Widgets::SetShown(BtnAddEmail, device);
     }
+}
+
+std::string SettingsScript::LanguageName(const std::string& language)
+{
+    if (language == "ru")
+        return "Русский";
+    if (language == "en")
+        return "English";
+    return language;
+}
+
+void SettingsScript::NextLanguage()
+{
+    const auto languages = Translation::Languages();
+    if (languages.empty())
+        return;
+    auto at = std::find(languages.begin(), languages.end(), Translation::Language());
+    const std::string next
+        = at == languages.end() || at + 1 == languages.end() ? languages.front() : *(at + 1);
+    if (!Translation::SetLanguage(next))
+        return;
+    Platform::Prefs().Set(LanguageKey, next);
+    ReflushUI();
 }
 
 void SettingsScript::BtnUpCloudOnClick()
@@ -139,6 +176,19 @@ void SettingsScript::BtnUpCloudOnClick()
 
 void SettingsScript::BtnLogOutOnClick()
 {
+    // A device account has no address of the player's: once signed out it cannot be signed in
+    // to again, so the player is asked first.
+    if (PanelSignOutDevice && PlayerDataModel::GetInstance().IsDeviceAccount()
+        && !PanelSignOutDevice->activeSelf()) {
+        PanelSignOutDevice->SetActive(true);
+        return;
+    }
+    SignOut();
+}
+
+void SettingsScript::SignOut()
+{
+    Widgets::SetShown(PanelSignOutDevice, false);
     Ref<SettingsScript> self(this);
     PlayerDataModel::GetInstance().SaveData([self] {
         // The token is ended on the server too; on the phones the game quits once that is done.

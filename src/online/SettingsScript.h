@@ -4,6 +4,7 @@
 #include "platform/Rendering.h"
 
 #include <array>
+#include <string>
 
 class Button;
 class GameObject;
@@ -26,6 +27,8 @@ public:
     // Music quieter than this is silence: the slider's low end would otherwise hum on.
     static constexpr float MusicFloor = 0.09f;
     static constexpr const char* CloudSaved = "Saveing Data to Cloud Success ";
+    // Preferences entry: the language the player chose ("en", "ru"); absent, the system's.
+    static constexpr const char* LanguageKey = "language";
 
     // Set in the scene.
     GameObject* Panel { nullptr };
@@ -39,6 +42,12 @@ public:
     Text* txtUserEmail { nullptr };
     Button* BtnLogOut { nullptr };
     Button* BtnLogIn { nullptr };
+    // Optional: the hub's way for a device account to get the player's own address, and the
+    // question asked before a device account is signed out (it could not be signed in again).
+    Button* BtnAddEmail { nullptr };
+    GameObject* PanelSignOutDevice { nullptr };
+    // Optional: the language button's label.
+    Text* txtLanguage { nullptr };
 
     void Start() override;
     void Update() override;
@@ -50,6 +59,16 @@ public:
     void ReflushUI();
     void BtnUpCloudOnClick();
     void BtnLogOutOnClick();
+    // Signs out without asking (the device-account question's yes).
+    void SignOut();
+    // Moves to the next language that has a catalogue and keeps the choice.
+    void NextLanguage();
+
+    // What the account line says for a device account: it has no address worth showing.
+    static constexpr const char* DeviceAccount = "Device account #";
+    static constexpr const char* LanguageLabel = "Language: ";
+    // Each language's name in itself, as a language list shows it.
+    static std::string LanguageName(const std::string& language);
 
 private:
     void ShowMutePictures();

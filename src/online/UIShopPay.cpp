@@ -5,6 +5,7 @@
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIStoreShopItem.h"
+#include "online/WebPage.h"
 
 #include "platform/GameObject.h"
 #include "platform/HttpClient.h"
@@ -57,8 +58,8 @@ std::string UIShopPay::PaymentAddress(const std::string& paymentid)
     if (base.empty())
         return {};
     const auto& model = PlayerDataModel::GetInstance();
-    return base + "/api/payment?" + "userid=" + HttpClient::Escape(model.userID) + "&token="
-        + HttpClient::Escape(model.userToken) + "&goodsid=" + std::to_string(shopDetail.goodsid)
+    return base + "/api/payment?" + "userid=" + HttpClient::Escape(model.userID)
+        + "&token=" + HttpClient::Escape(model.userToken) + "&goodsid=" + std::to_string(shopDetail.goodsid)
         + "&paymentid=" + HttpClient::Escape(paymentid);
 }
 
@@ -68,10 +69,14 @@ void UIShopPay::JumpToPayOnClick(const std::string& paymentid)
     if (address.empty())
         return;
     UIScript::Alert(PaymentNotice);
-    Platform::Browse().OpenURL(address);
+    // The address carries the session's token: it is opened, never shown.
+    WebPage::Open(address, nullptr, true);
 }
 
-void UIShopPay::BuyCoinOnclick(const std::string& url) { Platform::Browse().OpenURL(url); }
+void UIShopPay::BuyCoinOnclick(const std::string& url)
+{
+    WebPage::Open(url);
+}
 
 void UIShopPay::ButtonClose()
 {

@@ -3,20 +3,19 @@
 #include "core/GameState.h"
 #include "core/UIScript.h"
 #include "online/PlayerDataModel.h"
+#include "online/WebPage.h"
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/Time.h"
 #include "platform/UI.h"
 
 #include <regex>
 
 const std::string UIWindowAccount::emailPattern = R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)";
-
-namespace {
-}
 
 void UIWindowAccount::OnEnable()
 {
@@ -28,19 +27,57 @@ void UIWindowAccount::OnEnable()
         BtnConfitm->onClick.AddListener([this] { LoginByServiceOnclick(); });
     if (BtnCreat)
         BtnCreat->onClick.AddListener([this] { BtnSignUpOnclick(); });
+    if (BtnPlayNow)
+        BtnPlayNow->onClick.AddListener([this] { PlayNowOnclick(); });
 }
 
 void UIWindowAccount::OnDisable()
 {
-    for (Button* button : { BtnSignUp, BtnLogin, BtnConfitm, BtnCreat })
+    for (Button* button : { BtnSignUp, BtnLogin, BtnConfitm, BtnCreat, BtnPlayNow })
         if (button)
             button->onClick.RemoveAllListeners();
 }
 
 void UIWindowAccount::OpenPanel()
 {
+    afterPlayNow = {};
     if (panel)
         panel->SetActive(true);
+}
+
+void UIWindowAccount::OpenPanel(std::function<void()> then)
+{
+    OpenPanel();
+    afterPlayNow = std::move(then);
+}
+
+void UIWindowAccount::PlayNowOnclick()
+{
+    const float now = Time::realtimeSinceStartup();
+    if (playNowSentAt >= 0 && now - playNowSentAt < PlayNowPatience)
+        return;
+    playNowSentAt = now;
+    Ref<UIWindowAccount> self(this);
+    PlayerDataModel::GetInstance().RegisterDevice(
+        [self] {
+            if (PlayerDataModel::HasWebStore())
+                PlayerDataModel::GetInstance().GetShopList({});
+            if (!self)
+                return;
+            self->playNowSentAt = -1;
+            // A new account has no cloud copy to read, so the hub need not load again.
+            auto then = std::move(self->afterPlayNow);
+            self->afterPlayNow = {};
+            if (self->panel)
+                self->panel->SetActive(false);
+            if (then)
+                then();
+        },
+        [self](const std::string& msg) {
+            if (self)
+                self->playNowSentAt = -1;
+            UIScript::Alert(msg);
+        });
 }
 
 void UIWindowAccount::CloseOnclick()
@@ -126,15 +163,22 @@ void UIWindowAccount::LoginByServiceOnclick()
 
 std::string UIWindowAccount::SiteAddress()
 {
-    std::string site = Settings::Current().siteUrl.empty() ? Settings::Current().serverUrl : Settings::Current().siteUrl;
+    std::string site
+        = Settings::Current().siteUrl.empty() ? Settings::Current().serverUrl : Settings::Current().siteUrl;
     while (!site.empty() && site.back() == '/')
         site.pop_back();
     return site;
 }
 
-void UIWindowAccount::UserProtocolOnclick() { Platform::Browse().OpenURL(SiteAddress() + "/terms_of_use.html"); }
+void UIWindowAccount::UserProtocolOnclick()
+{
+    WebPage::Open(SiteAddress() + "/terms_of_use.html", textPageAddress);
+}
 
-void UIWindowAccount::PrivacyPolicyOnclick() { Platform::Browse().OpenURL(SiteAddress() + "/privacy_policy.html"); }
+void UIWindowAccount::PrivacyPolicyOnclick()
+{
+    WebPage::Open(SiteAddress() + "/privacy_policy.html", textPageAddress);
+}
 
 void UIWindowAccount::LogAccountSuccess()
 {

@@ -49,17 +49,48 @@ public:
 class Browser {
 public:
     virtual ~Browser() = default;
-    virtual void OpenURL(const std::string& url) = 0;
+    // False when no browser could be started for the address (the player must then be shown
+    // it, to open it by hand).
+    virtual bool OpenURL(const std::string& url) = 0;
+    // An address whose browser started but then gave up (the desktop's opener found no
+    // browser), once each; nothing when there is none to report.
+    virtual std::optional<std::string> TakeFailedAddress() { return std::nullopt; }
 };
 
 class RecordingBrowser final : public Browser {
 public:
     std::vector<std::string> opened;
-    void OpenURL(const std::string& url) override { opened.push_back(url); }
+    // The answer every OpenURL gives, and addresses to report as failed later.
+    bool starts { true };
+    std::vector<std::string> failLater;
+    bool OpenURL(const std::string& url) override
+    {
+        opened.push_back(url);
+        return starts;
+    }
+    std::optional<std::string> TakeFailedAddress() override
+    {
+        if (failLater.empty())
+            return std::nullopt;
+        std::string url = failLater.front();
+        failLater.erase(failLater.begin());
+        return url;
+    }
 };
 
-// The desktop browser: xdg-open with the address as its only argument.
+// The desktop browser: xdg-open with the address as its only argument. An opener that exits
+// with an error (no browser configured) is reported through TakeFailedAddress.
 class SystemBrowser final : public Browser {
 public:
-    void OpenURL(const std::string& url) override;
+    bool OpenURL(const std::string& url) override;
+    std::optional<std::string> TakeFailedAddress() override;
+
+private:
+    struct Opener {
+        int pid;
+        std::string url;
+    };
+    void Reap();
+    std::vector<Opener> openers;
+    std::vector<std::string> failed;
 };

@@ -78,6 +78,9 @@ public:
     // takes the display face for bold or large text and for runs that are numbers.
     enum class Face { Auto, Body, Display };
     Face face { Face::Auto };
+    // A text that does not fit its box even wrapped is drawn smaller, down to this size; 0
+    // lets it shrink to seven tenths of fontSize.
+    int minFontSize { 0 };
 
     Text() { raycastTarget = false; }
     // The text without its rich-text tags, as a player reads it.

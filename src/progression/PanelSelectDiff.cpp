@@ -80,8 +80,13 @@ void PanelSelectDiff::ShowInfo()
 void PanelSelectDiff::OpenPanel()
 {
     if (PlayerDataModel::GetInstance().userID.empty()) {
+        // Once Play now has made an account, the player goes on to the stages.
+        Ref<PanelSelectDiff> self(this);
         if (uiWindowAccount)
-            uiWindowAccount->OpenPanel();
+            uiWindowAccount->OpenPanel([self] {
+                if (self)
+                    self->OpenPanel();
+            });
         else
             Log::Warn("PanelSelectDiff: no account window to sign in with");
         return;

@@ -1,11 +1,11 @@
 #include "progression/Quests.h"
 
 #include "core/Currency.h"
+#include "core/FloatText.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
-#include "core/VT.h"
 #include "items/ProgressionData.h"
 #include "online/PlayerDataModel.h"
 
@@ -62,9 +62,10 @@ std::array<float, Quests::Count> Quests::Rewards()
 }
 
 namespace {
+// Targets and rewards read in the default number form (1280, not 1.28K).
 std::string Number(float v)
 {
-    return VT::StringTransformation(v);
+    return FloatText::Format(v);
 }
 
 bool ValidQuest(int i)

@@ -2,11 +2,15 @@
 
 #include "combat/ActiveSpellManager.h"
 #include "combat/AttackButtons.h"
+#include "combat/PassiveSpell.h"
+#include "core/Currency.h"
 #include "core/GameGPS.h"
 #include "core/SoundManager.h"
 #include "core/SpriteCollector.h"
 #include "core/UIScript.h"
+#include "core/VT.h"
 #include "core/Widgets.h"
+#include "items/ProgressionData.h"
 #include "progression/SkillIdSet.h"
 
 #include "platform/GameObject.h"
@@ -15,6 +19,7 @@
 #include "platform/UI.h"
 
 #include <algorithm>
+#include <climits>
 
 SkillsPanel::Statics SkillsPanel::statics;
 const bool SkillsPanel::resetRegistered = ProcessState::Register("SkillsPanel", [] { statics = {}; });
@@ -247,8 +252,49 @@ void SkillsPanel::ShowStats(int id)
     }
 }
 
+int SkillsPanel::PassivePrice()
+{
+    const auto& price = ProgressionData::Main().passive;
+    const long long gold = price.goldBase
+        + static_cast<long long>(price.goldPerLevel) * std::max(0, PassiveSpell::lvlSpell[0]);
+    return static_cast<int>(std::clamp<long long>(gold, 0, INT_MAX));
+}
+
+void SkillsPanel::UpgradePassive()
+{
+    const int price = PassivePrice();
+    if (Currency::gold < static_cast<float>(price)) {
+        Log::Warn("SkillsPanel: the next level of the passive skill costs {} gold; {} is not enough", price,
+            Currency::gold);
+        return;
+    }
+    if (!PassiveSpell::instance) {
+        Log::Warn("SkillsPanel: the scene has no passive skills to upgrade");
+        return;
+    }
+    Currency::MinusGold(static_cast<float>(price));
+    PassiveSpell::instance->UpgradePassiveSpell(0);
+    SoundManager::_PlaySound(SoundId::Upgrade);
+}
+
+void SkillsPanel::ShowPassive()
+{
+    const int level = PassiveSpell::lvlSpell[0];
+    const std::string& name
+        = PassiveSpell::nameSpell[0].empty() ? std::string("Extra Health") : PassiveSpell::nameSpell[0];
+    Widgets::SetText(textPassive,
+        name + "\nLevel: " + std::to_string(level) + "\n+"
+            + VT::StringTransformation(PassiveSpell::powerSpell[0]) + " maximum health");
+    const int price = PassivePrice();
+    Widgets::SetText(textPassivePrice, VT::StringTransformation(static_cast<float>(price)));
+    if (buttonPassive)
+        buttonPassive->interactable = Currency::gold >= static_cast<float>(price) && PassiveSpell::instance;
+}
+
 void SkillsPanel::Update()
 {
+    if (Panel && Panel->activeSelf())
+        ShowPassive();
     bool anyNew = false;
     for (int p = 2; p < Entries; ++p) {
         SkillIdSet* entry = SkillObj[static_cast<size_t>(p)];

@@ -52,6 +52,11 @@ public:
     std::vector<int> activeSpell { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     std::array<Image*, 2> imageStat {};
     std::array<Text*, 2> textStat {};
+    // Optional: the passive skill "Extra Health", whose levels are bought here with gold. The
+    // text shows its level and what it gives, the price text what the next level costs.
+    Text* textPassive { nullptr };
+    Text* textPassivePrice { nullptr };
+    Button* buttonPassive { nullptr };
 
     void Awake() override;
     void Start() override;
@@ -68,8 +73,15 @@ public:
     bool IsOpened(int position) const;
     static std::string ClickKey(int id) { return "isClick" + std::to_string(id); }
 
+    // Gold for the next level of "Extra Health" (data/progression.json).
+    static int PassivePrice();
+    // Buys one level of "Extra Health"; refused (logged) without the gold, which the button
+    // already prevents.
+    void UpgradePassive();
+
 private:
     void ShowStats(int id);
+    void ShowPassive();
     bool InAnySlot(int id) const;
     std::array<bool, Entries> opened {};
 };

@@ -141,7 +141,7 @@ bool AccountService::IsValidEmail(const std::string& email)
 
 AccountService::RouteCost AccountService::CostOf(const std::string& method, const std::string& path)
 {
-    if (method == "POST" && (path == "/api/login" || path == "/api/register"))
+    if (method == "POST" && (path == "/api/login" || path == "/api/register" || path == "/api/changeaccount"))
         return RouteCost::Hashing;
     static const char* storageRoutes[] = { "/api/putconfig", "/api/getcoin", "/api/logout", "/api/payment",
         "/api/payment/checkout", "/api/payment/pay", "/readyz" };
@@ -153,9 +153,10 @@ AccountService::RouteCost AccountService::CostOf(const std::string& method, cons
 
 std::string AccountService::RouteName(const std::string& path)
 {
-    static const char* routes[] = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin",
-        "/api/listcoin", "/api/logout", "/api/payment", "/api/payment/checkout", "/api/payment/pay",
-        "/terms_of_use.html", "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics" };
+    static const char* routes[]
+        = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin", "/api/listcoin", "/api/logout",
+              "/api/changeaccount", "/api/payment", "/api/payment/checkout", "/api/payment/pay",
+              "/terms_of_use.html", "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics" };
     for (const char* r : routes)
         if (path == r)
             return r;
@@ -176,6 +177,7 @@ ApiResponse AccountService::Handle(const ApiRequest& r)
         { "POST", "/api/putconfig", &AccountService::PutConfig },
         { "POST", "/api/getcoin", &AccountService::GetCoin },
         { "POST", "/api/logout", &AccountService::Logout },
+        { "POST", "/api/changeaccount", &AccountService::ChangeAccount },
         { "GET", "/api/listcoin", &AccountService::ListCoin },
         { "GET", "/api/payment", &AccountService::StartPayment },
         { "GET", "/api/payment/checkout", &AccountService::Checkout },
@@ -343,17 +345,8 @@ ApiResponse AccountService::Register(const ApiRequest& r)
         return Answer(400, "the password must have at most 128 characters");
     if (storage.FindUserByEmail(email))
         return Answer(409, "this email address is already registered");
-    const int64_t window = config.registrationWindowSeconds * 1000;
-    const AttemptGrant grant = storage.ReserveAttempts(
-        { AttemptLimit {
-              ServerCrypto::Sha256Hex("register-peer:" + r.peer), config.maxRegistrationsPerPeer, window },
-            AttemptLimit { ServerCrypto::Sha256Hex("register-all"), config.maxRegistrationsInAll, window } },
-        Now());
-    if (!grant.granted) {
-        metrics.Count(Metrics::Event::RegistrationLimited);
-        spdlog::warn("AccountService: registration from peer {} refused by the registration limit", r.peer);
-        return TooMany("too many new accounts, please try again later", grant.retryAtMs);
-    }
+    if (auto refused = ReserveNewAddress(r.peer, "too many new accounts, please try again later"))
+        return *refused;
     const std::string hash = hasher.Hash(passwd);
     if (hash.empty()) {
         spdlog::error("AccountService: password hashing ran out of memory");
@@ -370,12 +363,61 @@ ApiResponse AccountService::Register(const ApiRequest& r)
     return Answer(200, "register success", { { "userid", *id }, { "email", email }, { "token", token } });
 }
 
+std::optional<ApiResponse> AccountService::ReserveNewAddress(const std::string& peer, const char* refusal)
+{
+    const int64_t window = config.registrationWindowSeconds * 1000;
+    const AttemptGrant grant = storage.ReserveAttempts(
+        { AttemptLimit {
+              ServerCrypto::Sha256Hex("register-peer:" + peer), config.maxRegistrationsPerPeer, window },
+            AttemptLimit { ServerCrypto::Sha256Hex("register-all"), config.maxRegistrationsInAll, window } },
+        Now());
+    if (grant.granted)
+        return std::nullopt;
+    metrics.Count(Metrics::Event::RegistrationLimited);
+    spdlog::warn("AccountService: a new address from peer {} refused by the registration limit", peer);
+    return TooMany(refusal, grant.retryAtMs);
+}
+
 ApiResponse AccountService::TooMany(const std::string& msg, int64_t retryAtMs)
 {
     ApiResponse refused = Answer(429, msg);
     const int64_t wait = std::max<int64_t>(1, (retryAtMs - Now() + 999) / 1000);
     refused.headers.emplace_back("Retry-After", std::to_string(wait));
     return refused;
+}
+
+std::optional<ApiResponse> AccountService::ReserveSignIn(
+    const std::string& addressKey, const std::string& peerKey, int64_t now, AttemptGrant& grant)
+{
+    const int64_t window = config.failureWindowSeconds * 1000;
+    // The attempt is counted before the slow hash, so parallel guesses cannot all pass the
+    // limit; a sign-in that succeeds takes its count back.
+    grant = storage.ReserveAttempts({ AttemptLimit { addressKey, config.maxFailuresPerAddress, window },
+                                        AttemptLimit { peerKey, config.maxFailuresPerPeer, window } },
+        now);
+    if (grant.granted)
+        return std::nullopt;
+    metrics.Count(Metrics::Event::LockedOutTry);
+    return TooMany("too many failed sign-ins, please try again later", grant.retryAtMs);
+}
+
+void AccountService::CountFailedSignIn(const AttemptGrant& grant, const std::string& addressKey,
+    const std::string& peerKey, const std::string& peer, int64_t now)
+{
+    metrics.Count(Metrics::Event::FailedLogin);
+    const int64_t until = now + config.lockoutSeconds * 1000;
+    if (grant.counts.at(0) >= config.maxFailuresPerAddress) {
+        storage.Lock(addressKey, now, until);
+        metrics.Count(Metrics::Event::Lockout);
+        spdlog::warn(
+            "AccountService: sign-in locked for an address after {} failures", config.maxFailuresPerAddress);
+    }
+    if (grant.counts.at(1) >= config.maxFailuresPerPeer) {
+        storage.Lock(peerKey, now, until);
+        metrics.Count(Metrics::Event::Lockout);
+        spdlog::warn(
+            "AccountService: sign-in locked for peer {} after {} failures", peer, config.maxFailuresPerPeer);
+    }
 }
 
 ApiResponse AccountService::Login(const ApiRequest& r)
@@ -393,17 +435,9 @@ ApiResponse AccountService::Login(const ApiRequest& r)
     const std::string addressKey = ServerCrypto::Sha256Hex("address:" + email);
     const std::string peerKey = ServerCrypto::Sha256Hex("peer:" + r.peer);
     const int64_t now = Now();
-    const int64_t window = config.failureWindowSeconds * 1000;
-    // The attempt is counted before the slow hash, so parallel guesses cannot all pass the
-    // limit; a sign-in that succeeds takes its count back.
-    const AttemptGrant grant
-        = storage.ReserveAttempts({ AttemptLimit { addressKey, config.maxFailuresPerAddress, window },
-                                      AttemptLimit { peerKey, config.maxFailuresPerPeer, window } },
-            now);
-    if (!grant.granted) {
-        metrics.Count(Metrics::Event::LockedOutTry);
-        return TooMany("too many failed sign-ins, please try again later", grant.retryAtMs);
-    }
+    AttemptGrant grant;
+    if (auto refused = ReserveSignIn(addressKey, peerKey, now, grant))
+        return *refused;
     const auto user = storage.FindUserByEmail(email);
     bool ok = false;
     if (user)
@@ -411,20 +445,7 @@ ApiResponse AccountService::Login(const ApiRequest& r)
     else
         hasher.VerifyDummy(*passwdField);
     if (!ok) {
-        metrics.Count(Metrics::Event::FailedLogin);
-        const int64_t until = now + config.lockoutSeconds * 1000;
-        if (grant.counts.at(0) >= config.maxFailuresPerAddress) {
-            storage.Lock(addressKey, now, until);
-            metrics.Count(Metrics::Event::Lockout);
-            spdlog::warn("AccountService: sign-in locked for an address after {} failures",
-                config.maxFailuresPerAddress);
-        }
-        if (grant.counts.at(1) >= config.maxFailuresPerPeer) {
-            storage.Lock(peerKey, now, until);
-            metrics.Count(Metrics::Event::Lockout);
-            spdlog::warn("AccountService: sign-in locked for peer {} after {} failures", r.peer,
-                config.maxFailuresPerPeer);
-        }
+        CountFailedSignIn(grant, addressKey, peerKey, r.peer, now);
         return Answer(401, "wrong email address or password");
     }
     storage.ClearFailures(addressKey);
@@ -452,6 +473,70 @@ ApiResponse AccountService::Logout(const ApiRequest& r)
     storage.DeleteSession(tokenHash);
     spdlog::info("AccountService: user {} signed out", *userId);
     return Answer(200, "signed out");
+}
+
+ApiResponse AccountService::ChangeAccount(const ApiRequest& r)
+{
+    // A device account of the game (a generated address and password) becomes one a person
+    // can sign in to, or any account moves to another address and password. Taking over an
+    // account this way needs both its live token and its password: a stolen token alone
+    // cannot lock the owner out.
+    ApiResponse refused;
+    const auto userId = Authenticate(r.form, refused);
+    if (!userId)
+        return refused;
+    const auto passwdField = Field(r.form, "passwd");
+    const auto newPasswdField = Field(r.form, "newpasswd");
+    if (!passwdField || passwdField->empty())
+        return Answer(400, "please enter your current password");
+    const std::string raw = Field(r.form, "email").value_or("");
+    if (const auto problem = EmailAddress::CharacterProblem(raw)) {
+        spdlog::info("AccountService: account change refused: {}", *problem);
+        return Answer(400, "please enter a valid email address");
+    }
+    const std::string email = NormaliseEmail(raw);
+    if (!IsValidEmail(email))
+        return Answer(400, "please enter a valid email address");
+    const std::string newPasswd = newPasswdField.value_or("");
+    if (newPasswd.size() < kMinPassword)
+        return Answer(400, "the password must have at least 8 characters");
+    if (newPasswd.size() > kMaxPassword)
+        return Answer(400, "the password must have at most 128 characters");
+    const auto user = storage.FindUserById(*userId);
+    if (!user)
+        return Answer(401, "please sign in again");
+
+    // The current password is guessed against the same limits as a sign-in to the account.
+    const std::string addressKey = ServerCrypto::Sha256Hex("address:" + user->email);
+    const std::string peerKey = ServerCrypto::Sha256Hex("peer:" + r.peer);
+    const int64_t now = Now();
+    AttemptGrant grant;
+    if (auto locked = ReserveSignIn(addressKey, peerKey, now, grant))
+        return *locked;
+    if (!hasher.Verify(user->passwordHash, *passwdField)) {
+        CountFailedSignIn(grant, addressKey, peerKey, r.peer, now);
+        return Answer(401, "wrong password");
+    }
+    storage.ClearFailures(addressKey);
+    storage.ReleaseAttempt(grant.attemptIds.at(1));
+
+    if (const auto holder = storage.FindUserByEmail(email); holder && holder->id != *userId)
+        return Answer(409, "this email address is already registered");
+    if (auto limited = ReserveNewAddress(r.peer, "too many account changes, please try again later"))
+        return *limited;
+    const std::string hash = hasher.Hash(newPasswd);
+    if (hash.empty()) {
+        spdlog::error("AccountService: password hashing ran out of memory");
+        return Answer(503, "the server is busy, please try again");
+    }
+    if (!storage.ChangeCredentials(*userId, email, hash))
+        return Answer(409, "this email address is already registered");
+    // Every earlier session ended with the change; the device that made it goes on with this.
+    const std::string token = ServerCrypto::RandomHex(32);
+    storage.CreateSession(*userId, ServerCrypto::Sha256Hex(token), now,
+        now + config.tokenAbsoluteSeconds * 1000, config.tokenIdleSeconds * 1000);
+    spdlog::info("AccountService: user {} changed the account's address and password", *userId);
+    return Answer(200, "account changed", { { "userid", *userId }, { "email", email }, { "token", token } });
 }
 
 ApiResponse AccountService::PutConfig(const ApiRequest& r)

@@ -78,6 +78,7 @@ private:
     ApiResponse PutConfig(const ApiRequest& r);
     ApiResponse GetCoin(const ApiRequest& r);
     ApiResponse Logout(const ApiRequest& r);
+    ApiResponse ChangeAccount(const ApiRequest& r);
     ApiResponse ListCoin(const ApiRequest& r);
     ApiResponse StartPayment(const ApiRequest& r);
     ApiResponse Checkout(const ApiRequest& r);
@@ -103,6 +104,15 @@ private:
     // filling the refusal into error. sessionHash, when given, receives the session's key.
     std::optional<int64_t> Authenticate(
         const FormFields& fields, ApiResponse& error, std::string* sessionHash = nullptr);
+    // Reserves a sign-in attempt of an address and a peer, and after a wrong password counts
+    // it and locks what went over its limit; nothing when the attempt may go on (then grant
+    // holds it), else the refusal.
+    std::optional<ApiResponse> ReserveSignIn(
+        const std::string& addressKey, const std::string& peerKey, int64_t now, AttemptGrant& grant);
+    void CountFailedSignIn(const AttemptGrant& grant, const std::string& addressKey,
+        const std::string& peerKey, const std::string& peer, int64_t now);
+    // The registration limits, which every new address on the server passes.
+    std::optional<ApiResponse> ReserveNewAddress(const std::string& peer, const char* refusal);
     // A 429 answer that says when to come back.
     ApiResponse TooMany(const std::string& msg, int64_t retryAtMs);
     ApiResponse MessagePage(int status, const std::string& title, const std::string& text) const;

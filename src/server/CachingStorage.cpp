@@ -14,6 +14,26 @@ CachingStorage::SessionShard& CachingStorage::ShardOf(const std::string& tokenHa
     return sessions[std::hash<std::string> {}(tokenHash) % kShards];
 }
 
+bool CachingStorage::ChangeCredentials(
+    int64_t userId, const std::string& email, const std::string& passwordHash)
+{
+    // Forgotten before and after: a request that read a session while the change ran must
+    // not leave it remembered here.
+    ForgetSessionsOf(userId);
+    const bool changed = inner->ChangeCredentials(userId, email, passwordHash);
+    ForgetSessionsOf(userId);
+    return changed;
+}
+
+void CachingStorage::ForgetSessionsOf(int64_t userId)
+{
+    for (auto& shard : sessions) {
+        std::lock_guard lock(shard.mutex);
+        std::erase_if(
+            shard.entries, [userId](const auto& entry) { return entry.second.record.userId == userId; });
+    }
+}
+
 void CachingStorage::CreateSession(
     int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs, int64_t idleMs)
 {

@@ -39,6 +39,10 @@ public:
         inner->UpdatePasswordHash(userId, passwordHash);
     }
 
+    // Forgets the account's remembered sessions too, which the change ended.
+    bool ChangeCredentials(
+        int64_t userId, const std::string& email, const std::string& passwordHash) override;
+
     void CreateSession(int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs,
         int64_t idleMs) override;
     std::optional<SessionRecord> FindSession(const std::string& tokenHash, int64_t nowMs) override;
@@ -99,6 +103,7 @@ private:
     bool KnownWithoutCredits(int64_t userId, int64_t nowMs, uint64_t& generation);
     void NoteWithoutCredits(int64_t userId, int64_t nowMs, uint64_t generation);
     void ForgetWithoutCredits(int64_t userId);
+    void ForgetSessionsOf(int64_t userId);
 
     std::unique_ptr<Storage> inner;
     int64_t sessionMs { 0 };

@@ -5,9 +5,10 @@
 namespace {
 
 // The route names of AccountService::RouteName, in a fixed order; the last slot is "other".
-constexpr const char* kRouteNames[] = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin",
-    "/api/listcoin", "/api/logout", "/api/payment", "/api/payment/checkout", "/api/payment/pay",
-    "/terms_of_use.html", "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics", "other" };
+constexpr const char* kRouteNames[]
+    = { "/api/register", "/api/login", "/api/putconfig", "/api/getcoin", "/api/listcoin", "/api/logout",
+          "/api/changeaccount", "/api/payment", "/api/payment/checkout", "/api/payment/pay",
+          "/terms_of_use.html", "/privacy_policy.html", "/healthcheck", "/readyz", "/metrics", "other" };
 
 } // namespace
 

@@ -411,6 +411,25 @@ void SqlStorage::UpdatePasswordHash(int64_t userId, const std::string& passwordH
     c.Exec("UPDATE users SET password_hash = $2 WHERE id = $1", { userId, passwordHash });
 }
 
+bool SqlStorage::ChangeCredentials(int64_t userId, const std::string& email, const std::string& passwordHash)
+{
+    const auto turn = WriteTurn();
+    Lease c(*this);
+    Transaction t(c, dialect.beginWrite);
+    try {
+        c.Exec("UPDATE users SET email = $2, email_key = $2, password_hash = $3 WHERE id = $1",
+            { userId, email, passwordHash });
+    } catch (const SqlError& e) {
+        if (e.uniqueViolation)
+            return false;
+        throw;
+    }
+    // Whoever held a token of the old credentials holds nothing now.
+    c.Exec("DELETE FROM sessions WHERE user_id = $1", { userId });
+    t.Commit();
+    return true;
+}
+
 void SqlStorage::CreateSession(
     int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs, int64_t idleMs)
 {

@@ -54,6 +54,8 @@ public:
     std::optional<UserRecord> FindUserByEmail(const std::string& email) override;
     std::optional<UserRecord> FindUserById(int64_t userId) override;
     void UpdatePasswordHash(int64_t userId, const std::string& passwordHash) override;
+    bool ChangeCredentials(
+        int64_t userId, const std::string& email, const std::string& passwordHash) override;
 
     void CreateSession(int64_t userId, const std::string& tokenHash, int64_t nowMs, int64_t expiresAtMs,
         int64_t idleMs) override;

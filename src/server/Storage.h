@@ -96,6 +96,10 @@ public:
     virtual std::optional<UserRecord> FindUserByEmail(const std::string& email) = 0;
     virtual std::optional<UserRecord> FindUserById(int64_t userId) = 0;
     virtual void UpdatePasswordHash(int64_t userId, const std::string& passwordHash) = 0;
+    // Gives an account a new (normalised) address and password hash and ends all its sessions,
+    // in one transaction. False, with nothing changed, when another account has the address.
+    virtual bool ChangeCredentials(int64_t userId, const std::string& email, const std::string& passwordHash)
+        = 0;
 
     // Also drops the account's sessions that have run out by then.
     virtual void CreateSession(

@@ -349,4 +349,122 @@ TEST_F(SessionRun, BattleScreensShowTheStageTheAttackBarAndTheMap)
     EXPECT_GT(account.DifferenceFrom(battle), 5);
     EXPECT_GT(account.DifferenceFrom(stages), 2);
 }
+
+// A new player who only wants to play: the hub tour, Play, the account window's Play now (no
+// form), the first stage cleared and collected, back in the hub; the next start signs the same
+// device account in by itself.
+class PlayNowRun : public DesktopTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!HaveXvfb() || !fs::exists(BinDir() + "/runedeep") || !HaveKeyring())
+            return;
+        dir = FreshDir("playnow");
+        Script first;
+        HubTour(first);
+        first << "tap BtnPlay"
+              << "wait PanelAccount/Frame/BtnPlayNow"
+              << "shot " + dir + "/account.png"
+              << "tap PanelAccount/Frame/BtnPlayNow"
+              << "wait Stages/Panel/Fight"
+              << "shot " + dir + "/stages.png"
+              << "tap Stages/Panel/Fight"
+              << "wait-scene SampleScene";
+        for (int i = 0; i < 4; ++i)
+            first << "wait TutorialCanvas/Panel/Next"
+                  << "tap TutorialCanvas/Panel/Next";
+        first << "wait Joystick"
+              << "key space down"
+              << "hunt-all 14400"
+              << "key space up"
+              // The exit button takes the hero to the portal, and in the portal opens the win panel.
+              << "wait ButtonExit"
+              << "tap ButtonExit"
+              << "wait ButtonExit/IconExit 600"
+              << "tap ButtonExit"
+              << "wait PanelWin/ButtonCollect 600"
+              << "shot " + dir + "/won.png"
+              << "tap PanelWin/ButtonCollect"
+              << "wait-scene Hub"
+              << "wait BtnPlay";
+        first.Pause(240);
+        first << "quit";
+        runs[0] = std::make_unique<GameRun>(RunDesktopGame(
+            dir, { "--seed", "5", "--input", WriteScript(dir, "first.txt", first.str()) }, 420));
+        Tokens(0);
+
+        Script second;
+        second << "wait-scene Hub"
+               << "wait BtnSettings";
+        second.Pause(300);
+        second << "tap BtnSettings"
+               << "wait PanelSettings"
+               << "shot " + dir + "/settings.png"
+               << "quit";
+        runs[1] = std::make_unique<GameRun>(RunDesktopGame(
+            dir, { "--seed", "6", "--input", WriteScript(dir, "second.txt", second.str()) }, 240));
+        Tokens(1);
+    }
+    static void TearDownTestSuite()
+    {
+        if (runs[1] && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
+            fs::remove_all(dir);
+        runs[0].reset();
+        runs[1].reset();
+    }
+    // The account entries of the preferences after a run.
+    static void Tokens(int run)
+    {
+        for (const char* key : { "userID", "userToken", "email", "passwd" }) {
+            const std::string cmd = "sqlite3 " + dir + "/prefs.db \"SELECT value FROM prefs WHERE key = '"
+                + key + "'\" 2>/dev/null";
+            std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+            std::string out;
+            char buf[512];
+            while (pipe && fgets(buf, sizeof buf, pipe.get()))
+                out += buf;
+            while (!out.empty() && out.back() == '\n')
+                out.pop_back();
+            account[run][key] = out;
+        }
+    }
+    static inline std::string dir;
+    static inline std::unique_ptr<GameRun> runs[2];
+    static inline std::map<std::string, std::string> account[2];
+};
+
+TEST_F(PlayNowRun, PlaysAStageOnADeviceAccountThatTheNextStartSignsInAgain)
+{
+    if (!HaveKeyring())
+        GTEST_SKIP() << "no gnome-keyring: Play now needs a protected storage for its password";
+    ASSERT_TRUE(runs[0] && runs[1]);
+    ASSERT_EQ(runs[0]->exitStatus, 0) << runs[0]->log;
+    ASSERT_EQ(runs[1]->exitStatus, 0) << runs[1]->log;
+    const std::string& first = runs[0]->log;
+    const std::string second = runs[1]->log.substr(std::min(first.size(), runs[1]->log.size()));
+
+    // One registration, of a device account, and no sign-in form filled in on the way.
+    EXPECT_NE(first.find("PlayerDataModel: registering a device account"), std::string::npos);
+    EXPECT_EQ(first.find("UserRegisterByServer success!"), first.rfind("UserRegisterByServer success!"));
+    EXPECT_EQ(first.find("UserLoginByServer success!"), std::string::npos) << "registering signs in";
+    EXPECT_NE(first.find("the stage was cleared"), std::string::npos);
+    EXPECT_NE(first.find("scene Hub loaded"), first.rfind("scene Hub loaded"))
+        << "back in the hub after the stage";
+    EXPECT_TRUE(account[0]["email"].size() > 25
+        && account[0]["email"].compare(account[0]["email"].size() - 24, 24, "@device.runedeep.invalid") == 0)
+        << account[0]["email"];
+    EXPECT_EQ(account[0]["passwd"], "") << "the password is not in the preferences";
+
+    // The next start: the same account, signed in again by itself with a fresh token.
+    EXPECT_NE(second.find("---> auto login success!"), std::string::npos) << second;
+    EXPECT_EQ(second.find("UserRegisterByServer"), std::string::npos) << "no second account";
+    EXPECT_EQ(account[1]["userID"], account[0]["userID"]);
+    EXPECT_EQ(account[1]["email"], account[0]["email"]);
+    EXPECT_NE(account[1]["userToken"], account[0]["userToken"]);
+
+    for (const char* shot : { "account.png", "stages.png", "won.png", "settings.png" }) {
+        SCOPED_TRACE(shot);
+        EXPECT_GT(Shot(dir + "/" + shot).Contrast(), 5);
+    }
+}
 }

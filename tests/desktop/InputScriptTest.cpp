@@ -16,7 +16,7 @@ TEST(InputScriptParse, ReadsEveryKindOfLine)
             "0 key w down\n1 key joy5 up\n2 pointer 10 20 down\n3 pointer-on Joystick 60 -5 move\n"
             "4 touch 1 5 6 began\n5 stick -1 0.5\n6 tap Panel/Close\n7 type hello world\n8 wait BtnPlay 120\n"
             "9 wait-scene Hub\n10 wait-fewer Enemy\n11 hunt 600\n12 hide PanelShop\n13 inside Gold\n"
-            "14 shot /tmp/a.png\n15 resize 800 600\n16 quit\n"),
+            "14 shot /tmp/a.png\n15 resize 800 600\n16 hunt-all 1800\n17 quit\n"),
         "");
     EXPECT_FALSE(script.Empty());
 }
@@ -41,6 +41,7 @@ TEST(InputScriptParse, NamesTheLineOfABadEvent)
         { "0 resize 800", "line 1: cannot read" },
         { "0 quit now", "line 1: cannot read" },
         { "0 jump", "line 1: cannot read" },
+        { "0 hunt-all soon", "line 1: cannot read" },
     };
     for (const auto& c : cases) {
         InputScript script;
@@ -119,6 +120,25 @@ TEST_F(InputScriptRun, AWaitThatNeverEndsFailsTheRunWithItsLine)
         out = script.Apply(frame);
     EXPECT_TRUE(out.quit);
     EXPECT_EQ(out.error, "InputScript: line 2: waited 3 frames for 'Door'");
+}
+
+// With no enemy in the scene the stage counts as cleared at once; a hunt for one more enemy
+// has nothing to wait for and gives up.
+TEST_F(InputScriptRun, HuntingAllEndsWhenNoEnemyIsLeft)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("0 hunt-all 5\n1 quit\n"), "");
+    InputScript::Actions out;
+    for (long frame = 0; frame < 4 && !out.quit; ++frame)
+        out = script.Apply(frame);
+    EXPECT_TRUE(out.quit);
+    EXPECT_EQ(out.error, "");
+
+    InputScript lonely;
+    ASSERT_EQ(lonely.Parse("0 hunt 3\n"), "");
+    for (long frame = 0; frame < 10 && out.error.empty(); ++frame)
+        out = lonely.Apply(frame);
+    EXPECT_NE(out.error.find("waited 3 frames for an enemy to die"), std::string::npos) << out.error;
 }
 
 TEST_F(InputScriptRun, ATapOnNothingFailsTheRun)

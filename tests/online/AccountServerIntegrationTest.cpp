@@ -53,17 +53,20 @@ protected:
                          << "); build the runedeep-server target";
         dir = std::make_unique<OnlineTest::ScratchDir>("runedeep-online-it");
         // Cheap password hashing keeps a suite of sign-ins fast; the sandbox pays without money.
-        std::ofstream(dir->Path("server.toml")) << "[argon2]\nops_limit = 1\nmem_limit_kib = 8\n[payment]\nsandbox = true\n";
-        std::vector<std::string> args { binary, "serve", "--config", dir->Path("server.toml"), "--db", Db(), "--listen",
-            "127.0.0.1:0", "--ready-file", dir->Path("ready"), "--data", SourceDir() + "/data" };
+        std::ofstream(dir->Path("server.toml"))
+            << "[argon2]\nops_limit = 1\nmem_limit_kib = 8\n[payment]\nsandbox = true\n";
+        std::vector<std::string> args { binary, "serve", "--config", dir->Path("server.toml"), "--db", Db(),
+            "--listen", "127.0.0.1:0", "--ready-file", dir->Path("ready"), "--data", SourceDir() + "/data" };
         if (Tls()) {
-            ASSERT_TRUE(OnlineTest::MakeCertificate(dir->Path("cert.pem"), dir->Path("key.pem"), "IP:127.0.0.1"))
+            ASSERT_TRUE(
+                OnlineTest::MakeCertificate(dir->Path("cert.pem"), dir->Path("key.pem"), "IP:127.0.0.1"))
                 << "openssl could not make a certificate";
             args.insert(args.end(), { "--cert", dir->Path("cert.pem"), "--key", dir->Path("key.pem") });
         }
         server = std::make_unique<OnlineTest::ChildProcess>(args, dir->Path("server.log"));
         const std::string address = OnlineTest::WaitForLine(dir->Path("ready"), 15000);
-        ASSERT_FALSE(address.empty()) << "the server did not start:\n" << OnlineTest::ReadFile(dir->Path("server.log"));
+        ASSERT_FALSE(address.empty()) << "the server did not start:\n"
+                                      << OnlineTest::ReadFile(dir->Path("server.log"));
         baseUrl = (Tls() ? "https://" : "http://") + address;
         StartDevice();
     }
@@ -99,7 +102,10 @@ protected:
         StartDevice();
     }
 
-    bool Wait(const std::function<bool()>& done, float seconds = 20) { return OnlineTest::PumpUntil(done, seconds); }
+    bool Wait(const std::function<bool()>& done, float seconds = 20)
+    {
+        return OnlineTest::PumpUntil(done, seconds);
+    }
 
     std::pair<int, int> CollectCredits()
     {
@@ -161,9 +167,10 @@ TEST_P(AccountServerIntegration, TheWholeAccountRoundTrip)
     // Credits from the support command arrive once, however often it is run.
     for (int run = 0; run < 2; ++run) {
         std::string log = dir->Path("credit.log");
-        ASSERT_EQ(OnlineTest::Run({ binary, "credit", "--config", dir->Path("server.toml"), "--db", Db(), "--email", email,
-                      "--coin", "500", "--gem", "7", "--source", "SUPPORT-1" },
-                      log),
+        ASSERT_EQ(
+            OnlineTest::Run({ binary, "credit", "--config", dir->Path("server.toml"), "--db", Db(), "--email",
+                                email, "--coin", "500", "--gem", "7", "--source", "SUPPORT-1" },
+                log),
             0)
             << OnlineTest::ReadFile(log);
     }
@@ -226,6 +233,40 @@ TEST_P(AccountServerIntegration, TheWholeAccountRoundTrip)
         EXPECT_EQ(line.find(password), std::string::npos) << line;
         EXPECT_EQ(line.find(PlayerDataModel::GetInstance().userToken), std::string::npos) << line;
     }
+}
+
+// Play now against the real server: a device account plays and uploads, gives itself the
+// player's address, and that address and password bring its progress to another device.
+TEST_P(AccountServerIntegration, ADeviceAccountTakesThePlayersAddress)
+{
+    Platform::SetCredentials(std::make_shared<MemoryCredentialStore>());
+    auto& model = PlayerDataModel::GetInstance();
+    bool registered = false;
+    model.RegisterDevice([&] { registered = true; }, [](const std::string& e) { ADD_FAILURE() << e; });
+    ASSERT_TRUE(Wait([&] { return registered; })) << OnlineTest::ReadFile(dir->Path("server.log"));
+    ASSERT_TRUE(model.IsDeviceAccount());
+    const std::string deviceToken = model.userToken;
+    GameGPS::SetInt("lvlMax", 4);
+    GameGPS::Save();
+    bool uploaded = false;
+    model.SaveData([&] { uploaded = true; });
+    ASSERT_TRUE(Wait([&] { return uploaded; }));
+
+    bool changed = false;
+    model.ChangeAccount(
+        "Hero@Runedeep.example", "my own password", [&] { changed = true; },
+        [](const std::string& e) { ADD_FAILURE() << e; });
+    ASSERT_TRUE(Wait([&] { return changed; }));
+    EXPECT_EQ(model.email, "hero@runedeep.example");
+    EXPECT_FALSE(model.IsDeviceAccount());
+    EXPECT_NE(model.userToken, deviceToken);
+
+    NewDevice();
+    bool signedIn = false;
+    PlayerDataModel::GetInstance().UserLogin(
+        "hero@runedeep.example", "my own password", [&] { signedIn = true; }, {});
+    ASSERT_TRUE(Wait([&] { return signedIn; }));
+    EXPECT_EQ(GameGPS::GetInt("lvlMax"), 4) << "the device account's progress came along";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, AccountServerIntegration, ::testing::Values(false, true),

@@ -44,7 +44,8 @@ protected:
         GameObject* widget = Find(path);
         ASSERT_NE(widget, nullptr) << path;
         GameObject* top = EventSystem::Raycast(EventSystem::ScreenCenter(widget));
-        EXPECT_TRUE(EventSystem::Tap(widget)) << path << " is covered by " << (top ? top->name : "nothing") << " or hidden";
+        EXPECT_TRUE(EventSystem::Tap(widget))
+            << path << " is covered by " << (top ? top->name : "nothing") << " or hidden";
         Tick();
     }
 
@@ -82,10 +83,49 @@ TEST_F(OnlineContentTest, SettingsLeadToTheAccountWindowAndItSignsIn)
     EXPECT_FALSE(Find(frame + "LoginGroup")->activeSelf());
 }
 
+// A new player pressing Play meets the account window: it says why, and Play now makes an
+// account of this device and goes on to the stages, with no form filled in.
+TEST_F(OnlineContentTest, PlayNowLeadsFromPlayToTheStages)
+{
+    Platform::SetCredentials(std::make_shared<MemoryCredentialStore>());
+    server->Answer(
+        "/api/register", R"({"code":200,"msg":"register success","userid":5,"email":"x","token":"tk"})");
+    server->Answer("/api/listcoin", R"({"code":200,"msg":"ok","data":[]})");
+    Tap("HubMenu/BtnPlay");
+    ASSERT_TRUE(Find("AccountWindow/PanelAccount")->activeSelf());
+    EXPECT_EQ(Find("AccountWindow/PanelAccount/Frame/Note")->GetComponent<Text>()->text,
+        "An account keeps a cloud copy of your progress, so that nothing is lost.");
+    Tap("AccountWindow/PanelAccount/Frame/BtnPlayNow");
+    Tick(3);
+    EXPECT_FALSE(Find("AccountWindow/PanelAccount")->activeSelf());
+    EXPECT_TRUE(Find("Progression/Stages/Panel")->activeSelf()) << "the stage panel the player asked for";
+    EXPECT_TRUE(PlayerDataModel::GetInstance().IsDeviceAccount());
+
+    // The settings panel names the account and offers an address of the player's own.
+    Tap("Progression/Stages/Panel/Close");
+    Tap("BtnSettings");
+    EXPECT_EQ(
+        Find("SettingsWindow/PanelSettings/TxtUserEmail")->GetComponent<Text>()->text, "Device account #5");
+    Tap("SettingsWindow/PanelSettings/BtnAddEmail");
+    ASSERT_TRUE(Find("SettingsWindow/AddEmailWindow/PanelAddEmail")->activeSelf());
+    server->Answer("/api/changeaccount",
+        R"({"code":200,"msg":"account changed","userid":5,"email":"hero@runedeep.example","token":"tk2"})");
+    const std::string window = "SettingsWindow/AddEmailWindow/PanelAddEmail/";
+    Find(window + "NewEmail")->GetComponent<InputField>()->Type("hero@runedeep.example");
+    Find(window + "NewPasswd")->GetComponent<InputField>()->Type("my own password");
+    Tap(window + "BtnSave");
+    Tick(3);
+    EXPECT_FALSE(Find("SettingsWindow/AddEmailWindow/PanelAddEmail")->activeSelf());
+    EXPECT_EQ(Find("SettingsWindow/PanelSettings/TxtUserEmail")->GetComponent<Text>()->text,
+        "Email: hero@runedeep.example");
+    EXPECT_FALSE(Find("SettingsWindow/PanelSettings/BtnAddEmail")->activeSelf());
+}
+
 TEST_F(OnlineContentTest, TheStoreListsGoodsAndPays)
 {
     PlayerDataModel::shopList = { shopdetail { 1, "12000", "coin_small.png", 199, "coin" },
-        shopdetail { 2, "65000", "coin_medium.png", 999, "coin" }, shopdetail { 11, "60", "icon_gem_small.png", 99, "gem" } };
+        shopdetail { 2, "65000", "coin_medium.png", 999, "coin" },
+        shopdetail { 11, "60", "icon_gem_small.png", 99, "gem" } };
     auto& model = PlayerDataModel::GetInstance();
     model.userID = "7";
     model.userToken = "tk";
@@ -102,7 +142,8 @@ TEST_F(OnlineContentTest, TheStoreListsGoodsAndPays)
     EXPECT_TRUE(Find("PanelWebStore/PayWindow/PanelPay/Diamond")->activeSelf());
     Tap("PanelWebStore/PayWindow/PanelPay/PayCard");
     ASSERT_FALSE(browser->opened.empty());
-    EXPECT_EQ(browser->opened.back(), "https://accounts.runedeep.test/api/payment?userid=7&token=tk&goodsid=11&paymentid=card");
+    EXPECT_EQ(browser->opened.back(),
+        "https://accounts.runedeep.test/api/payment?userid=7&token=tk&goodsid=11&paymentid=card");
     Tap("PanelWebStore/PayWindow/PanelPay/Close");
     EXPECT_FALSE(Find("PanelWebStore/PayWindow/PanelPay")->activeSelf());
     Tick();

@@ -13,6 +13,9 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
+#include "platform/Settings.h"
+
+#include <regex>
 
 namespace {
 
@@ -297,6 +300,118 @@ TEST_F(PlayerDataModelTest, AutomaticSignInWaitsForTheClientThenReloadsTheHub)
     EXPECT_TRUE(OnlineTest::hubLoadedWithFirstEnter) << "levels and balances are read again";
     EXPECT_EQ(prefs->GetString("userToken"), "abc");
     EXPECT_EQ(OnlineTest::Field(*server->Last("/api/login"), "passwd"), "pw");
+}
+
+// Play now: an account of this device, with an address and a password nobody chose and
+// nobody can guess, the password only in the protected storage, signed in again after a
+// restart with what was stored.
+TEST_F(PlayerDataModelTest, PlayNowRegistersADeviceAccountWithSecretsOfItsOwn)
+{
+    StartClient();
+    server->Answer(
+        "/api/register", R"({"code":200,"msg":"register success","userid":21,"email":"x","token":"tk21"})");
+    int done = 0;
+    std::vector<std::string> errors;
+    model().RegisterDevice([&] { ++done; }, [&](const std::string& e) { errors.push_back(e); });
+    Tick(5);
+    ASSERT_EQ(done, 1);
+    EXPECT_TRUE(errors.empty());
+    const HttpRequest& sent = *server->Last("/api/register");
+    const std::string address = OnlineTest::Field(sent, "email");
+    const std::string secret = OnlineTest::Field(sent, "passwd");
+    EXPECT_TRUE(std::regex_match(address, std::regex(R"(device-[0-9a-f]{32}@device\.runedeep\.invalid)")))
+        << address;
+    EXPECT_TRUE(std::regex_match(secret, std::regex("[0-9a-f]{64}"))) << "256 random bits";
+    EXPECT_TRUE(model().IsDeviceAccount());
+    EXPECT_EQ(prefs->GetString("email"), address);
+    EXPECT_EQ(credentials->secrets.at(PlayerDataModel::CredentialName()), secret);
+    for (const auto& [key, value] : prefs->Entries())
+        EXPECT_EQ(value.find(secret), std::string::npos) << key << " holds the password";
+    for (const std::string& line : Log::Lines())
+        EXPECT_EQ(line.find(secret), std::string::npos) << "logged: " << line;
+
+    // The next start signs in to the same account with the stored address and password.
+    Restart();
+    Settings::Current().serverUrl = "https://accounts.runedeep.test";
+    AnswerLogin("");
+    server->Answer("/api/getcoin", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1})");
+    StartClient();
+    EXPECT_EQ(model().userID, "21");
+    EXPECT_TRUE(model().IsDeviceAccount());
+    model().AutoLogin();
+    Tick(60);
+    const HttpRequest* login = server->Last("/api/login");
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(OnlineTest::Field(*login, "email"), address);
+    EXPECT_EQ(OnlineTest::Field(*login, "passwd"), secret);
+
+    // Another device account is another address and another password.
+    model().LogOutUserData();
+    model().RegisterDevice([&] { ++done; }, {});
+    Tick(5);
+    EXPECT_NE(OnlineTest::Field(*server->Last("/api/register"), "email"), address);
+    EXPECT_NE(OnlineTest::Field(*server->Last("/api/register"), "passwd"), secret);
+}
+
+TEST_F(PlayerDataModelTest, PlayNowIsRefusedWhereThePasswordCannotBeKept)
+{
+    StartClient();
+    credentials->available = false;
+    std::vector<std::string> errors;
+    model().RegisterDevice([] { ADD_FAILURE() << "no account without a place for its password"; },
+        [&](const std::string& e) { errors.push_back(e); });
+    Tick(5);
+    EXPECT_EQ(errors, std::vector<std::string> { PlayerDataModel::NoSafeStorage });
+    EXPECT_EQ(server->Count("/api/register"), 0u);
+    EXPECT_FALSE(model().IsLogin());
+}
+
+TEST_F(PlayerDataModelTest, ChangeAccountSendsTheCurrentPasswordAndKeepsTheNewOne)
+{
+    const std::string device = "device-0123456789abcdef0123456789abcdef@device.runedeep.invalid";
+    model().SetUserData("21", "tk", device, "old secret");
+    StartClient();
+    std::vector<std::string> errors;
+    int done = 0;
+
+    // Refused by the server: nothing changes, the message reaches the caller and the screen.
+    server->Answer("/api/changeaccount", R"({"code":401,"msg":"wrong password"})", 401);
+    model().ChangeAccount(
+        "me@example.com", "my own password", [&] { ++done; },
+        [&](const std::string& e) { errors.push_back(e); });
+    Tick(5);
+    EXPECT_EQ(errors, std::vector<std::string> { "wrong password" });
+    EXPECT_EQ(alert->text->text, "401wrong password");
+    EXPECT_EQ(model().email, device);
+    EXPECT_EQ(credentials->secrets.at(PlayerDataModel::CredentialName()), "old secret");
+
+    server->Answer("/api/changeaccount",
+        R"({"code":200,"msg":"account changed","userid":21,"email":"me@example.com","token":"tk2"})");
+    model().ChangeAccount(
+        " Me@Example.com", "my own password", [&] { ++done; },
+        [&](const std::string& e) { errors.push_back(e); });
+    Tick(5);
+    EXPECT_EQ(done, 1);
+    const HttpRequest& sent = *server->Last("/api/changeaccount");
+    EXPECT_EQ(OnlineTest::Field(sent, "userid"), "21");
+    EXPECT_EQ(OnlineTest::Field(sent, "token"), "tk");
+    EXPECT_EQ(OnlineTest::Field(sent, "passwd"), "old secret");
+    EXPECT_EQ(OnlineTest::Field(sent, "email"), " Me@Example.com");
+    EXPECT_EQ(OnlineTest::Field(sent, "newpasswd"), "my own password");
+    EXPECT_EQ(model().email, "me@example.com") << "as the server keeps it";
+    EXPECT_EQ(prefs->GetString("userToken"), "tk2");
+    EXPECT_EQ(credentials->secrets.at(PlayerDataModel::CredentialName()), "my own password");
+    EXPECT_FALSE(model().IsDeviceAccount());
+
+    // Without the current password (it could not be kept) there is nothing to prove it with.
+    model().passwd.clear();
+    errors.clear();
+    model().ChangeAccount(
+        "other@example.com", "another one", [&] { ++done; },
+        [&](const std::string& e) { errors.push_back(e); });
+    Tick(5);
+    EXPECT_EQ(errors, std::vector<std::string> { PlayerDataModel::NoPasswordKnown });
+    EXPECT_EQ(server->Count("/api/changeaccount"), 2u);
 }
 
 TEST_F(PlayerDataModelTest, AFailedAutomaticSignInShowsItsMessage)

@@ -10,6 +10,9 @@
 #include "online/PlayerDataModel.h"
 #include "online/SettingsScript.h"
 
+#include "content/i18n/Languages.h"
+#include "platform/Translation.h"
+
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -41,8 +44,8 @@ protected:
         Tutorial::isOverTut = true;
         server = std::make_unique<OnlineTest::FakeServer>();
         alert = std::make_unique<OnlineTest::AlertLine>();
-        SceneManager::Register("Hub", [] { });
-        SceneManager::Register("SampleScene", [] { });
+        SceneManager::Register("Hub", [] {});
+        SceneManager::Register("SampleScene", [] {});
         SceneManager::LoadSceneImmediate("Hub");
         BuildScene();
     }
@@ -72,6 +75,9 @@ protected:
         settings->txtUserEmail = GameObject::Create("Email", settings->Panel)->AddComponent<Text>();
         settings->BtnLogOut = GameObject::Create("LogOut", settings->Panel)->AddComponent<Button>();
         settings->BtnLogIn = GameObject::Create("LogIn", settings->Panel)->AddComponent<Button>();
+        settings->BtnAddEmail = GameObject::Create("AddEmail", settings->Panel)->AddComponent<Button>();
+        settings->PanelSignOutDevice = GameObject::Create("SignOutDevice", holder);
+        settings->txtLanguage = GameObject::Create("Language", settings->Panel)->AddComponent<Text>();
         Tick();
     }
     void TearDown() override
@@ -209,6 +215,55 @@ TEST_F(SettingsScriptTest, UploadAndSignOut)
     Tick(40);
     EXPECT_TRUE(Platform::QuitRequested());
     Platform::SetKind(Platform::Kind::WindowsEditor);
+}
+
+TEST_F(SettingsScriptTest, ADeviceAccountIsNamedOffersAnAddressAndAsksBeforeSigningOut)
+{
+    server->Answer("/api/putconfig", R"({"code":200,"msg":"ok"})");
+    auto& model = PlayerDataModel::GetInstance();
+    model.SetUserData(
+        "12", "tk", "device-00112233445566778899aabbccddeeff@device.runedeep.invalid", "secret");
+    settings->OpenPanel();
+    EXPECT_EQ(settings->txtUserEmail->text, "Device account #12") << "no generated address on screen";
+    EXPECT_TRUE(settings->BtnAddEmail->gameObject()->activeSelf());
+    EXPECT_TRUE(settings->BtnLogOut->gameObject()->activeSelf());
+
+    // Signing out would lose it for good: the player is asked first.
+    settings->BtnLogOutOnClick();
+    Tick(40);
+    EXPECT_TRUE(settings->PanelSignOutDevice->activeSelf());
+    EXPECT_TRUE(model.IsLogin());
+    EXPECT_EQ(server->Count("/api/putconfig"), 0u);
+    settings->SignOut();
+    Tick(40);
+    EXPECT_FALSE(model.IsLogin());
+    EXPECT_FALSE(settings->PanelSignOutDevice->activeSelf());
+
+    // An account with the player's own address is shown by it and signs out at once.
+    model.SetUserData("13", "tk", "p@q.co", "pw");
+    settings->OpenPanel();
+    EXPECT_EQ(settings->txtUserEmail->text, "Email: p@q.co");
+    EXPECT_FALSE(settings->BtnAddEmail->gameObject()->activeSelf());
+    settings->BtnLogOutOnClick();
+    Tick(40);
+    EXPECT_FALSE(settings->PanelSignOutDevice->activeSelf());
+    EXPECT_FALSE(model.IsLogin());
+}
+
+TEST_F(SettingsScriptTest, TheLanguageButtonGoesRoundTheCataloguesAndIsKept)
+{
+    Languages::Install();
+    ASSERT_EQ(Translation::Languages(), (std::vector<std::string> { "en", "ru" }));
+    Translation::SetLanguage("en");
+    settings->ReflushUI();
+    EXPECT_EQ(settings->txtLanguage->text, "Language: English");
+    settings->NextLanguage();
+    EXPECT_EQ(Translation::Language(), "ru");
+    EXPECT_EQ(settings->txtLanguage->text, "Language: Русский");
+    EXPECT_EQ(counting->inner.GetString(SettingsScript::LanguageKey), "ru");
+    settings->NextLanguage();
+    EXPECT_EQ(Translation::Language(), "en");
+    EXPECT_EQ(counting->inner.GetString(SettingsScript::LanguageKey), "en");
 }
 
 }

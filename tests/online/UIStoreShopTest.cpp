@@ -10,6 +10,7 @@
 #include "online/UIShopPay.h"
 #include "online/UIStoreShop.h"
 #include "online/UIStoreShopItem.h"
+#include "online/WebPage.h"
 
 #include "platform/GameObject.h"
 #include "platform/Prefabs.h"
@@ -33,8 +34,8 @@ TEST(UIStoreShopItemText, AmountsPricesAndPictures)
         int cents;
         const char* shown;
     };
-    for (const auto& p : { Price { 199, "$1.99" }, Price { 99, "$0.99" }, Price { 2499, "$24.99" }, Price { 0, "$0.00" },
-             Price { 100000, "$1000.00" } })
+    for (const auto& p : { Price { 199, "$1.99" }, Price { 99, "$0.99" }, Price { 2499, "$24.99" },
+             Price { 0, "$0.00" }, Price { 100000, "$1000.00" } })
         EXPECT_EQ(UIStoreShopItem::PriceText(p.cents), p.shown) << p.cents;
     EXPECT_EQ(UIStoreShopItem::PictureName("coin_small.png"), "shopIcon/coin_small");
     EXPECT_EQ(UIStoreShopItem::PictureName("icon_gem.png.png"), "shopIcon/icon_gem");
@@ -43,8 +44,8 @@ TEST(UIStoreShopItemText, AmountsPricesAndPictures)
 
 shopdetail Goods(int id, const std::string& type)
 {
-    return shopdetail { id, std::to_string(id * 1000), type == "coin" ? "coin_small.png" : "icon_gem_small.png",
-        id * 100 + 99, type };
+    return shopdetail { id, std::to_string(id * 1000),
+        type == "coin" ? "coin_small.png" : "icon_gem_small.png", id * 100 + 99, type };
 }
 
 class UIStoreShopTest : public EngineTest {
@@ -204,13 +205,26 @@ TEST_F(UIStoreShopTest, ThePaymentPageGetsEncodedValues)
     pay->JumpToPayOnClick("card");
     ASSERT_EQ(browser->opened.size(), 1u);
     EXPECT_EQ(browser->opened[0],
-        "https://accounts.runedeep.test/api/payment?userid=7&token=a%2Bb%2Fc%26goodsid%3D99&goodsid=3&paymentid=card");
+        "https://accounts.runedeep.test/api/"
+        "payment?userid=7&token=a%2Bb%2Fc%26goodsid%3D99&goodsid=3&paymentid=card");
     EXPECT_EQ(alert->text->text, UIShopPay::PaymentNotice);
+
+    // Without a browser the player is told so; the address, which carries the token, is
+    // never shown.
+    browser->starts = false;
+    pay->JumpToPayOnClick("card");
+    EXPECT_EQ(alert->text->text, WebPage::NoBrowser);
+    browser->failLater.push_back(browser->opened.back());
+    GameObject::Create("WebPageWatch")->AddComponent<WebPageWatch>();
+    Tick();
+    EXPECT_EQ(alert->text->text, WebPage::NoBrowser)
+        << "a browser that gave up later does not show it either";
+    browser->starts = true;
 
     // A token never goes to a server address in the clear.
     Settings::Current().serverUrl = "http://accounts.runedeep.test";
     pay->JumpToPayOnClick("card");
-    EXPECT_EQ(browser->opened.size(), 1u);
+    EXPECT_EQ(browser->opened.size(), 2u);
 }
 
 TEST_F(UIStoreShopTest, ClosingCollectsCreditsIntoTheBalances)

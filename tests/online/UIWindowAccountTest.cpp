@@ -7,6 +7,7 @@
 #include "online/HttpDataManager.h"
 #include "online/PlayerDataModel.h"
 #include "online/UIWindowAccount.h"
+#include "online/WebPage.h"
 
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -50,7 +51,7 @@ protected:
         EngineTest::SetUp();
         server = std::make_unique<OnlineTest::FakeServer>();
         alert = std::make_unique<OnlineTest::AlertLine>();
-        SceneManager::Register("Loading", [] { });
+        SceneManager::Register("Loading", [] {});
         GameObject::Create("HttpDataManager")->AddComponent<HttpDataManager>();
 
         GameObject* holder = GameObject::Create("AccountWindow");
@@ -66,6 +67,8 @@ protected:
         window->BtnLogin = GameObject::Create("BtnLogin", window->SignGroup)->AddComponent<Button>();
         window->BtnConfitm = GameObject::Create("BtnConfitm", window->LoginGroup)->AddComponent<Button>();
         window->BtnCreat = GameObject::Create("BtnCreat", window->LoginGroup)->AddComponent<Button>();
+        window->BtnPlayNow = GameObject::Create("BtnPlayNow", window->panel)->AddComponent<Button>();
+        window->textPageAddress = GameObject::Create("PageAddress", window->panel)->AddComponent<Text>();
         holder->SetActive(true);
         Tick();
         server->seen.clear();
@@ -101,7 +104,8 @@ TEST_F(UIWindowAccountTest, ButtonsAreConnectedOnlyWhileTheWindowIsActive)
     EXPECT_TRUE(window->LoginGroup->activeSelf());
 
     window->gameObject()->SetActive(false);
-    for (Button* b : { window->BtnSignUp, window->BtnLogin, window->BtnConfitm, window->BtnCreat })
+    for (Button* b :
+        { window->BtnSignUp, window->BtnLogin, window->BtnConfitm, window->BtnCreat, window->BtnPlayNow })
         EXPECT_EQ(b->onClick.ListenerCount(), 0u) << b->gameObject()->name;
     window->gameObject()->SetActive(true);
     EXPECT_EQ(window->BtnCreat->onClick.ListenerCount(), 1u) << "connected once, not twice";
@@ -119,8 +123,10 @@ TEST_F(UIWindowAccountTest, BadAddressOrNoConsentSendsNothing)
     const Case cases[] = {
         { "sign-up, bad address", "no-at-sign", true, true, "please enter a valid email address" },
         { "sign-in, bad address", "a@b", true, false, "please enter a valid email address." },
-        { "sign-up, no consent", "a@b.co", false, true, "please agree to the Terms and conditions and Privacy Policy." },
-        { "sign-in, no consent", "a@b.co", false, false, "please agree to the Terms and conditions and Privacy Policy." },
+        { "sign-up, no consent", "a@b.co", false, true,
+            "please agree to the Terms and conditions and Privacy Policy." },
+        { "sign-in, no consent", "a@b.co", false, false,
+            "please agree to the Terms and conditions and Privacy Policy." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +143,8 @@ TEST_F(UIWindowAccountTest, BadAddressOrNoConsentSendsNothing)
 
 TEST_F(UIWindowAccountTest, SignInCollectsCreditsThenReloadsTheHub)
 {
-    server->Answer("/api/login", R"({"code":200,"msg":"ok","userid":9,"token":"tk","email":"a@b.co","config":""})");
+    server->Answer(
+        "/api/login", R"({"code":200,"msg":"ok","userid":9,"token":"tk","email":"a@b.co","config":""})");
     server->Answer("/api/getcoin", R"({"code":200,"msg":"ok","coin":0,"gem":0,"uptime":1})");
     server->Answer("/api/listcoin", R"({"code":200,"msg":"ok","data":[]})");
     window->OpenPanel();
@@ -145,7 +152,8 @@ TEST_F(UIWindowAccountTest, SignInCollectsCreditsThenReloadsTheHub)
     Fill("a@b.co", true);
     EXPECT_TRUE(window->BtnConfitm->Click());
     TickUntil([] { return SceneManager::ActiveSceneName() == "Loading"; }, 3);
-    EXPECT_EQ(OnlineTest::Field(*server->Last("/api/login"), "passwd"), "pass word") << "the password as typed";
+    EXPECT_EQ(OnlineTest::Field(*server->Last("/api/login"), "passwd"), "pass word")
+        << "the password as typed";
     EXPECT_EQ(server->Count("/api/getcoin"), 1u);
     EXPECT_EQ(server->Count("/api/listcoin"), 1u) << "the desktop build has the web store";
     EXPECT_TRUE(GameState::isFirstEnter);
@@ -153,7 +161,8 @@ TEST_F(UIWindowAccountTest, SignInCollectsCreditsThenReloadsTheHub)
 
 TEST_F(UIWindowAccountTest, AFailedCreditRequestKeepsTheWindowOpen)
 {
-    server->Answer("/api/login", R"({"code":200,"msg":"ok","userid":9,"token":"tk","email":"a@b.co","config":""})");
+    server->Answer(
+        "/api/login", R"({"code":200,"msg":"ok","userid":9,"token":"tk","email":"a@b.co","config":""})");
     server->Answer("/api/getcoin", R"({"code":401,"msg":"please sign in again"})", 401);
     window->OpenPanel();
     Fill("a@b.co", true);
@@ -191,8 +200,63 @@ TEST_F(UIWindowAccountTest, TermsAndPrivacyOpenInTheBrowser)
     window->UserProtocolOnclick();
     Settings::Current().siteUrl.clear();
     window->PrivacyPolicyOnclick();
-    EXPECT_EQ(browser->opened, (std::vector<std::string> { "https://runedeep.example/terms_of_use.html",
-                                   "https://accounts.runedeep.test/privacy_policy.html" }));
+    EXPECT_EQ(browser->opened,
+        (std::vector<std::string> { "https://runedeep.example/terms_of_use.html",
+            "https://accounts.runedeep.test/privacy_policy.html" }));
+}
+
+TEST_F(UIWindowAccountTest, PlayNowGoesOnWithWhatOpenedTheWindow)
+{
+    Platform::SetCredentials(std::make_shared<MemoryCredentialStore>());
+    server->Answer("/api/register", R"({"code":500,"msg":"server error, please try again"})", 500);
+    int wentOn = 0;
+    window->OpenPanel([&] { ++wentOn; });
+    ASSERT_TRUE(window->BtnPlayNow->Click());
+    Tick(3);
+    EXPECT_EQ(alert->text->text, "server error, please try again");
+    EXPECT_TRUE(window->panel->activeSelf()) << "the player can try again";
+    EXPECT_EQ(wentOn, 0);
+
+    server->Answer("/api/register", R"({"code":200,"msg":"ok","userid":30,"email":"x","token":"tk"})");
+    ASSERT_TRUE(window->BtnPlayNow->Click());
+    window->PlayNowOnclick(); // a second press while the first is on its way
+    Tick(3);
+    EXPECT_EQ(server->Count("/api/register"), 2u) << "one request per press that was not waiting";
+    EXPECT_EQ(wentOn, 1);
+    EXPECT_FALSE(window->panel->activeSelf());
+    EXPECT_NE(SceneManager::ActiveSceneName(), "Loading") << "a new account has no copy to read";
+    EXPECT_TRUE(PlayerDataModel::GetInstance().IsDeviceAccount());
+    EXPECT_EQ(server->Count("/api/login"), 0u) << "registering signs in";
+
+    // Opened without anything to go on with, it only closes.
+    window->OpenPanel();
+    PlayerDataModel::GetInstance().LogOutUserData();
+    window->PlayNowOnclick();
+    Tick(3);
+    EXPECT_FALSE(window->panel->activeSelf());
+    EXPECT_EQ(wentOn, 1);
+}
+
+TEST_F(UIWindowAccountTest, APageNoBrowserOpensShowsItsAddress)
+{
+    auto browser = std::make_shared<RecordingBrowser>();
+    browser->starts = false;
+    Platform::SetBrowser(browser);
+    window->UserProtocolOnclick();
+    const std::string terms
+        = "Open this address in a browser: https://accounts.runedeep.test/terms_of_use.html";
+    EXPECT_EQ(alert->text->text, terms);
+    EXPECT_EQ(window->textPageAddress->text, terms) << "it stays in the window after the alert fades";
+
+    // A browser that started and gave up later says so through the scene's watch.
+    browser->starts = true;
+    window->PrivacyPolicyOnclick();
+    EXPECT_EQ(window->textPageAddress->text, "");
+    browser->failLater.push_back("https://accounts.runedeep.test/privacy_policy.html");
+    GameObject::Create("WebPageWatch")->AddComponent<WebPageWatch>();
+    Tick();
+    EXPECT_EQ(window->textPageAddress->text,
+        "Open this address in a browser: https://accounts.runedeep.test/privacy_policy.html");
 }
 
 }

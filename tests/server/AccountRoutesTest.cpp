@@ -35,6 +35,14 @@ protected:
         return server->Get(
             "/api/payment?userid=" + id + "&token=" + token + "&goodsid=" + goods + "&paymentid=" + payment);
     }
+    HttpAnswer ChangeAccount(const std::string& id, const std::string& token, const std::string& passwd,
+        const std::string& email, const std::string& newPasswd, const std::string& peer = "10.0.0.1")
+    {
+        return server->Post("/api/changeaccount",
+            { { "userid", id }, { "token", token }, { "passwd", passwd }, { "email", email },
+                { "newpasswd", newPasswd } },
+            peer);
+    }
     static std::string TicketOf(const HttpAnswer& redirect)
     {
         const auto at = redirect.location.find("ticket=");
@@ -207,6 +215,92 @@ TEST_P(AccountRoutes, EveryRouteChecksTheToken)
     server->Advance(TestServer::CheapConfig().tokenIdleSeconds);
     for (std::size_t i = 0; i < std::size(routes); ++i)
         EXPECT_EQ(routes[i].call(id, tokens[i]).status, 401) << routes[i].name << ": expired";
+}
+
+// A device account (the game's generated address and password) and the ways a change of its
+// address and password is refused: each leaves the account as it was.
+TEST_P(AccountRoutes, ChangeAccountRefusals)
+{
+    const std::string device = "device-0123456789abcdef0123456789abcdef@device.runedeep.invalid";
+    const std::string secret = "generated secret 1";
+    const auto [id, token] = server->Register(device, secret);
+    const auto [otherId, otherToken] = server->Register("taken@example.com");
+    struct Case {
+        const char* name;
+        std::string userId;
+        std::string token;
+        std::string passwd;
+        std::string email;
+        std::string newPasswd;
+        int code;
+    };
+    const std::string fine = "my own password";
+    const Case cases[] = {
+        { "missing token", id, "", secret, "me@example.com", fine, 401 },
+        { "wrong token", id, std::string(64, 'a'), secret, "me@example.com", fine, 401 },
+        { "another user's token", id, otherToken, secret, "me@example.com", fine, 401 },
+        { "own token under another id", otherId, token, secret, "me@example.com", fine, 401 },
+        { "no current password", id, token, "", "me@example.com", fine, 400 },
+        { "wrong current password", id, token, "generated secret 2", "me@example.com", fine, 401 },
+        { "no at sign", id, token, secret, "me.example.com", fine, 400 },
+        { "blank inside", id, token, secret, "m e@example.com", fine, 400 },
+        { "zero-width space", id, token, secret,
+            "m\xe2\x80\x8b"
+            "e@example.com",
+            fine, 400 },
+        { "empty address", id, token, secret, "", fine, 400 },
+        { "new password of seven bytes", id, token, secret, "me@example.com", "1234567", 400 },
+        { "new password of 129 bytes", id, token, secret, "me@example.com", std::string(129, 'p'), 400 },
+        { "another account's address", id, token, secret, "taken@example.com", fine, 409 },
+        { "another account's address in other case", id, token, secret, " TAKEN@Example.com ", fine, 409 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectError(ChangeAccount(c.userId, c.token, c.passwd, c.email, c.newPasswd), c.code);
+    }
+    // Nothing moved: the device signs in as before, its token still works, and the other
+    // account keeps its address.
+    EXPECT_EQ(Login(device, secret).status, 200);
+    EXPECT_EQ(GetCoin(id, token).status, 200);
+    EXPECT_EQ(server->Store().FindUserById(UserId(id))->email, device);
+    EXPECT_EQ(server->Store().FindUserByEmail("taken@example.com")->id, UserId(otherId));
+    EXPECT_FALSE(server->Store().FindUserByEmail("me@example.com"));
+}
+
+TEST_P(AccountRoutes, ChangeAccountMovesTheAccountAndEndsItsSessions)
+{
+    const std::string device = "device-fedcba9876543210fedcba9876543210@device.runedeep.invalid";
+    const std::string secret = "generated secret 2";
+    const auto [id, token] = server->Register(device, secret);
+    ASSERT_EQ(PutConfig(id, token, "AAAA").status, 200);
+    const std::string second = Login(device, secret).json["token"];
+
+    const HttpAnswer changed = ChangeAccount(id, token, secret, "  Me@Example.COM ", "my own password");
+    ASSERT_EQ(changed.status, 200) << changed.body;
+    EXPECT_EQ(changed.json["code"], 200);
+    EXPECT_EQ(std::to_string(changed.json["userid"].get<int64_t>()), id) << "the same account";
+    EXPECT_EQ(changed.json["email"], "me@example.com") << "stored and answered in its normalised form";
+    const std::string fresh = changed.json["token"];
+    EXPECT_EQ(fresh.size(), 64u);
+    EXPECT_NE(fresh, token);
+
+    // Every token of the old credentials is dead; the answer's token lives.
+    ExpectError(GetCoin(id, token), 401);
+    ExpectError(GetCoin(id, second), 401);
+    EXPECT_EQ(GetCoin(id, fresh).status, 200);
+    // The new address and password sign in to the same account with its cloud copy; the old
+    // ones sign in to nothing.
+    const HttpAnswer signIn = Login("me@example.com", "my own password");
+    ASSERT_EQ(signIn.status, 200) << signIn.body;
+    EXPECT_EQ(std::to_string(signIn.json["userid"].get<int64_t>()), id);
+    EXPECT_EQ(signIn.json["config"], "AAAA");
+    ExpectError(Login(device, secret), 401);
+    ExpectError(Login("me@example.com", secret), 401);
+    // The account may keep its own address and take another password.
+    const HttpAnswer again
+        = ChangeAccount(id, fresh, "my own password", "me@example.com", "another password");
+    EXPECT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(Login("me@example.com", "another password").status, 200);
 }
 
 TEST_P(AccountRoutes, TokensExpire)

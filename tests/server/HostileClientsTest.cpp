@@ -305,6 +305,52 @@ TEST_P(HostileClients, RegistrationFloodStopsAtTheLimit)
     EXPECT_EQ(Register("later@example.com", "203.0.113.9").status, 200);
 }
 
+// A stolen token is not enough to take an account over: guessing its password through the
+// change route meets the sign-in limits of the account's address, and new addresses made
+// through it meet the registration limits.
+TEST_P(HostileClients, AccountChangesMeetTheSignInAndRegistrationLimits)
+{
+    ServerConfig config = TestServer::CheapConfig();
+    config.maxRegistrationsPerPeer = 3;
+    Start(config);
+    const auto [id, token] = server->Register("owner@example.com", "the right one");
+    auto change = [&, id = id, token = token](
+                      const std::string& passwd, const std::string& email, const std::string& peer) {
+        return server->Post("/api/changeaccount",
+            { { "userid", id }, { "token", token }, { "passwd", passwd }, { "email", email },
+                { "newpasswd", "attacker's own" } },
+            peer);
+    };
+    for (int i = 0; i < config.maxFailuresPerAddress; ++i)
+        EXPECT_EQ(
+            change("guess" + std::to_string(i), "thief@example.com", "10.6.0." + std::to_string(i)).status,
+            401);
+    EXPECT_EQ(change("the right one", "thief@example.com", "10.6.1.1").status, 429);
+    EXPECT_EQ(Login("owner@example.com", "the right one", "10.6.1.2").status, 429)
+        << "the address is locked for sign-ins as well";
+    EXPECT_FALSE(server->Store().FindUserByEmail("thief@example.com"));
+    server->Advance(config.lockoutSeconds);
+
+    // The peer has used two of its three new addresses; the third comes from the change, the
+    // fourth is refused.
+    EXPECT_EQ(Register("second@example.com", "203.0.113.5").status, 200);
+    EXPECT_EQ(Register("third@example.com", "203.0.113.5").status, 200);
+    const auto [otherId, otherToken] = server->Register("mover@example.com", "mover's own");
+    auto move = [&, otherId = otherId](
+                    const std::string& tokenNow, const std::string& passwd, const std::string& email) {
+        return server->Post("/api/changeaccount",
+            { { "userid", otherId }, { "token", tokenNow }, { "passwd", passwd }, { "email", email },
+                { "newpasswd", "mover's next" } },
+            "203.0.113.5");
+    };
+    const HttpAnswer first = move(otherToken, "mover's own", "moved@example.com");
+    ASSERT_EQ(first.status, 200) << first.body;
+    const HttpAnswer refused = move(first.json["token"], "mover's next", "moved-again@example.com");
+    EXPECT_EQ(refused.status, 429) << refused.body;
+    EXPECT_EQ(refused.json["code"], 429);
+    EXPECT_TRUE(server->Store().FindUserByEmail("moved@example.com")) << "the refused change moved nothing";
+}
+
 TEST_P(HostileClients, SignOutEndsTheTokenEverywhere)
 {
     Start();

@@ -76,8 +76,7 @@ void AddButtonIcons(GameObject* canvas)
         if (!rt || !SpriteLibrary::Has(icon) || rt->sizeDelta.x < 200)
             continue;
         const float h = rt->sizeDelta.y, size = h * 0.5f;
-        auto* picture
-            = UIBuild::Picture(button, "Icon", Layout::Anchored(0, 0.5f, 14 + size / 2, 0, size, size), icon);
+        auto* picture = UIBuild::Picture(button, "Icon", Layout::Anchored(0, 0.5f, 14, 0, size, size), icon);
         picture->raycastTarget = false;
         // The label moves over to make room for the icon.
         if (GameObject* label = button->FindChild("Text"))

@@ -415,12 +415,13 @@ void SpellManager(bool battle)
     GameObject* o = GameObject::Create("SpellManager");
     o->SetActive(false);
     auto* manager = o->AddComponent<ActiveSpellManager>();
+    // The hub's hero sheet shows the health the battle gives, so the bonus is set in both.
+    manager->startPlusHealthEquip = BattleData::Main().startPlusHealthEquip;
     if (battle) {
         for (const auto& n : kSpells)
             manager->Spell.push_back(PrefabRef { n });
         for (const auto& n : kBolts)
             manager->SpellEnemy.push_back(PrefabRef { n });
-        manager->startPlusHealthEquip = BattleData::Main().startPlusHealthEquip;
         auto* effects = o->AddComponent<SpellEffects>();
         for (const auto& n : BattleContent::ImpactTemplates())
             effects->Spell.push_back(PrefabRef { n });
@@ -526,10 +527,14 @@ void BattleContent::BuildBattle()
     controls->exitPanel = exitPanel;
     GameObject* loot = MakePanel(canvas, "PanelItemsRec", "Loot");
     controls->TextItemsRec
-        = Label(loot, "TextItemsRec", Layout::At(0, 60, 800, 300), "", 28, TextAnchor::UpperLeft);
-    controls->TextGold = Label(loot, "TextGold", Layout::At(-250, -150, 200, 50), "", 30);
-    controls->TextRuneUpg = Label(loot, "TextRuneUpg", Layout::At(0, -150, 200, 50), "", 30);
-    controls->TextSpare = Label(loot, "TextSpare", Layout::At(250, -150, 200, 50), "", 30);
+        = Label(loot, "TextItemsRec", Layout::At(0, 30, 800, 270), "", 28, TextAnchor::UpperLeft);
+    // Each total of the run beside the picture of what it counts.
+    controls->TextGold
+        = UIBuild::Amount(loot, "TextGold", Layout::At(-250, -150, 200, 50), "hud/icon/gold", "", 30);
+    controls->TextRuneUpg
+        = UIBuild::Amount(loot, "TextRuneUpg", Layout::At(0, -150, 200, 50), "hud/icon/runeUpgrade", "", 30);
+    controls->TextSpare
+        = UIBuild::Amount(loot, "TextSpare", Layout::At(250, -150, 200, 50), "hud/icon/spareParts", "", 30);
     MakeButton(
         loot, "ButtonClose", Layout::At(0, -240, 300, 90), "Close", [loot] { loot->SetActive(false); });
     controls->PanelItemsRec = loot;

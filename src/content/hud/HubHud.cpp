@@ -80,7 +80,10 @@ std::vector<AudioClip> Tracks(const std::vector<std::string>& names)
 
 }
 
-const std::vector<HubHud::MenuButton>& HubHud::MenuButtons() { return Buttons(); }
+const std::vector<HubHud::MenuButton>& HubHud::MenuButtons()
+{
+    return Buttons();
+}
 
 void HubHud::SetPanel(const std::string& button, const std::string& panel)
 {
@@ -161,8 +164,10 @@ void HubHud::BuildSprites()
     GameObject* holder = GameObject::Create("SpriteCollector");
     auto* s = holder->AddComponent<SpriteCollector>();
     // [2] serves both the gold of the reward panels and the spare parts of the floating text.
-    s->spritesForHits = { { "hud/icon/coin" }, { "hud/icon/potion" }, { "hud/icon/gold" }, { "hud/icon/gems" } };
-    s->spritesEquip = { { "hud/equip/helmet" }, { "hud/equip/armor" }, { "hud/equip/shield" }, { "hud/equip/weapon" } };
+    s->spritesForHits
+        = { { "hud/icon/coin" }, { "hud/icon/potion" }, { "hud/icon/gold" }, { "hud/icon/gems" } };
+    s->spritesEquip
+        = { { "hud/equip/helmet" }, { "hud/equip/armor" }, { "hud/equip/shield" }, { "hud/equip/weapon" } };
     s->defaultAttackImage = { { "hud/attack/warrior" }, { "hud/attack/archer" } };
     s->skillSprite.clear();
     for (int id = 0; id <= 10; ++id)
@@ -188,9 +193,11 @@ void HubHud::BuildMenu()
         Layout at = i < 6 ? Layout::Anchored(0, 1, 150, -200 - 125 * static_cast<float>(i), 240, 105)
                           : Layout::Anchored(1, 0, -180, 140 + 150 * static_cast<float>(i - 6), 300, 130);
         std::string name = b.name;
-        auto* button = UIBuild::MakeButton(menu, name, at, b.label, [name] { HubHud::OpenPanel(name); }, "ui/button", 36);
+        auto* button = UIBuild::MakeButton(
+            menu, name, at, b.label, [name] { HubHud::OpenPanel(name); }, "ui/button", 36);
         if (name == "BtnSkills" || name == "BtnInventory" || name == "BtnQuests") {
-            auto* dot = UIBuild::Picture(button->gameObject(), "Notif", Layout::Anchored(1, 1, -10, -10, 34, 34), "hud/dot");
+            auto* dot = UIBuild::Picture(
+                button->gameObject(), "Notif", Layout::Anchored(1, 1, -10, -10, 34, 34), "hud/dot");
             dot->raycastTarget = false;
             dot->gameObject()->SetActive(false);
         }
@@ -203,23 +210,34 @@ void HubHud::BuildTopBar()
     bool hub = SceneManager::ActiveSceneName() == Scenes::Hub;
     GameObject* canvas = UIBuild::SceneCanvas();
 
-    GameObject* bar = UIBuild::Rect(canvas, "TopBar", { { 0, 0 }, { 0, 110 }, { 0, 1 }, { 1, 1 }, { 0.5f, 1 } });
+    GameObject* bar
+        = UIBuild::Rect(canvas, "TopBar", { { 0, 0 }, { 0, 110 }, { 0, 1 }, { 1, 1 }, { 0.5f, 1 } });
     // Created inactive: UIScript reads its widgets when it starts, and registers on Awake.
     bar->SetActive(false);
     auto* ui = bar->AddComponent<UIScript>();
 
     if (hub) {
-        GameObject* gold = UIBuild::Panel(bar, "Gold", Layout::Anchored(0, 0.5f, 200, 0, 340, 80), { 0, 0, 0, 0.55f });
+        GameObject* gold
+            = UIBuild::Panel(bar, "Gold", Layout::Anchored(0, 0.5f, 200, 0, 340, 80), { 0, 0, 0, 0.55f });
         gold->GetComponent<Image>()->raycastTarget = false;
-        UIBuild::Picture(gold, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gold")->raycastTarget = false;
-        ui->goldText = UIBuild::Label(gold, "GoldText", Layout::Anchored(0, 0.5f, 200, 0, 220, 70), "0", 40, TextAnchor::MiddleLeft);
-        GameObject* gems = UIBuild::Panel(bar, "Gems", Layout::Anchored(0, 0.5f, 560, 0, 300, 80), { 0, 0, 0, 0.55f });
+        UIBuild::Picture(gold, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gold")
+            ->raycastTarget
+            = false;
+        ui->goldText = UIBuild::Label(
+            gold, "GoldText", Layout::Anchored(0, 0.5f, 200, 0, 220, 70), "0", 40, TextAnchor::MiddleLeft);
+        GameObject* gems
+            = UIBuild::Panel(bar, "Gems", Layout::Anchored(0, 0.5f, 560, 0, 300, 80), { 0, 0, 0, 0.55f });
         gems->GetComponent<Image>()->raycastTarget = false;
-        UIBuild::Picture(gems, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gems")->raycastTarget = false;
-        ui->gemText = UIBuild::Label(gems, "GemText", Layout::Anchored(0, 0.5f, 180, 0, 200, 70), "0", 40, TextAnchor::MiddleLeft);
+        UIBuild::Picture(gems, "Icon", Layout::Anchored(0, 0.5f, 40, 0, 64, 64), "hud/icon/gems")
+            ->raycastTarget
+            = false;
+        ui->gemText = UIBuild::Label(
+            gems, "GemText", Layout::Anchored(0, 0.5f, 180, 0, 200, 70), "0", 40, TextAnchor::MiddleLeft);
 
         GameObject* menu = canvas->FindChild("HubMenu");
-        auto dot = [menu](const char* button) { return menu ? menu->FindChild(std::string(button) + "/Notif") : nullptr; };
+        auto dot = [menu](const char* button) {
+            return menu ? menu->FindChild(std::string(button) + "/Notif") : nullptr;
+        };
         ui->NotifImage = dot("BtnSkills");
         ui->NotifImageInventory = dot("BtnInventory");
         ui->NotifImageQuest = dot("BtnQuests");
@@ -233,9 +251,14 @@ void HubHud::BuildTopBar()
                 { "NotifImageQuest", ui->NotifImageQuest }, { "btnArena", arena } });
     }
 
-    // The alert line sits on its own over everything else, just below the top bar.
-    ui->textAllert = UIBuild::Label(canvas, "TextAllert", Layout::Anchored(0.5f, 1, 0, -200, 1500, 90), "", 44,
-        TextAnchor::MiddleCenter, { 1, 0.92f, 0.4f, 1 });
+    // The alert line sits on its own over everything else: in the hub at the bottom of the
+    // screen, below every panel (whose titles it would cover at the top); in the battle just
+    // below the top line.
+    const Layout alertAt
+        = hub ? Layout::Anchored(0.5f, 0, 0, 45, 1500, 72) : Layout::Anchored(0.5f, 1, 0, -200, 1500, 90);
+    ui->textAllert = UIBuild::Label(
+        canvas, "TextAllert", alertAt, "", hub ? 40 : 44, TextAnchor::MiddleCenter, { 1, 0.92f, 0.4f, 1 });
+    ui->textAllert->minFontSize = 22;
     ui->textAllert->gameObject()->transform().SetLocalScale({ 0.4f, 0.4f, 1 });
     Wiring::Check("UIScript", { { "textAllert", ui->textAllert } });
     bar->SetActive(true);

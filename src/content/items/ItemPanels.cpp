@@ -2,6 +2,8 @@
 
 #include "content/UIBuild.h"
 #include "content/dungeon/DungeonContent.h"
+#include "content/hud/PanelCloser.h"
+#include "content/hud/ShownWithText.h"
 #include "content/items/ItemArt.h"
 #include "content/items/ItemDataText.h"
 #include "core/Wiring.h"
@@ -57,34 +59,69 @@ GameObject* Hidden(GameObject* o)
     return o;
 }
 
+// A disassembly button: the word, and what it yields with the pictures of what it yields.
+Button* DisassembleButton(GameObject* panel, const char* name, InventoryShop* shop)
+{
+    auto* button = UIBuild::MakeButton(
+        panel, name, Layout::At(85, -255, 170, 80), "", [shop] { shop->OpenPanelDisassemble(); });
+    UIBuild::Label(button->gameObject(), "Caption", Layout::At(0, 17, 160, 30), "Disassemble", 22);
+    return button;
+}
+
 void BuildItemPanel(GameObject* root, InventoryShop* shop)
 {
     GameObject* panel = UIBuild::Panel(root, "PanelItemInfo", Layout::At(770, 0, 360, 640));
     shop->itemPanel = panel;
-    shop->imageBG = UIBuild::Picture(panel, "Background", Layout::At(0, 190, 200, 200), "items/ui/bg0");
-    shop->imageItem = UIBuild::Picture(panel, "Image", Layout::At(0, 190, 160, 160), "");
-    shop->textTitle = UIBuild::Label(panel, "Title", Layout::At(0, 290, 340, 40), "", 30);
-    shop->textCount = UIBuild::Label(panel, "Count", Layout::At(110, 110, 80, 30), "", 24);
-    shop->textBody = UIBuild::Label(panel, "Body", Layout::At(0, -20, 330, 220), "", 24, TextAnchor::UpperLeft);
-    shop->buttonEquip = UIBuild::MakeButton(panel, "Equip", Layout::At(-85, -200, 160, 70), "Equip", [shop] { shop->Equip(); });
-    shop->buttonUnequip
-        = UIBuild::MakeButton(panel, "Unequip", Layout::At(-85, -200, 160, 70), "Unequip", [shop] { shop->EquipOff(); });
-    shop->buttonDisassemble = UIBuild::MakeButton(panel, "Disassemble", Layout::At(85, -200, 160, 70), "",
-        [shop] { shop->OpenPanelDisassemble(); });
-    shop->textDisassemble = UIBuild::ButtonLabel(shop->buttonDisassemble->gameObject());
-    shop->buttonDisassembleLeg = UIBuild::MakeButton(panel, "DisassembleLeg", Layout::At(85, -200, 160, 70), "",
-        [shop] { shop->OpenPanelDisassemble(); });
-    shop->textLegParts = UIBuild::ButtonLabel(shop->buttonDisassembleLeg->gameObject());
-    shop->textLegEssence = UIBuild::Label(shop->buttonDisassembleLeg->gameObject(), "Essence", Layout::At(0, -26, 150, 24), "", 20);
-    UIBuild::MakeButton(panel, "Close", Layout::Anchored(1, 1, -30, -30, 50, 50), "X", [shop] { shop->CloseItemPanel(); });
+    shop->imageBG = UIBuild::Picture(panel, "Background", Layout::At(0, 120, 200, 200), "items/ui/bg0");
+    shop->imageItem = UIBuild::Picture(panel, "Image", Layout::At(0, 120, 160, 160), "");
+    // The title keeps clear of the close button in the corner.
+    shop->textTitle = UIBuild::Label(panel, "Title", Layout::Anchored(0.5f, 1, -35, -16, 250, 64), "", 28);
+    shop->textTitle->minFontSize = 20;
+    shop->textCount
+        = UIBuild::Label(panel, "Count", Layout::At(85, 0, 110, 34), "", 26, TextAnchor::MiddleLeft);
+    auto* inBag = UIBuild::Label(panel, "InBag", Layout::At(-55, 0, 150, 34), "In bag:", 24,
+        TextAnchor::MiddleRight, { 0.8f, 0.8f, 0.8f, 1 });
+    ShownWithText::Attach(inBag->gameObject(), shop->textCount);
+    shop->textBody
+        = UIBuild::Label(panel, "Body", Layout::At(0, -105, 330, 175), "", 24, TextAnchor::UpperLeft);
+    shop->textBody->minFontSize = 18;
+    shop->buttonEquip = UIBuild::MakeButton(
+        panel, "Equip", Layout::At(-90, -255, 160, 80), "Equip", [shop] { shop->Equip(); });
+    shop->buttonUnequip = UIBuild::MakeButton(
+        panel, "Unequip", Layout::At(-90, -255, 160, 80), "Unequip", [shop] { shop->EquipOff(); });
+    shop->buttonDisassemble = DisassembleButton(panel, "Disassemble", shop);
+    shop->textDisassemble = UIBuild::Amount(shop->buttonDisassemble->gameObject(), "Parts",
+        Layout::At(0, -17, 90, 30), "hud/icon/spareParts", "", 24);
+    shop->buttonDisassembleLeg = DisassembleButton(panel, "DisassembleLeg", shop);
+    shop->textLegParts = UIBuild::Amount(shop->buttonDisassembleLeg->gameObject(), "Parts",
+        Layout::At(-35, -17, 86, 30), "hud/icon/spareParts", "", 22);
+    shop->textLegEssence = UIBuild::Amount(shop->buttonDisassembleLeg->gameObject(), "Essence",
+        Layout::At(50, -17, 64, 30), "hud/icon/essence", "", 22);
+    UIBuild::MakeButton(
+        panel, "Close", Layout::Anchored(1, 1, -30, -30, 50, 50), "X", [shop] { shop->CloseItemPanel(); });
+    PanelCloser::Register(panel, [shop] { shop->CloseItemPanel(); });
 
     // The disassembly confirmation.
     GameObject* ask = UIBuild::Panel(root, "PanelAskDisassemble", Layout::At(0, 0, 560, 260));
-    UIBuild::Label(ask, "Question", Layout::At(0, 50, 520, 80), "Disassemble this item into spare parts?", 30);
+    UIBuild::Label(
+        ask, "Question", Layout::At(0, 50, 520, 80), "Disassemble this item into spare parts?", 30);
     UIBuild::MakeButton(ask, "Yes", Layout::At(-120, -70, 200, 70), "Yes", [shop] { shop->Disassemble(); });
     UIBuild::MakeButton(ask, "No", Layout::At(120, -70, 200, 70), "No", [ask] { ask->SetActive(false); });
     shop->PanelAskDisassemble = ask;
 }
+
+// The bag's trade money belongs to the trade grid: it is shown, labelled, only while that grid
+// is open.
+class TradeMoneyRow : public Component {
+public:
+    GameObject* row { nullptr };
+    void LateUpdate() override
+    {
+        const bool trading = InventoryShop::_internal && InventoryShop::_internal->tradeActive;
+        if (row && row->activeSelf() != trading)
+            row->SetActive(trading);
+    }
+};
 
 void BuildEquipPanel(GameObject* root, InventoryShop* shop, GameObject*& persEquip)
 {
@@ -96,14 +133,15 @@ void BuildEquipPanel(GameObject* root, InventoryShop* shop, GameObject*& persEqu
         float x, y;
     };
     SlotAt slots[4] = {
-        { "Helmet", &shop->helmetIcon, 0, 150 },
-        { "Armor", &shop->armorIcon, 0, -30 },
-        { "Shield", &shop->shieldIcon, 120, -30 },
-        { "Weapon", &shop->weaponIcon, -120, -30 },
+        { "Helmet", &shop->helmetIcon, 0, 140 },
+        { "Armor", &shop->armorIcon, 0, -20 },
+        { "Shield", &shop->shieldIcon, 140, -20 },
+        { "Weapon", &shop->weaponIcon, -140, -20 },
     };
     for (const SlotAt& s : slots) {
         const std::string type = s.type;
-        auto* button = UIBuild::MakeButton(persEquip, std::string("Icon") + type, Layout::At(s.x, s.y, 150, 150), "",
+        auto* button = UIBuild::MakeButton(
+            persEquip, std::string("Icon") + type, Layout::At(s.x, s.y, 130, 130), "",
             [shop, type] { shop->Click(type); }, "items/ui/cell");
         *s.image = button->gameObject()->GetComponent<Image>();
     }
@@ -114,14 +152,23 @@ void BuildBag(GameObject* root, Inventory* bag, InventoryShop* shop)
     GameObject* screen = UIBuild::Panel(root, "PanelInventory", Layout::At(170, 0, 800, 640));
     UIBuild::Label(screen, "Title", Layout::At(0, 285, 600, 50), "Bag", 34);
     bag->content = UIBuild::Rect(screen, "Grid", Layout::At(0, -10, 700, 500));
-    bag->textMoney = UIBuild::Label(screen, "Money", Layout::At(-250, -290, 280, 40), "", 26, TextAnchor::MiddleLeft);
-    UIBuild::MakeButton(screen, "Close", Layout::Anchored(1, 1, -30, -30, 50, 50), "X", [bag] { bag->Hide(); });
+    UIBuild::MakeButton(
+        screen, "Close", Layout::Anchored(1, 1, -30, -30, 50, 50), "X", [bag] { bag->Hide(); });
     bag->bagScreen = screen;
     screen->AddComponent<InventoryScreen>();
 
+    // The trade money, as the trade grid's own balance.
+    GameObject* money = UIBuild::Rect(screen, "MoneyRow", Layout::At(-180, -290, 400, 40));
+    bag->textMoney = UIBuild::Amount(money, "Money", Layout::Fill(), "hud/icon/coin", "", 26);
+    screen->AddComponent<TradeMoneyRow>()->row = money;
+    money->SetActive(false);
+
+    // In upgrade mode: the two balances an upgrade is paid with.
     bag->currencyObj = UIBuild::Rect(screen, "Currency", Layout::At(200, -290, 360, 40));
-    bag->textGold = UIBuild::Label(bag->currencyObj, "Gold", Layout::At(-90, 0, 170, 40), "", 26);
-    bag->textRuneUpgrade = UIBuild::Label(bag->currencyObj, "RuneUpgrade", Layout::At(90, 0, 170, 40), "", 26);
+    bag->textGold
+        = UIBuild::Amount(bag->currencyObj, "Gold", Layout::At(-90, 0, 170, 40), "hud/icon/gold", "", 26);
+    bag->textRuneUpgrade = UIBuild::Amount(
+        bag->currencyObj, "RuneUpgrade", Layout::At(90, 0, 170, 40), "hud/icon/runeUpgrade", "", 26);
     bag->invCoord = UIBuild::Rect(root, "InvCoord", Layout::At(300, 0, 10, 10));
 
     GameObject* drop = UIBuild::Panel(root, "PanelDrop", Layout::At(170, 0, 520, 280));
@@ -129,8 +176,11 @@ void BuildBag(GameObject* root, Inventory* bag, InventoryShop* shop)
     bag->sliderDrop = UIBuild::MakeSlider(drop, "Slider", Layout::At(0, 20, 420, 40), 1, 1, 1);
     bag->textDrop = UIBuild::Label(drop, "Amount", Layout::At(0, -30, 200, 40), "1", 30);
     UIBuild::MakeButton(drop, "Apply", Layout::At(-110, -95, 180, 65), "Drop", [bag] { bag->DropApply(); });
-    UIBuild::MakeButton(drop, "Cancel", Layout::At(110, -95, 180, 65), "Cancel", [bag] { bag->DropCancel(); });
+    UIBuild::MakeButton(
+        drop, "Cancel", Layout::At(110, -95, 180, 65), "Cancel", [bag] { bag->DropCancel(); });
     bag->dropParent = drop;
+    PanelCloser::Register(drop, [bag] { bag->DropCancel(); });
+    PanelCloser::Register(screen, [bag] { bag->Hide(); });
     (void)shop;
 }
 }
@@ -161,7 +211,8 @@ ItemPanels::Built ItemPanels::Build()
 
     // The hub shows the hero wearing its equipment; the unit does not fight there. The store
     // needs it as well: its equip buttons work while the player unit exists.
-    if (SceneManager::ActiveSceneName() == "Hub" && !GameObject::FindWithTag("Player") && Prefabs::Has(HubHero))
+    if (SceneManager::ActiveSceneName() == "Hub" && !GameObject::FindWithTag("Player")
+        && Prefabs::Has(HubHero))
         if (GameObject* hero = Prefabs::Instantiate(HubHero, Vector3 { -4, 0, 0 }))
             hero->name = "HubHero";
 
@@ -202,12 +253,14 @@ ItemPanels::Built ItemPanels::Build()
             else
                 bag->Show(false);
         });
-        auto* potion = UIBuild::MakeButton(root, "BtnPotion", Layout::Anchored(1, 0, -420, 120, 130, 130), "",
-            [] { }, "items/icon/HealthPotion");
+        auto* potion = UIBuild::MakeButton(
+            root, "BtnPotion", Layout::Anchored(1, 0, -420, 120, 130, 130), "", [] {},
+            "items/icon/HealthPotion");
         auto* supply = potion->gameObject()->AddComponent<SupplyObj>();
         supply->healthPotionObj = potion;
         supply->HPImage = potion->gameObject()->GetComponent<Image>();
-        supply->HpCountText = UIBuild::Label(potion->gameObject(), "Count", Layout::Anchored(1, 0, -20, 18, 60, 30), "", 24);
+        supply->HpCountText
+            = UIBuild::Label(potion->gameObject(), "Count", Layout::Anchored(1, 0, -20, 18, 60, 30), "", 24);
         supply->timerText = UIBuild::Label(potion->gameObject(), "Timer", Layout::At(0, 0, 100, 60), "", 40);
         potion->onClick.AddListener([supply] { supply->SupplyHP(); });
         Wiring::Check("SupplyObj",

@@ -135,7 +135,7 @@ std::string_view ProgressionDataText::Bosses()
 std::string_view ProgressionDataText::Progression()
 {
     static const char text[] = R"progdata({
- "about": "Hub progression numbers. quests: by quest number, the first target, the reward and how a claim moves the target (times factor when factor is not 0, else plus step). craft: prices by rarity, base + perLevel x (highest level - 1); Legendary also takes legendaryEssence. upgrade: the chance is 100 up to alwaysUpTo, then 100 - level, never below floor; prices by rarity, perLevel x level + base.",
+ "about": "Hub progression numbers. quests: by quest number, the first target, the reward and how a claim moves the target (times factor when factor is not 0, else plus step). craft: prices by rarity, base + perLevel x (highest level - 1); Legendary also takes legendaryEssence. upgrade: the chance is 100 up to alwaysUpTo, then 100 - level, never below floor; prices by rarity, perLevel x level + base. passive: the gold price of the next level of the passive skill Extra Health, goldBase + goldPerLevel x its level now.",
  "quests": [
   {"firstTarget": 1, "reward": 10, "step": 10, "factor": 0},
   {"firstTarget": 5, "reward": 250, "step": 0, "factor": 4},
@@ -163,7 +163,8 @@ std::string_view ProgressionDataText::Progression()
    {"rarity": "Epic", "runesPerLevel": 4, "runesBase": 30, "goldPerLevel": 12, "goldBase": 70},
    {"rarity": "Legendary", "runesPerLevel": 6, "runesBase": 30, "goldPerLevel": 20, "goldBase": 70}
   ]
- }
+ },
+ "passive": {"goldBase": 400, "goldPerLevel": 200}
 }
 )progdata";
     return { text, sizeof(text) - 1 };

@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
+#include "platform/Translation.h"
 #include "platform/UI.h"
 #include "platform/sdl/SdlTilemap.h"
 
@@ -78,7 +79,8 @@ void DrawWidget(
         }
         if (auto* field = o->GetComponent<::InputField>()) {
             const bool empty = field->text().empty();
-            std::string shown = empty ? field->placeholder : field->DisplayText();
+            // What the player typed is drawn as typed; the placeholder is the game's text.
+            std::string shown = empty ? Translation::Display(field->placeholder) : field->DisplayText();
             if (field->focused && static_cast<int>(SDL_GetTicks() / 500) % 2 == 0)
                 shown += "|";
             SdlText::Style style;
@@ -90,8 +92,9 @@ void DrawWidget(
             text.Draw({ box.x + 12, box.y, box.w - 24, box.h }, shown, style, canvas.ScaleFactor());
         }
         if (auto* t = o->GetComponent<::Text>(); t && t->isActiveAndEnabled()) {
-            SdlText::Style style { t->fontSize, t->bold, t->alignment, t->color, t->richText, t->face };
-            text.Draw(box, t->text, style, canvas.ScaleFactor());
+            SdlText::Style style { t->fontSize, t->bold, t->alignment, t->color, t->richText, t->face,
+                t->minFontSize };
+            text.Draw(box, Translation::Display(t->text), style, canvas.ScaleFactor());
         }
     }
     for (auto* child : o->children())

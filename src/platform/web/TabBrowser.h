@@ -9,7 +9,7 @@
 // belongs in a button's handler; a blocked tab is logged and counted in Blocked().
 class TabBrowser final : public Browser {
 public:
-    void OpenURL(const std::string& url) override;
+    bool OpenURL(const std::string& url) override;
     int Blocked() const { return blocked; }
 
 private:

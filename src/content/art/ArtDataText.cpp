@@ -111,10 +111,10 @@ end
 
 palette sand floor
 a #B49A6E
-b #CBB386
-c #9A8058
-d #6A5538
-e #DCC89A
+b #BDA377
+c #AB9165
+d #9C8256
+e #CAB386
 end
 palette sand wall,wall1,corner
 a #6E5C46
@@ -126,10 +126,10 @@ end
 
 palette ice floor
 a #A6C6DE
-b #CFE4F2
-c #88AAC6
-d #5A7A9A
-e #EEF8FF
+b #AFCFE7
+c #9DBDD5
+d #8EAEC6
+e #CEE2F0
 end
 palette ice wall,wall1,corner
 a #4A6890
@@ -141,10 +141,10 @@ end
 
 palette stone floor
 a #84848C
-b #9E9EA6
-c #6C6C74
-d #46464E
-e #6A8456
+b #8D8D95
+c #7B7B83
+d #6C6C74
+e #76846E
 end
 palette stone wall,wall1,corner
 a #4E4E58
@@ -156,10 +156,10 @@ end
 
 palette wood floor
 a #84848C
-b #9E9EA6
-c #6C6C74
-d #46464E
-e #6A8456
+b #8D8D95
+c #7B7B83
+d #6C6C74
+e #76846E
 end
 palette wood wall,wall1,corner
 a #7A5230
@@ -171,10 +171,10 @@ end
 
 palette dirt floor
 a #B49A6E
-b #CBB386
-c #9A8058
-d #6A5538
-e #DCC89A
+b #BDA377
+c #AB9165
+d #9C8256
+e #CAB386
 end
 palette dirt wall,wall1,corner
 a #6E5034
@@ -186,10 +186,10 @@ end
 
 palette moss floor
 a #6C8A5A
-b #86A46E
-c #566E48
-d #34462C
-e #A2C06E
+b #759363
+c #638151
+d #547242
+e #8AA865
 end
 palette moss wall,wall1,corner
 a #3E5A38
@@ -199,7 +199,7 @@ d #18241A
 e #82A05A
 end
 
-tile floor 8
+tile floor 10
 dddddddddddddddd
 dbbbbbbbdbbbbbbb
 dbaaaaacdbaaaaac
@@ -218,7 +218,7 @@ aaacdbaaaaacdbca
 ccccdbccccccdbcc
 end
 
-tile floor 3
+tile floor 2
 dddddddddddddddd
 dbbbbbbbbbbbbbbb
 dbaaaaaaaaaaaaac
@@ -237,7 +237,7 @@ dbcaaaaaaaaaaaac
 dbcccccccccccccc
 end
 
-tile floor 3
+tile floor 2
 dddddddddddddddd
 dbbbbbbbdbbbbbbb
 dbaaaaacdbaaacac
@@ -275,7 +275,7 @@ ccacbcccdcadcbbb
 accbaaccccccbbaa
 end
 
-tile floor 2
+tile floor 1
 dddddddddddddddd
 dbbbbbbbdbbbbbbb
 dbaaaaacdbaaaaac

@@ -3,8 +3,6 @@
 // the 99th percentile are reported as ratios to an 8 ms frame budget, for the batched atlas
 // path (batched:1) and beside it the former one-texture-per-picture path (batched:0), with the
 // draw calls of a frame. Without a display the program starts itself again inside xvfb-run.
-#include "platform/sdl/SdlBackend.h"
-#include "platform/sdl/SdlRenderer.h"
 #include "combat/CombatUnit.h"
 #include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
@@ -19,6 +17,9 @@
 #include "platform/SceneManager.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlRenderer.h"
+
+#include "UnderXvfb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,21 +126,5 @@ BENCHMARK(BM_BattleFrameWith48Enemies)
 
 int main(int argc, char** argv)
 {
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("RUNEDEEP_BENCH_NO_XVFB")) {
-        // Once only: the copy inside xvfb-run has a display, or gives up.
-        setenv("RUNEDEEP_BENCH_NO_XVFB", "1", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::vector<char*> args { const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-            const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x720x24") };
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        // No xvfb-run: run here and let the benchmark report that there is no window.
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksUnderXvfb(argc, argv);
 }

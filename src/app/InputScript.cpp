@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include "app/DoorwayWalk.h"
 #include "app/autoplay/BattlePilot.h"
 
 #include "platform/GameObject.h"
@@ -75,6 +76,21 @@ GameObject* FindShown(const std::string& path)
                 return child;
     return nullptr;
 }
+
+// Whatever its state: a hidden panel to show, or a control that must be hidden or covered.
+GameObject* FindAny(const std::string& path)
+{
+    auto slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (const auto& o : AllWorldObjects())
+        if (!o->destroyed() && o->name == first) {
+            if (slash == std::string::npos)
+                return o.get();
+            if (GameObject* child = o->FindChild(path.substr(slash + 1)))
+                return child;
+        }
+    return nullptr;
+}
 }
 
 InputScript::InputScript() = default;
@@ -142,8 +158,10 @@ std::string InputScript::Parse(const std::string& text)
             || (e.kind == "tap" && n == 1) || e.kind == "type"
             || ((e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer")
                 && (n == 1 || (n == 2 && Whole(a[1], l))))
-            || ((e.kind == "inside" || e.kind == "hide") && n == 1)
-            || ((e.kind == "hunt" || e.kind == "hunt-all") && (n == 0 || (n == 1 && Whole(a[0], l))))
+            || ((e.kind == "inside" || e.kind == "hide" || e.kind == "show" || e.kind == "covered") && n == 1)
+            || (e.kind == "apart" && n == 2)
+            || ((e.kind == "hunt" || e.kind == "hunt-all" || e.kind == "walk-door")
+                && (n == 0 || (n == 1 && Whole(a[0], l))))
             || (e.kind == "shot" && n == 1)
             || (e.kind == "resize" && n == 2 && Whole(a[0], l) && Whole(a[1], l))
             || (e.kind == "quit" && n == 0);
@@ -191,8 +209,8 @@ std::string InputScript::ReadNumbers(InputEvent& e)
         if (error.empty())
             error = real(a[1], 1, "the stick's y", e.y);
     } else if (e.kind == "wait" || e.kind == "wait-scene" || e.kind == "wait-fewer" || e.kind == "hunt"
-        || e.kind == "hunt-all") {
-        const size_t at = e.kind == "hunt" || e.kind == "hunt-all" ? 0 : 1;
+        || e.kind == "hunt-all" || e.kind == "walk-door") {
+        const size_t at = e.kind == "hunt" || e.kind == "hunt-all" || e.kind == "walk-door" ? 0 : 1;
         e.count = DefaultWaitFrames;
         if (a.size() > at)
             error = whole(a[at], 1, MaxFrame, "the frames to wait", e.count);
@@ -235,6 +253,17 @@ bool InputScript::Ready(const InputEvent& e)
         pilot->Step(Time::time());
         return false;
     }
+    if (e.kind == "walk-door") {
+        if (waited == 0)
+            walk = std::make_unique<DoorwayWalk>();
+        if (!walk->Step())
+            return false;
+        walkError = walk->Error();
+        if (walkError.empty())
+            Log::Info("InputScript: line {}: {}", e.line, walk->Report());
+        walk.reset();
+        return true;
+    }
     if (e.kind == "wait")
         return FindShown(e.args[0]) != nullptr;
     if (e.kind == "wait-scene")
@@ -256,11 +285,14 @@ InputScript::Actions InputScript::Apply(long frame)
             if (++waited > limit) {
                 out.error = "InputScript: line " + std::to_string(e.line) + ": waited "
                     + std::to_string(limit) + " frames for "
-                    + (e.kind == "hunt"            ? "an enemy to die"
-                            : e.kind == "hunt-all" ? "the last enemy to die"
-                                                   : "'" + e.args[0] + "'");
+                    + (e.kind == "hunt"             ? "an enemy to die"
+                            : e.kind == "hunt-all"  ? "the last enemy to die"
+                            : e.kind == "walk-door" ? "the doorway walk"
+                                                    : "'" + e.args[0] + "'");
                 if (pilot)
                     pilot->Release();
+                if (walk)
+                    walk->Release();
                 out.quit = true;
                 return out;
             }
@@ -282,7 +314,11 @@ void InputScript::Run(const InputEvent& e, Actions& out)
 {
     const auto& a = e.args;
     const std::string where = "InputScript: line " + std::to_string(e.line) + ": ";
-    if (e.kind == "key") {
+    if (e.kind == "walk-door") {
+        if (!walkError.empty())
+            out.error = where + "the doorway walk: " + walkError;
+        walkError.clear();
+    } else if (e.kind == "key") {
         KeyCode k;
         KeyByName(a[0], k);
         Input::SetKey(k, a[1] == "down");
@@ -319,6 +355,52 @@ void InputScript::Run(const InputEvent& e, Actions& out)
     } else if (e.kind == "hide") {
         if (GameObject* target = FindShown(a[0]))
             target->SetActive(false);
+    } else if (e.kind == "show") {
+        GameObject* target = FindAny(a[0]);
+        if (!target)
+            out.error = where + "nothing named '" + a[0] + "' to show";
+        else
+            target->SetActive(true);
+    } else if (e.kind == "covered") {
+        // Shown and under nothing, it would take a tap at its centre.
+        if (GameObject* target = FindShown(a[0])) {
+            auto* rt = target->GetComponent<RectTransform>();
+            Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+            bool takesTap = false;
+            if (canvas && canvas->isActiveAndEnabled())
+                for (GameObject* o = EventSystem::Raycast(EventSystem::ScreenCenter(target)); o && !takesTap;
+                     o = o->parent())
+                    takesTap = o == target;
+            if (takesTap)
+                out.error = where + "'" + a[0] + "' is not covered: it would take a tap";
+            else
+                Log::Info("InputScript: '{}' is covered", a[0]);
+        } else if (FindAny(a[0])) {
+            Log::Info("InputScript: '{}' is hidden", a[0]);
+        } else {
+            // A name the screen does not have would pass as covered whatever the screen did.
+            out.error = where + "nothing named '" + a[0] + "' to check";
+        }
+    } else if (e.kind == "apart") {
+        auto screenRect = [](GameObject* o, Rect& r) {
+            auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+            Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+            if (!canvas)
+                return false;
+            const Rect c = rt->CanvasRect();
+            const float s = canvas->ScaleFactor();
+            r = { c.x * s, c.y * s, c.width * s, c.height * s };
+            return true;
+        };
+        Rect ra, rb;
+        GameObject* first = FindShown(a[0]);
+        GameObject* second = FindShown(a[1]);
+        if (!screenRect(first, ra) || !screenRect(second, rb))
+            out.error = where + "'" + (first ? a[1] : a[0]) + "' is not shown on a canvas";
+        else if (ra.Overlaps(rb))
+            out.error = where + "'" + a[0] + "' and '" + a[1] + "' overlap";
+        else
+            Log::Info("InputScript: '{}' and '{}' lie apart", a[0], a[1]);
     } else if (e.kind == "inside") {
         GameObject* target = FindShown(a[0]);
         auto* rt = target ? target->GetComponent<RectTransform>() : nullptr;

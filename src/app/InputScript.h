@@ -27,9 +27,15 @@
 //                                    nearest enemy and tap the attack bar until an enemy has
 //                                    died; holds the script meanwhile, as a wait does)
 //   FRAME hunt-all [FRAMES]         (the same until no enemy is left: the stage is cleared)
+//   FRAME walk-door [FRAMES]        (walks the hero through the nearest one-cell doorway from
+//                                    each side with the keys; fails the run if it is caught)
 //   FRAME hide OBJECT               (hides a shown object, if there is one: clears the screen
 //                                    of a panel whatever its own way of closing is)
+//   FRAME show OBJECT               (shows a hidden object: a panel the run cannot reach)
 //   FRAME inside OBJECT             (fails the run unless the widget lies inside the window)
+//   FRAME covered OBJECT            (fails the run if the widget would take a tap at its centre:
+//                                    it must be hidden, or something drawn over it takes it)
+//   FRAME apart OBJECT OBJECT       (fails the run if the two widgets' rectangles overlap)
 //   FRAME shot FILE                 (a screenshot of this frame, as PNG)
 //   FRAME resize W H                (resizes the window; each side 1 to 16384 pixels)
 //   FRAME quit
@@ -41,6 +47,7 @@
 // drags are finite numbers within a million pixels, frames at most a hundred million; a number
 // out of its range is refused with the line it is on.
 class BattlePilot;
+class DoorwayWalk;
 
 struct InputEvent {
     std::string kind;
@@ -96,4 +103,6 @@ private:
     long waited { 0 };
     size_t countAtWait { 0 };
     std::unique_ptr<BattlePilot> pilot;
+    std::unique_ptr<DoorwayWalk> walk;
+    std::string walkError;
 };

@@ -3,10 +3,12 @@
 #include "combat/ArrowScript.h"
 #include "combat/AttackButtons.h"
 #include "combat/BattleStage.h"
+#include "combat/CombatEvents.h"
 #include "combat/CombatUnit.h"
 #include "combat/PassiveSpell.h"
 #include "combat/SkillEffectTable.h"
 #include "combat/SpellHelper.h"
+#include "core/Events.h"
 #include "core/GameGPS.h"
 #include "core/GameState.h"
 #include "core/Pointers.h"
@@ -169,6 +171,7 @@ void ActiveSpellManager::StartAnim(int id)
         Log::Warn("ActiveSpellManager: no player unit to cast skill {}", skill);
         return;
     }
+    Events::Publish(AttackStarting { *player, skill });
     isInAction = true;
     if (AttackButtons* bar = AttackButtons::instance) {
         if (idButton == 0) {

@@ -5,11 +5,10 @@
 #include "combat/SpellEffects.h"
 #include "combat/SpellHelper.h"
 #include "core/Hits.h"
+#include "core/VT.h"
 
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
-
-#include <fmt/format.h>
 
 namespace {
 // Victims are told apart by the tag of the collider's own object.
@@ -93,7 +92,7 @@ void ArrowScript::OnTriggerEnter2D(Collider2D& other)
         if (o->CompareTag("Player")) {
             Impact(o->transform().position());
             Hits::AddHit(
-                o->transform().position(), fmt::format("{:.0f}", CurrentPower()), { 1, 0, 0, 1 }, 1, "");
+                o->transform().position(), VT::FormatPlaces(CurrentPower(), 0), { 1, 0, 0, 1 }, 1, "");
             Destroy(gameObject());
         }
         return;

@@ -17,3 +17,20 @@ struct EnemyDied {
     CombatUnit& unit;
     Vector3 at;
 };
+
+// A unit was struck: the amount it lost, or a dodge (nothing lost). The screen's feedback (a
+// flash, a knock of the sprite, a shake of the camera for the hero) listens; the rules of the
+// hit are already done.
+struct UnitHit {
+    CombatUnit& unit;
+    float amount;
+    bool dodged;
+};
+
+// The hero is about to start an attack or a skill (its cooldown allowed it). Whatever turns the
+// hero towards a target (the aim assist) does it now, before the swing or the cast reads the
+// facing.
+struct AttackStarting {
+    CombatUnit& hero;
+    int skill;
+};

@@ -35,6 +35,8 @@ const bool CombatUnit::resetRegistered = ProcessState::Register("CombatUnit", []
 
 namespace {
 constexpr Color Red { 1, 0, 0, 1 };
+// What the hero loses is red; what an enemy loses is a pale gold, so a glance tells the two apart.
+constexpr Color DamageDealt { 1, 0.93f, 0.6f, 1 };
 constexpr Color Green { 0, 1, 0, 1 };
 constexpr Color White { 1, 1, 1, 1 };
 
@@ -232,11 +234,13 @@ void CombatUnit::TakeDamage(float value, int idSpell)
         const int roll = Random::Range(1, 101);
         if (dodgeChance > static_cast<float>(roll)) {
             Hits::AddHit(HitPointPosition(), "Miss", Red, 1.5f, "");
+            Events::Publish(UnitHit { *this, 0, true });
         } else {
             const float lost = idSpell == 5 ? value : reduced;
             curHealth -= lost;
             Hits::AddHit(HitPointPosition(), "-" + VT::StringTransformation(lost), Red, 1.5f, "");
             PlayHit();
+            Events::Publish(UnitHit { *this, lost, false });
         }
         timerCombat = 3;
         return;
@@ -251,9 +255,10 @@ void CombatUnit::TakeDamage(float value, int idSpell)
             reduced *= 1 - valueBoss / 100.f;
     }
     curHealth -= reduced;
-    Hits::AddHit(transform().position(), "-" + VT::StringTransformation(reduced), Red, 1.5f, "");
+    Hits::AddHit(transform().position(), "-" + VT::StringTransformation(reduced), DamageDealt, 1.5f, "");
     notBattleTimer = 0;
     PlayHit();
+    Events::Publish(UnitHit { *this, reduced, false });
 }
 
 float CombatUnit::DodgeFromAgility(float a)

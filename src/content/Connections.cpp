@@ -1,6 +1,7 @@
 #include "content/Connections.h"
 
 #include "combat/CombatEvents.h"
+#include "content/battle/AimAssist.h"
 #include "core/Events.h"
 #include "dungeon/DungeonEvents.h"
 #include "flow/GameManager.h"
@@ -23,6 +24,9 @@ void Connections::Install()
         [](const UpgradeTried&) { Quests::CountEvent(Quests::Upgrades); });
     Events::SubscribeStanding<ItemDisassembled>(
         [](const ItemDisassembled&) { Quests::CountEvent(Quests::Disassemblies); });
+    // An attack about to start turns the hero to its target first.
+    Events::SubscribeStanding<AttackStarting>(
+        [](const AttackStarting& e) { AimAssist::Aim(e.hero, e.skill); });
     // The next-stage panel of the arena.
     Events::SubscribeStanding<NextArenaStageAsked>(
         [](const NextArenaStageAsked&) { GameManager::StartBattle(true); });

@@ -12,6 +12,7 @@
 #include "content/audio/GameAudio.h"
 #include "content/battle/BattleContent.h"
 #include "content/battle/BattleLayers.h"
+#include "content/battle/BattleScreen.h"
 #include "content/desktop/DesktopControls.h"
 #include "content/dungeon/DungeonContent.h"
 #include "content/hud/HitsPoolContent.h"
@@ -128,7 +129,8 @@ void InstallContent()
             OnlineContent::BuildSettings,
             HubHud::BuildTopBar,
             DesktopControls::Build,
-            SceneLayering::LayerBattle,
+            // Last before the tour: every part has made its widgets, which go into their layers.
+            BattleScreen::Arrange,
             TutorialOverlay::Build,
             ProfileNoticeContent::Build,
         });

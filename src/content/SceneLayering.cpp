@@ -38,22 +38,3 @@ void SceneLayering::LayerHub()
     if (GameObject* bar = canvas->FindChild("TopBar"))
         bar->SetAsLastSibling();
 }
-
-void SceneLayering::LayerBattle()
-{
-    GameObject* canvas = GameObject::Find("Canvas");
-    GameObject* settings = canvas ? canvas->FindChild("BtnSettings") : nullptr;
-    GameObject* map = canvas ? canvas->FindChild("ButtonMap") : nullptr;
-    if (!settings || !map)
-        return;
-    auto* s = settings->GetComponent<RectTransform>();
-    auto* m = map->GetComponent<RectTransform>();
-    if (!s || !m)
-        return;
-    Rect sr = s->CanvasRect(), mr = m->CanvasRect();
-    if (!sr.Overlaps(mr))
-        return;
-    // Settings moves to the left of the map button, on the same row.
-    s->anchoredPosition.x -= (sr.x + sr.width) - mr.x + 20;
-    s->anchoredPosition.y += (mr.y + mr.height / 2) - (sr.y + sr.height / 2);
-}

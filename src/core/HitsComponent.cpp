@@ -13,7 +13,9 @@ namespace {
 // The icon of a kind, or nothing for a kind the floating text does not know.
 const Sprite* IconFor(std::string_view kind, const SpriteCollector& sprites)
 {
-    auto at = [](const std::vector<Sprite>& list, size_t i) -> const Sprite* { return i < list.size() ? &list[i] : nullptr; };
+    auto at = [](const std::vector<Sprite>& list, size_t i) -> const Sprite* {
+        return i < list.size() ? &list[i] : nullptr;
+    };
     if (kind == "coin")
         return at(sprites.spritesForHits, 0);
     if (kind == "healthPotion")
@@ -79,12 +81,13 @@ void HitsComponent::StepEndOfFrame(float dt)
     if (_Text)
         _Text->color = { clear.r, clear.g, clear.b, alpha };
     SetIconAlpha(alpha);
-    SetPlacement(Vector2 { s.x, s.y } + upPosition);
+    SetPlacement(Vector2 { s.x, s.y } + upPosition + spread);
     curTime += dt;
     if (curTime > lifeTime) {
         SetPlacement({});
         curTime = 0;
         upPosition = {};
+        spread = {};
         gameObject()->SetActive(false);
     }
 }
@@ -110,5 +113,6 @@ Vector2 HitsComponent::ScreenPlacement() const
     if (!_RectTransform)
         return {};
     Canvas* canvas = _RectTransform->GetCanvas();
-    return canvas ? canvas->CanvasToScreen(_RectTransform->anchoredPosition) : _RectTransform->anchoredPosition;
+    return canvas ? canvas->CanvasToScreen(_RectTransform->anchoredPosition)
+                  : _RectTransform->anchoredPosition;
 }

@@ -27,6 +27,9 @@ public:
     Color clear { 1, 1, 1, 0 };
     Color clearObj { 1, 1, 1, 1 };
     Vector2 upPosition {};
+    // Screen units the text stands aside from its point, so that texts at one place spread out
+    // instead of piling up (Hits chooses it).
+    Vector2 spread {};
 
     void Awake() override;
 

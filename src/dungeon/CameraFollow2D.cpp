@@ -6,6 +6,7 @@
 #include "platform/Rendering.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <cmath>
 
 CameraFollow2D::Statics CameraFollow2D::statics;
@@ -53,6 +54,8 @@ void CameraFollow2D::FindPlayer(bool left)
     lastX = Mathf::RoundToInt(at.x);
     const float z = transform().position().z;
     transform().SetPosition(Vector3 { left ? at.x - offset.x : at.x + offset.x, at.y + offset.y, z });
+    // Placed afresh: no shake of the old place is left to take off.
+    shakeOffset = {};
 }
 
 void CameraFollow2D::SetSize()
@@ -85,9 +88,37 @@ Vector3 CameraFollow2D::PointerWorld() const
     return cam->ScreenToWorldPoint(Vector3 { m.x, m.y, 0 });
 }
 
+void CameraFollow2D::Shake(float seconds, float amplitude)
+{
+    if (seconds <= 0 || amplitude <= 0)
+        return;
+    // A new hit restarts the shake at the stronger of the two.
+    shakeAmplitude
+        = shakeLeft > 0 ? std::max(amplitude, shakeAmplitude * shakeLeft / shakeLength) : amplitude;
+    shakeLeft = shakeLength = seconds;
+}
+
+void CameraFollow2D::StepShake(float dt)
+{
+    if (shakeLeft <= 0) {
+        shakeOffset = {};
+        return;
+    }
+    // Two unrelated wobbles, not a random draw: the game's random numbers stay the game's.
+    const float t = Time::unscaledTime();
+    const float strength = shakeAmplitude * shakeLeft / shakeLength;
+    shakeOffset = { strength * std::sin(t * 83.f), strength * std::cos(t * 67.f), 0 };
+    shakeLeft -= dt;
+    transform().SetPosition(transform().position() + shakeOffset);
+}
+
 void CameraFollow2D::Update()
 {
     const float dt = Time::deltaTime();
+    // Last frame's shake comes off first, so that it never builds into where the camera goes.
+    if (shakeOffset.x != 0 || shakeOffset.y != 0)
+        transform().SetPosition(transform().position() - shakeOffset);
+    shakeOffset = {};
     if (isLargeSize) {
         if (Input::GetMouseButtonDown(0) || (Input::GetMouseButton(0) && !wasPressed)) {
             const Vector3 w = PointerWorld();
@@ -127,4 +158,5 @@ void CameraFollow2D::Update()
     const Vector3 target { faceLeft ? at.x - offset.x : at.x + offset.x, at.y + offset.y, c.z };
     const float t = Mathf::Clamp01(damping * dt);
     transform().SetPosition(c + (target - c) * t);
+    StepShake(dt);
 }

@@ -45,8 +45,18 @@ public:
 
     void SetSize();
     void FindPlayer(bool left);
+    // A brief shake of the view (the hero was hit): up to amplitude world units, dying away
+    // over the seconds. The follow and the map's pan go on under it as if it were not there.
+    void Shake(float seconds, float amplitude);
+    // The shake's offset of this frame.
+    Vector3 ShakeOffset() const { return shakeOffset; }
 
 private:
+    Vector3 shakeOffset {};
+    float shakeLeft { 0 };
+    float shakeLength { 0 };
+    float shakeAmplitude { 0 };
+    void StepShake(float dt);
     Vector3 PointerWorld() const;
     bool wasPressed { false };
     Ref<GameObject> playerObject;

@@ -6,6 +6,7 @@
 #include "core/GameState.h"
 #include "core/SoundManager.h"
 #include "core/UIScript.h"
+#include "core/VT.h"
 #include "core/Widgets.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/ChestScript.h"
@@ -24,7 +25,6 @@
 #include "platform/UI.h"
 
 #include <cmath>
-#include <fmt/format.h>
 
 CharacterControls::Statics CharacterControls::statics;
 const bool CharacterControls::resetRegistered
@@ -140,7 +140,7 @@ void CharacterControls::Face(Vector2 direction)
 void CharacterControls::Update()
 {
     if (textPercent)
-        textPercent->text = fmt::format("{:.0f}", std::fabs((percentEnemyAlive - 1) * 100)) + "%";
+        textPercent->text = VT::FormatPlaces(std::fabs((percentEnemyAlive - 1) * 100), 0) + "%";
     if (startEnemyCount == 0)
         startEnemyCount = static_cast<float>(Chars.size());
     float fill = sliderEnemyCount ? sliderEnemyCount->fillAmount : 0;
@@ -284,7 +284,7 @@ void CharacterControls::PanelItemsReceived()
     if (TextItemsRec)
         TextItemsRec->text = text;
     if (TextGold)
-        TextGold->text = "X" + fmt::format("{:.0f}", ItemList::goldList);
+        TextGold->text = "X" + VT::FormatPlaces(ItemList::goldList, 0);
     if (TextRuneUpg)
         TextRuneUpg->text = "X" + std::to_string(ItemList::runeUpgradeList);
     if (TextSpare)

@@ -3,19 +3,72 @@
 #include "platform/Math.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 enum class KeyCode {
-    None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Space, Escape, Return, Backspace, Tab, UpArrow, DownArrow, LeftArrow, RightArrow,
+    None,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Space,
+    Escape,
+    Return,
+    Backspace,
+    Tab,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
     // Gamepad buttons arrive as keys too.
-    JoystickButton0, JoystickButton1, JoystickButton2, JoystickButton3, JoystickButton4, JoystickButton5,
+    JoystickButton0,
+    JoystickButton1,
+    JoystickButton2,
+    JoystickButton3,
+    JoystickButton4,
+    JoystickButton5,
     Count
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// What the player last pressed with: the screen wants to show controls for it (a joystick for
+// a thumb, key names for a keyboard) and nothing for the others.
+enum class InputDevice { None, Pointer, Touch, Keyboard, Gamepad };
 
 struct Touch {
     int fingerId { 0 };
@@ -40,13 +93,25 @@ public:
     static Vector2 stick() { return stickValue; }
     // Text typed this frame (for the focused text input).
     static const std::string& inputString() { return typed; }
+    // The device of the last press (a key or button down, a pointer press, a touch that began,
+    // a stick pushed out of its rest).
+    static InputDevice lastDevice() { return device; }
+    // Counts every change of the input (a press, a release, a move): a frame in which it stays
+    // the same had no input.
+    static uint64_t activity() { return changes; }
+    // A stick pushed less than this far is at rest.
+    static constexpr float StickRest = 0.35f;
 
     // Feeding, from the backend.
     static void SetKey(KeyCode k, bool pressed);
     static void SetPointer(Vector2 position, bool pressed);
-    static void SetTouches(std::vector<Touch> touches) { touchList = std::move(touches); }
-    static void SetStick(Vector2 v) { stickValue = v; }
-    static void AddText(const std::string& text) { typed += text; }
+    static void SetTouches(std::vector<Touch> touches);
+    static void SetStick(Vector2 v);
+    static void AddText(const std::string& text)
+    {
+        typed += text;
+        ++changes;
+    }
     // Clears the one-frame flags; the backend calls it after each frame.
     static void EndFrame();
     static void Reset();
@@ -64,4 +129,6 @@ private:
     static inline std::vector<Touch> touchList;
     static inline Vector2 stickValue {};
     static inline std::string typed;
+    static inline InputDevice device { InputDevice::None };
+    static inline uint64_t changes { 0 };
 };

@@ -4,6 +4,7 @@
 #include "platform/Math.h"
 
 #include <string>
+#include <vector>
 
 // A picture by name. The names are the art's identifiers ("tile/0/floor", "icon/gold"); the
 // SDL backend finds the pixels, the headless backend only keeps the name.
@@ -13,8 +14,14 @@ struct Sprite {
     bool operator==(const Sprite&) const = default;
 };
 
-// Draws a sprite at its object's position in the world. Depth is the transform's z: smaller z
-// is drawn in front; sortingOrder breaks ties (higher in front).
+// The bands the world is drawn in, back to front: the floor and what lies flat on it, then the
+// standing objects ordered by where they stand, then the effects over everything.
+enum class SortingLayer { Floor, Objects, Effects };
+
+// Draws a sprite at its object's position in the world. On the floor and among the effects,
+// depth is the transform's z (smaller z in front) and sortingOrder breaks ties (higher in
+// front). Standing objects are ordered by their feet: the lower on the screen, the nearer, so
+// the further in front; z and sortingOrder only order the parts of one figure.
 class SpriteRenderer : public Component {
 public:
     Sprite sprite;
@@ -22,8 +29,25 @@ public:
     bool flipX { false };
     bool flipY { false };
     int sortingOrder { 0 };
+    SortingLayer sortingLayer { SortingLayer::Objects };
     // World size of the picture, in units.
     Vector2 size { 1, 1 };
+    // 0..1 of white added over the picture: the flash of a unit that was hit.
+    float flash { 0 };
+
+    // Puts renderers in the order they are drawn (back first).
+    static void SortForDrawing(std::vector<SpriteRenderer*>& renderers);
+    // Where a renderer stands for that order: its group's feet, or the bottom edge of its picture.
+    float FeetY() const;
+};
+
+// Makes every sprite below an object one figure for the drawing order: they stand where the
+// group's feet are and keep their own depth and sorting order among themselves, so a body, its
+// shadow and its equipment are never split by something standing between them.
+class SortingGroup : public Component {
+public:
+    // Local units from the object's position down (negative) or up to where it stands.
+    float feet { 0 };
 };
 
 // The screen in pixels; the backend sets it, the headless one keeps 1280 x 720.

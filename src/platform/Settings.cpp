@@ -67,7 +67,23 @@ std::string Settings::Apply(const std::string& key, const std::string& value)
             windowWidth = std::stoi(value);
         else if (key == "window_height")
             windowHeight = std::stoi(value);
-        else if (key == "cipher_password")
+        else if (key == "vsync") {
+            if (!ParseBool(value, vsync))
+                return "vsync: expected true or false, got '" + value + "'";
+        } else if (key == "frame_rate") {
+            const int v = std::stoi(value);
+            if (v < 0 || v > 1000)
+                return "frame_rate: expected 0 (the display's rate) to 1000, got '" + value + "'";
+            frameRate = v;
+        } else if (key == "idle_frame_rate") {
+            const int v = std::stoi(value);
+            if (v < 0 || v > 1000)
+                return "idle_frame_rate: expected 0 (no idling) to 1000, got '" + value + "'";
+            idleFrameRate = v;
+        } else if (key == "aim_assist") {
+            if (!ParseBool(value, aimAssist))
+                return "aim_assist: expected true or false, got '" + value + "'";
+        } else if (key == "cipher_password")
             cipherPassword = value;
         else if (key == "cipher_salt")
             cipherSalt = value;

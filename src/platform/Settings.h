@@ -22,6 +22,17 @@ struct Settings {
     std::optional<unsigned long long> seed;
     int windowWidth { 1280 };
     int windowHeight { 720 };
+    // Wait for the display's vertical sync when showing a frame.
+    bool vsync { true };
+    // The most frames a second the desktop loop shows; 0 takes the display's rate (60 when the
+    // display does not say). The loop sleeps the rest of each frame rather than spin.
+    int frameRate { 0 };
+    // Frames a second the hub draws once nobody has touched anything for a while: its torches
+    // and its hero keep moving, but a computer without a graphics card is not kept busy.
+    int idleFrameRate { 5 };
+    // An attack or skill pressed without a direction held turns the hero to the nearest enemy
+    // in its reach.
+    bool aimAssist { true };
 
     // Profile cipher constants. Changing them makes existing profiles unreadable.
     std::string cipherPassword { "Tm4&Qx9!Lp7#Vc2$" };

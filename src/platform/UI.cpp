@@ -9,7 +9,36 @@
 #include <algorithm>
 #include <map>
 
-// ---- canvas and layout ----
+// ---- layers, canvas and layout ----
+
+const std::vector<UILayer::Band>& UILayer::Bands()
+{
+    static const std::vector<Band> bands { { "world-text", WorldText }, { "controls", Controls },
+        { "hud", Hud }, { "panels", Panels }, { "modal", Modal }, { "alerts", Alerts },
+        { "tutorial", Tutorial }, { "system", System } };
+    return bands;
+}
+
+int UILayer::Of(int sortingOrder)
+{
+    int layer = Bands().front().order;
+    for (const Band& b : Bands())
+        if (b.order <= sortingOrder)
+            layer = b.order;
+    return layer;
+}
+
+std::vector<Canvas*> Canvas::InDrawOrder()
+{
+    std::vector<Canvas*> out;
+    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled())
+            out.push_back(c);
+    // The lookup lists them in creation order, which the stable sort keeps among equals.
+    std::stable_sort(
+        out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
 
 float Canvas::ScaleFactor() const
 {
@@ -206,12 +235,10 @@ template <typename T> T* FindUp(GameObject* o)
 
 GameObject* EventSystem::Raycast(Vector2 screen)
 {
-    auto canvases = GameObject::FindObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-        [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
-    for (auto* canvas : canvases) {
-        if (!canvas->isActiveAndEnabled())
-            continue;
+    // Front to back: the canvas drawn last is asked first.
+    auto canvases = Canvas::InDrawOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        Canvas* canvas = *it;
         GameObject* topmost = nullptr;
         Collect(canvas->gameObject(), *canvas, canvas->ScreenToCanvas(screen), topmost);
         if (topmost)

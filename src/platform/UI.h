@@ -15,10 +15,44 @@
 // Canvas space is in reference pixels with the origin at the bottom left; a canvas scales to
 // the screen by its height, so panels keep their layout at any window size.
 
+// What a frame shows and what takes a tap, back to front. The world (sprites through the camera)
+// comes first; then every canvas by its sorting order, which places it in one of these layers: a
+// canvas belongs to the highest layer at or below its order. Drawing and the hit test walk the
+// canvases in the same order (Canvas::InDrawOrder), so whatever is drawn on top takes the tap.
+struct UILayer {
+    // Health bars and floating numbers over the world.
+    static constexpr int WorldText = -2;
+    // The battle's joystick, attack bar and potion.
+    static constexpr int Controls = -1;
+    // A scene's main canvas: titles, counters and menu buttons.
+    static constexpr int Hud = 0;
+    static constexpr int Panels = 1;
+    // Panels that ask for an answer before anything else (win, loss, leave the stage).
+    static constexpr int Modal = 2;
+    // The alert line.
+    static constexpr int Alerts = 3;
+    static constexpr int Tutorial = 10;
+    // Screens of the platform's own, such as the simulated advertisement.
+    static constexpr int System = 100;
+
+    struct Band {
+        const char* name;
+        int order;
+    };
+    // Every layer with its name, back to front.
+    static const std::vector<Band>& Bands();
+    // The layer a sorting order falls in (the lowest layer for anything below it).
+    static int Of(int sortingOrder);
+};
+
 class Canvas : public Component {
 public:
     Vector2 referenceResolution { 1920, 1080 };
-    int sortingOrder { 0 };
+    int sortingOrder { UILayer::Hud };
+
+    // The active canvases back to front: by sorting order, and among equals the one made
+    // later in front.
+    static std::vector<Canvas*> InDrawOrder();
 
     // Canvas units per screen pixel and back.
     float ScaleFactor() const;
@@ -47,6 +81,13 @@ public:
         sizeDelta = {};
         anchoredPosition = {};
     }
+};
+
+// Fades everything below an object together: the alpha multiplies the colours of its widgets
+// and of the widgets under it when they are drawn.
+class CanvasGroup : public Component {
+public:
+    float alpha { 1 };
 };
 
 class Graphic : public Component {

@@ -5,6 +5,7 @@
 #include "ads/Shop.h"
 #include "content/InstallContent.h"
 #include "content/UIBuild.h"
+#include "content/battle/BattleScreen.h"
 #include "content/hud/PanelCloser.h"
 #include "core/Currency.h"
 #include "core/GameGPS.h"
@@ -66,7 +67,14 @@ void PanelTour::TearDown()
 
 GameObject* PanelTour::Find(const std::string& path) const
 {
-    return UIBuild::SceneCanvas()->FindChild(path);
+    if (GameObject* o = UIBuild::SceneCanvas()->FindChild(path))
+        return o;
+    // The battle keeps its panels, answers and controls on canvases of their own.
+    for (Canvas* c : GameObject::FindObjectsOfType<Canvas>(true))
+        if (!c->gameObject()->parent())
+            if (GameObject* o = c->gameObject()->FindChild(path))
+                return o;
+    return nullptr;
 }
 
 void PanelTour::Press(const std::string& path)
@@ -403,6 +411,7 @@ void PanelTour::Battle(const Visitor& visit)
     StepThrough(visit, tour, "the battle tour", Tutorial::BattleSteps);
     Tick(2);
     visit("the battle", UIBuild::SceneCanvas());
+    visit("the battle's controls", BattleScreen::LayerCanvas(UILayer::Controls));
     CharacterControls* controls = CharacterControls::instance;
     ASSERT_NE(controls, nullptr);
     const std::pair<GameObject*, const char*> panels[] = { { controls->exitPanel, "leaving a stage" },

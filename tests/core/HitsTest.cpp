@@ -160,9 +160,17 @@ TEST_F(HitsTest, IconsByKind)
         const char* sprite;
     };
     const Case cases[] = {
-        { "coin", "coin" }, { "healthPotion", "potion" }, { "spareParts", "parts" }, { "Helmet", "helmet" },
-        { "Armor", "armor" }, { "Shield", "shield" }, { "Weapon", "weapon" }, { "Rune0", "rare" }, { "Rune1", "epic" },
-        { "Rune2", "legendary" }, { "RuneUpgrade", "upgrade" },
+        { "coin", "coin" },
+        { "healthPotion", "potion" },
+        { "spareParts", "parts" },
+        { "Helmet", "helmet" },
+        { "Armor", "armor" },
+        { "Shield", "shield" },
+        { "Weapon", "weapon" },
+        { "Rune0", "rare" },
+        { "Rune1", "epic" },
+        { "Rune2", "legendary" },
+        { "RuneUpgrade", "upgrade" },
     };
     for (const auto& c : cases) {
         Hits::AddHit({ 0, 0, 0 }, "+1", Color::White(), 1, c.kind);
@@ -232,4 +240,43 @@ TEST_F(HitsTest, TheBattleSceneBringsItsOwnPoolAndTheHubNone)
     EXPECT_NE(Hits::Sample()[0]->gameObject()->parent(), pool) << "the test's pool went with its scene";
     SceneManager::LoadSceneImmediate("Hub");
     EXPECT_TRUE(Hits::Sample().empty());
+}
+
+namespace {
+// The screen boxes of the showing texts, a text's width and line apart at most.
+bool AnyTwoCover(float width, float line)
+{
+    std::vector<Vector2> at;
+    for (HitsComponent* h : Hits::Sample())
+        if (h->gameObject()->activeSelf())
+            at.push_back(h->ScreenPlacement());
+    for (size_t i = 0; i < at.size(); ++i)
+        for (size_t j = i + 1; j < at.size(); ++j)
+            if (std::fabs(at[i].x - at[j].x) < width - 1 && std::fabs(at[i].y - at[j].y) < line - 1)
+                return true;
+    return false;
+}
+}
+
+TEST_F(HitsTest, TextsAtOnePlaceSpreadInsteadOfStacking)
+{
+    const float scale = pool->GetComponent<RectTransform>()->GetCanvas()->ScaleFactor();
+    const float width = Hits::SpreadWidth * scale, line = Hits::SpreadLine * scale;
+    // Four hits on one unit in one frame, then two more while the first ones rise.
+    for (int i = 0; i < 4; ++i)
+        Hits::AddHit({ 1, 1, 0 }, "-" + std::to_string(10 + i), Red, 1.5f, "");
+    Tick(1, Frame);
+    EXPECT_FALSE(AnyTwoCover(width, line)) << "four at once";
+    Tick(18, Frame);
+    Hits::AddHit({ 1, 1, 0 }, "-20", Red, 1.5f, "");
+    Tick(12, Frame);
+    Hits::AddHit({ 1.1f, 1, 0 }, "-21", Red, 1.5f, "");
+    Tick(1, Frame);
+    EXPECT_FALSE(AnyTwoCover(width, line)) << "later ones among the rising";
+    // A text alone at another place keeps to its point.
+    Tick(120, Frame);
+    Hits::AddHit({ -3, 0, 0 }, "-5", Red, 1.5f, "");
+    Tick(1, Frame);
+    const Vector3 s = camera->WorldToScreenPoint({ -3, 0, 0 });
+    EXPECT_NEAR(Last()->ScreenPlacement().x, s.x, 0.01f);
 }

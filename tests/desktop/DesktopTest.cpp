@@ -69,6 +69,29 @@ void HubTour(Script& s)
           << "tap TutorialCanvas/Panel/Next";
 }
 
+// A new player signs up through the account window and enters the first (guided) stage.
+void SignUpAndEnterTheFirstStage(Script& s)
+{
+    s << "tap BtnSettings"
+      << "wait PanelSettings/BtnLogIn"
+      << "tap PanelSettings/BtnLogIn"
+      << "wait PanelAccount"
+      << "tap BtnCreat"
+      << "tap InputEmail"
+      << "type hero@example.com"
+      << "tap InputPasswd"
+      << "type correct-horse-7"
+      << "tap ToggleAgree"
+      << "tap BtnSignUp"
+      << "wait-scene Loading"
+      << "wait-scene Hub"
+      << "wait BtnPlay"
+      << "tap BtnPlay"
+      << "wait Stages/Panel/Fight"
+      << "tap Stages/Panel/Fight"
+      << "wait-scene SampleScene";
+}
+
 bool Gold(uint8_t r, uint8_t g, uint8_t b)
 {
     return r > 190 && g > 140 && b < 90;
@@ -339,15 +362,133 @@ TEST_F(SessionRun, BattleScreensShowTheStageTheAttackBarAndTheMap)
                map = Shot(dir + "/map.png"), exitPanel = Shot(dir + "/exit.png");
     for (const Screenshot* s : { &account, &stages, &battle, &walked, &map, &exitPanel })
         EXPECT_GT(s->Contrast(), 5);
-    // The attack bar's trim sits at the bottom right, in the battle and over the map alike.
-    for (const Screenshot* s : { &battle, &map })
-        EXPECT_GT(s->Share(0.55, 0.4, 0.9, 0.8, Trim), 0.004);
+    // The attack bar's trim sits in the bottom right corner; the map view shows the map alone.
+    EXPECT_GT(battle.Share(0.7, 0.5, 1, 1, Trim), 0.004);
+    EXPECT_LT(map.Share(0.7, 0.5, 1, 1, Trim), 0.001) << "no attack bar over the map";
     EXPECT_LT(battle.Share(0, 0.2, 0.12, 0.4, Trim), 0.001) << "no attack bar at the left edge";
     EXPECT_GT(battle.DifferenceFrom(walked), 1) << "the joystick moved the hero and the camera";
     EXPECT_GT(battle.DifferenceFrom(map), 5) << "the map view zooms out";
     EXPECT_GT(battle.DifferenceFrom(exitPanel), 2) << "Escape opened the exit confirmation";
     EXPECT_GT(account.DifferenceFrom(battle), 5);
     EXPECT_GT(account.DifferenceFrom(stages), 2);
+}
+
+// The window sizes the battle screen is checked at, each with every stage answer shown in turn.
+const std::array<std::pair<int, int>, 3> kBattleSizes { { { 800, 600 }, { 1280, 720 }, { 1920, 1080 } } };
+// The battle's controls, and the panels that must cover them.
+const char* const kControls[] = { "Joystick", "ButtonAttack", "ButtonSkill1", "ButtonSkill2", "ButtonSkill3",
+    "ButtonSkill4", "BtnPotion" };
+const char* const kAnswers[] = { "PanelWin", "PanelLose", "PanelItemsRec", "PanelExit" };
+// What else lies on the battle's screen and must stay inside the window.
+const char* const kHud[] = { "BattleMenu", "BtnSettings", "StageTop" };
+
+// One run of a new player in the first stage: a walk through a doorway both ways, the keys and
+// the joystick, then at three window sizes the controls inside the window and, under each of the
+// stage's answers, neither drawn nor taking a tap.
+class BattleScreenRun : public DesktopTest {
+protected:
+    static std::string Size(std::pair<int, int> wh)
+    {
+        return std::to_string(wh.first) + "x" + std::to_string(wh.second);
+    }
+    static void SetUpTestSuite()
+    {
+        if (!HaveXvfb() || !fs::exists(BinDir() + "/runedeep"))
+            return;
+        dir = FreshDir("battle-screen");
+        Script s;
+        HubTour(s);
+        SignUpAndEnterTheFirstStage(s);
+        for (int i = 0; i < 4; ++i)
+            s << "wait TutorialCanvas/Panel/Next"
+              << "tap TutorialCanvas/Panel/Next";
+        s << "walk-door";
+        // A walk with the keys: no joystick is drawn for them, and the buttons show their keys.
+        s << "key a down";
+        s.Pause(20);
+        s << "key a up"
+          << "shot " + dir + "/keys.png";
+        // A thumb on the left half: the ring comes where it lands.
+        s << "pointer-on Joystick 0 0 down"
+          << "pointer-on Joystick 40 0 move"
+          << "shot " + dir + "/held.png"
+          << "pointer-on Joystick 40 0 up";
+        for (auto wh : kBattleSizes) {
+            const std::string size = Size(wh);
+            s << "resize " + std::to_string(wh.first) + " " + std::to_string(wh.second);
+            s.Pause(5);
+            for (const char* c : kControls)
+                s << std::string("inside ") + c;
+            for (const char* h : kHud)
+                s << std::string("inside ") + h;
+            s << "shot " + dir + "/battle-" + size + ".png";
+            for (const char* panel : kAnswers) {
+                s << std::string("show ") + panel;
+                s.Pause(2);
+                s << std::string("inside ") + panel;
+                for (const char* c : kControls)
+                    s << std::string("covered ") + c;
+                // The attack bar and the potion keep clear of the panel even where they are drawn.
+                for (const char* c : kControls)
+                    if (std::string(c) != "Joystick")
+                        s << std::string("apart ") + c + " " + panel;
+                s << "shot " + dir + "/" + panel + "-" + size + ".png" << std::string("hide ") + panel;
+            }
+        }
+        s << "quit";
+        run = std::make_unique<GameRun>(
+            RunDesktopGame(dir, { "--seed", "7", "--input", WriteScript(dir, "battle.txt", s.str()) }, 400,
+                1280, 720, 1920, 1080));
+    }
+    static void TearDownTestSuite()
+    {
+        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
+            fs::remove_all(dir);
+        run.reset();
+    }
+    static inline std::string dir;
+    static inline std::unique_ptr<GameRun> run;
+};
+
+TEST_F(BattleScreenRun, TheHeroWalksThroughADoorwayFromEachSide)
+{
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitStatus, 0) << run->log;
+    EXPECT_TRUE(run->Logged("one way in")) << run->log;
+    EXPECT_TRUE(run->Logged("the other way in"));
+}
+
+TEST_F(BattleScreenRun, NoJoystickIsDrawnForTheKeysAndOneComesUnderTheThumb)
+{
+    ASSERT_TRUE(run);
+    Screenshot keys = Shot(dir + "/keys.png"), held = Shot(dir + "/held.png");
+    // The ring's gold trim, in the left half below the menu.
+    EXPECT_LT(keys.Share(0, 0.3, 0.5, 1, Trim), 0.0005) << "a joystick drawn after key input";
+    EXPECT_GT(held.Share(0, 0.3, 0.5, 1, Trim), 0.002) << "no ring under the thumb";
+}
+
+TEST_F(BattleScreenRun, ControlsStayInsideTheWindowAndUnderEveryAnswer)
+{
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->exitStatus, 0) << "a control left the window or showed through a panel:\n" << run->log;
+    for (auto wh : kBattleSizes) {
+        const std::string size = Size(wh);
+        SCOPED_TRACE(size);
+        for (const char* c : kControls)
+            EXPECT_TRUE(run->Logged(std::string("'") + c + "' lies inside the " + size + " window")) << c;
+        Screenshot battle = Shot(dir + "/battle-" + size + ".png");
+        EXPECT_EQ(battle.width, wh.first);
+        EXPECT_EQ(battle.height, wh.second);
+        // The attack bar in the bottom right corner...
+        EXPECT_GT(battle.Share(0.75, 0.6, 1, 1, Trim), 0.004);
+        for (const char* panel : kAnswers) {
+            SCOPED_TRACE(panel);
+            // ...is not drawn while an answer is shown, and nothing of it takes a tap.
+            Screenshot shown = Shot(dir + "/" + panel + "-" + size + ".png");
+            EXPECT_LT(shown.Share(0.75, 0.6, 1, 1, Trim), 0.0005);
+            EXPECT_GT(shown.DifferenceFrom(battle), 2) << "the panel is drawn";
+        }
+    }
 }
 
 // A new player who only wants to play: the hub tour, Play, the account window's Play now (no

@@ -3,6 +3,7 @@
 #include "EngineTest.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ TEST(InputScriptParse, ReadsEveryKindOfLine)
             "0 key w down\n1 key joy5 up\n2 pointer 10 20 down\n3 pointer-on Joystick 60 -5 move\n"
             "4 touch 1 5 6 began\n5 stick -1 0.5\n6 tap Panel/Close\n7 type hello world\n8 wait BtnPlay 120\n"
             "9 wait-scene Hub\n10 wait-fewer Enemy\n11 hunt 600\n12 hide PanelShop\n13 inside Gold\n"
-            "14 shot /tmp/a.png\n15 resize 800 600\n16 hunt-all 1800\n17 quit\n"),
+            "14 shot /tmp/a.png\n15 resize 800 600\n16 show PanelWin\n17 covered AttackBar\n"
+            "18 apart AttackBar PanelWin\n19 walk-door 300\n20 hunt-all 1800\n21 quit\n"),
         "");
     EXPECT_FALSE(script.Empty());
 }
@@ -40,6 +42,9 @@ TEST(InputScriptParse, NamesTheLineOfABadEvent)
         { "0 wait Hub soon", "line 1: cannot read" },
         { "0 resize 800", "line 1: cannot read" },
         { "0 quit now", "line 1: cannot read" },
+        { "0 apart AttackBar", "line 1: cannot read" },
+        { "0 covered", "line 1: cannot read" },
+        { "0 walk-door soon", "line 1: cannot read" },
         { "0 jump", "line 1: cannot read" },
         { "0 hunt-all soon", "line 1: cannot read" },
     };
@@ -148,6 +153,54 @@ TEST_F(InputScriptRun, ATapOnNothingFailsTheRun)
     InputScript::Actions out = script.Apply(0);
     EXPECT_TRUE(out.quit);
     EXPECT_EQ(out.error, "InputScript: line 1: nothing shown named 'Ghost' to tap");
+}
+
+// Two buttons on a canvas, the second over half of the first, and a hidden panel.
+TEST_F(InputScriptRun, ShowCoveredAndApartCheckWhatTheScreenShows)
+{
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>()->Stretch();
+    auto button = [canvas](const char* name, Vector2 at) {
+        GameObject* o = GameObject::Create(name, canvas);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchoredPosition = at;
+        rt->sizeDelta = { 200, 200 };
+        o->AddComponent<Image>();
+        o->AddComponent<Button>();
+        return o;
+    };
+    button("Low", { 0, 0 });
+    button("Far", { 600, 0 });
+    GameObject* panel = button("Panel", { 0, 0 });
+    panel->SetActive(false);
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        { "0 covered Low", "InputScript: line 1: 'Low' is not covered: it would take a tap" },
+        { "0 covered Panel", "" },
+        { "0 apart Low Far", "" },
+        { "0 show Panel", "" },
+        { "0 covered Low", "" },
+        { "0 apart Low Panel", "InputScript: line 1: 'Low' and 'Panel' overlap" },
+        { "0 covered Ghost", "InputScript: line 1: nothing named 'Ghost' to check" },
+        { "0 show Ghost", "InputScript: line 1: nothing named 'Ghost' to show" },
+        { "0 apart Low Ghost", "InputScript: line 1: 'Ghost' is not shown on a canvas" },
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        ASSERT_EQ(script.Parse(c.line), "");
+        EXPECT_EQ(script.Apply(0).error, c.error) << c.line;
+    }
+    EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST_F(InputScriptRun, ADoorwayWalkWithoutAStageFailsTheRun)
+{
+    InputScript script;
+    ASSERT_EQ(script.Parse("0 walk-door\n"), "");
+    EXPECT_EQ(script.Apply(0).error, "InputScript: line 1: the doorway walk: no hero on the stage to walk");
 }
 
 TEST_F(InputScriptRun, KeysStickResizeAndQuitReachTheLoop)

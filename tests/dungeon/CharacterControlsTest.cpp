@@ -358,3 +358,43 @@ TEST_F(CharacterControlsTest, NextArenaStageStoresHealth)
     EXPECT_EQ(GameGPS::GetFloat("curHealthArena"), 77);
 }
 }
+
+TEST_F(CharacterControlsTest, WholeNumbersOnTheScreenRoundHalvesAwayFromZero)
+{
+    // The share of the enemies killed: 1 of 8 is 12.5, shown as 13 (to the even neighbour it
+    // would read 12).
+    const struct {
+        int killed, total;
+        const char* shown;
+    } kills[] = {
+        { 0, 8, "0%" },
+        { 1, 8, "13%" },
+        { 3, 8, "38%" },
+        { 5, 8, "63%" },
+        { 7, 8, "88%" },
+        { 1, 3, "33%" },
+        { 2, 3, "67%" },
+        { 1, 16, "6%" },
+        { 8, 8, "100%" },
+    };
+    for (const auto& k : kills) {
+        controls->startEnemyCount = static_cast<float>(k.total);
+        controls->Chars.assign(static_cast<size_t>(k.total - k.killed), player);
+        // The text shows the share of the frame before.
+        Tick(2);
+        EXPECT_EQ(controls->textPercent->text, k.shown) << k.killed << " of " << k.total;
+        controls->isSpawnChest = true;
+    }
+    // The ledger's gold on the loot summary.
+    const struct {
+        float gold;
+        const char* shown;
+    } golds[] = { { 0, "X0" }, { 0.5f, "X1" }, { 1.5f, "X2" }, { 2.4f, "X2" }, { 2.5f, "X3" }, { 3.5f, "X4" },
+        { 1234.5f, "X1235" } };
+    ItemList::Clear();
+    for (const auto& g : golds) {
+        ItemList::goldList = g.gold;
+        controls->PanelItemsReceived();
+        EXPECT_EQ(controls->TextGold->text, g.shown) << g.gold;
+    }
+}

@@ -120,8 +120,17 @@ TEST(SettingsTest, FileAndOverrides)
     };
     for (const auto& c :
         std::vector<Case> { { "window_width", "800", true }, { "window_width", "wide", false },
-            { "platform", "android", true }, { "platform", "toaster", false }, { "nonsense", "1", false } })
+            { "platform", "android", true }, { "platform", "toaster", false }, { "nonsense", "1", false },
+            { "vsync", "false", true }, { "vsync", "sometimes", false }, { "frame_rate", "144", true },
+            { "frame_rate", "-1", false }, { "frame_rate", "fast", false }, { "idle_frame_rate", "0", true },
+            { "idle_frame_rate", "5000", false }, { "aim_assist", "no", true },
+            { "aim_assist", "2", false } })
         EXPECT_EQ(s.Apply(c.key, c.value).empty(), c.ok) << c.key << "=" << c.value;
+    EXPECT_FALSE(s.vsync);
+    EXPECT_EQ(s.frameRate, 144);
+    EXPECT_EQ(s.idleFrameRate, 0);
+    EXPECT_FALSE(s.aimAssist);
+    EXPECT_TRUE(Settings().aimAssist) << "aim assist is on unless the player turns it off";
 
     std::ofstream(file) << "server_url = [broken";
     EXPECT_NE(Settings().LoadFile(file.string()), "");

@@ -116,3 +116,70 @@ TEST_F(UITest, WidgetsValues)
 
     EXPECT_EQ(Text::StripTags("<color=green>Rare</color> <b>sword</b> 1<2"), "Rare sword 1<2");
 }
+
+namespace {
+// A full-screen button on its own canvas of a sorting order, counting its taps.
+Button* LayerButton(const std::string& name, int order, int& taps)
+{
+    GameObject* c = GameObject::Create(name + "Canvas");
+    c->AddComponent<Canvas>()->sortingOrder = order;
+    c->AddComponent<RectTransform>()->Stretch();
+    GameObject* o = Widget(name, c, {}, { 400, 400 });
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    b->onClick.AddListener([&taps] { ++taps; });
+    return b;
+}
+}
+
+TEST_F(UITest, TheCanvasDrawnOnTopTakesTheTap)
+{
+    // Made out of order, so that neither creation nor name order can pass for the layer order.
+    int modal = 0, hud = 0, controls = 0, alsoModal = 0;
+    LayerButton("Modal", UILayer::Modal, modal);
+    LayerButton("Controls", UILayer::Controls, controls);
+    LayerButton("Hud", UILayer::Hud, hud);
+    std::vector<std::string> drawn;
+    for (Canvas* c : Canvas::InDrawOrder())
+        drawn.push_back(c->gameObject()->name);
+    // The fixture's own canvas is a HUD canvas made first: drawn under the later one.
+    EXPECT_EQ(drawn, (std::vector<std::string> { "ControlsCanvas", "Canvas", "HudCanvas", "ModalCanvas" }));
+
+    Vector2 centre = EventSystem::ScreenCenter(GameObject::Find("Hud"));
+    EXPECT_EQ(EventSystem::Raycast(centre)->name, "Modal");
+    EventSystem::Pointer(0, centre, true);
+    EventSystem::Pointer(0, centre, false);
+    EXPECT_EQ(modal, 1);
+    EXPECT_EQ(hud + controls, 0);
+
+    // Of two canvases on one layer, the one drawn later (made later) is the one on top.
+    LayerButton("AlsoModal", UILayer::Modal, alsoModal);
+    EXPECT_EQ(EventSystem::Raycast(centre)->name, "AlsoModal");
+    // A hidden canvas neither draws nor takes taps: the next one down does.
+    GameObject::Find("AlsoModalCanvas")->SetActive(false);
+    GameObject::Find("ModalCanvas")->SetActive(false);
+    EXPECT_EQ(EventSystem::Raycast(centre)->name, "Hud");
+}
+
+TEST(UILayer, SortingOrdersFallInTheLayerAtOrBelowThem)
+{
+    const struct {
+        int order;
+        int layer;
+    } cases[] = {
+        { -50, UILayer::WorldText },
+        { UILayer::WorldText, UILayer::WorldText },
+        { UILayer::Controls, UILayer::Controls },
+        { UILayer::Hud, UILayer::Hud },
+        { UILayer::Modal, UILayer::Modal },
+        { 5, UILayer::Alerts },
+        { UILayer::Tutorial, UILayer::Tutorial },
+        { 1000, UILayer::System },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UILayer::Of(c.order), c.layer) << c.order;
+    // Back to front, each layer above the one before.
+    const auto& bands = UILayer::Bands();
+    for (size_t i = 1; i < bands.size(); ++i)
+        EXPECT_LT(bands[i - 1].order, bands[i].order) << bands[i].name;
+}

@@ -12,8 +12,10 @@
 #include "content/art/FigureAnimator.h"
 #include "content/battle/BattleData.h"
 #include "content/battle/BattleLayers.h"
+#include "content/battle/BattleScreen.h"
 #include "content/battle/JoystickWidget.h"
 #include "content/battle/PlayerSpawnPoint.h"
+#include "content/battle/UnitFeedback.h"
 #include "content/dungeon/DungeonContent.h"
 #include "core/Pointers.h"
 #include "core/Scenes.h"
@@ -34,6 +36,8 @@
 #include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
 #include "platform/UI.h"
+
+#include <cmath>
 
 namespace {
 
@@ -98,6 +102,8 @@ CharacterRig* MakeRig(GameObject& root, const std::string& art, Color tint)
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { art + "/" + std::to_string(v) };
     data.ApplyClips(*rig);
+    // The body, its shadow and what it wears are drawn as one figure standing where the shadow is.
+    root.AddComponent<SortingGroup>()->feet = -0.45f * rig->bodySize.y;
     root.AddComponent<FigureAnimator>();
     for (int v = 0; v < CharacterRig::ViewCount; ++v)
         if (GameObject* view = rig->ViewObject(v))
@@ -146,6 +152,7 @@ void RegisterPlayer()
         }
         MakeRig(root, "battle/hero", Color::White());
         auto* unit = root.AddComponent<CombatUnit>();
+        root.AddComponent<UnitFeedback>();
         UnitPoints(root, *unit);
         const Vector3 points[4] = { { 0, -0.6f, 0 }, { 0, 0.8f, 0 }, { -0.7f, 0.2f, 0 }, { 0.7f, 0.2f, 0 } };
         auto* pointers = root.AddComponent<Pointers>();
@@ -177,6 +184,7 @@ void RegisterEnemies()
             rig->weaponType
                 = kind.twoHanded ? CharacterRig::WeaponType::Melee2H : CharacterRig::WeaponType::Melee1H;
             auto* unit = root.AddComponent<CombatUnit>();
+            root.AddComponent<UnitFeedback>();
             UnitPoints(root, *unit);
             const Vector3 points[4]
                 = { { -0.6f, 0.2f, 0 }, { 0.6f, 0.2f, 0 }, { 0, 0.8f, 0 }, { 0, -0.5f, 0 } };
@@ -222,6 +230,7 @@ void Spatial(GameObject& root, const std::string& sprite, float radius, int orde
     r->sprite = Sprite { sprite };
     r->size = { 2 * radius, 2 * radius };
     r->sortingOrder = order;
+    r->sortingLayer = SortingLayer::Effects;
 }
 
 void RegisterSpells()
@@ -257,6 +266,7 @@ void RegisterSpells()
             r->sprite = Sprite { "battle/impact/" + std::to_string(i) };
             r->size = { 0.9f, 0.9f };
             r->sortingOrder = 30;
+            r->sortingLayer = SortingLayer::Effects;
             root.AddComponent<SelfDestruct>()->selfdestruct_in = 0.45f;
         });
     }
@@ -270,6 +280,7 @@ void RegisterSpells()
         auto* r = root.AddComponent<SpriteRenderer>();
         r->sprite = Sprite { "battle/arrow" };
         r->sortingOrder = 22;
+        r->sortingLayer = SortingLayer::Effects;
         root.AddComponent<ArrowScript>()->speed = speed;
     });
     Prefabs::Register(BattleContent::kPortal, [](GameObject& root) {
@@ -279,18 +290,27 @@ void RegisterSpells()
         auto* r = root.AddComponent<SpriteRenderer>();
         r->sprite = Sprite { "battle/portal" };
         r->size = { 1.6f, 1.6f };
+        // A ring on the floor that the hero steps into.
+        r->sortingLayer = SortingLayer::Floor;
         root.AddComponent<PortalScript>();
     });
 }
 
-// The joystick: a base with its knob on the canvas, and the sector zones its physics knob
-// moves among.
+// The joystick: a touch area over the left half of the screen with the ring and its knob, and
+// the sector zones its physics knob moves among.
 GameObject* BuildJoystick(GameObject* canvas)
 {
-    GameObject* base
-        = Picture(canvas, "Joystick", Layout::Anchored(0, 0, 340, 340, 300, 300), "battle/ui/joystick")
-              ->gameObject();
-    auto* knob = Picture(base, "Knob", Layout::At(0, 0, 110, 110), "battle/ui/knob");
+    // Invisible, but it takes the thumb anywhere in the left half.
+    GameObject* area
+        = Picture(canvas, "Joystick", { {}, {}, { 0, 0 }, { 0.5f, 1 } }, "", { 0, 0, 0, 0 })->gameObject();
+    // Where the ring rests: low on the left, where a left thumb lies.
+    const Vector2 home { 320, 300 };
+    Image* ring = Picture(
+        area, "JoystickRing", Layout::Anchored(0, 0, home.x, home.y, 300, 300), "battle/ui/joystick");
+    ring->raycastTarget = false;
+    auto* ringRect = ring->GetComponent<RectTransform>();
+    ringRect->pivot = { 0.5f, 0.5f };
+    auto* knob = Picture(ring->gameObject(), "Knob", Layout::At(0, 0, 110, 110), "battle/ui/knob");
     knob->raycastTarget = false;
     GameObject* zones = GameObject::Create("JoystickZones");
     zones->transform().SetPosition(Vector3 { JoystickWidget::ZoneOrigin.x, JoystickWidget::ZoneOrigin.y, 0 });
@@ -318,15 +338,29 @@ GameObject* BuildJoystick(GameObject* canvas)
     knobTrigger->isTrigger = true;
     knobTrigger->radius = 0.2f;
     physicsKnob->AddComponent<JstPos>();
-    auto* widget = base->AddComponent<JoystickWidget>();
+    auto* widget = area->AddComponent<JoystickWidget>();
+    widget->ring = ringRect;
+    widget->home = home;
     widget->knob = knob->GetComponent<RectTransform>();
     widget->physicsKnob = physicsKnob;
-    return base;
+    ring->gameObject()->SetActive(false);
+    return area;
 }
 
+// The attack bar in the bottom-right corner: the basic attack in the corner under the thumb and
+// the four skills on an arc around it, from its left up to above it.
 void BuildAttackBar(GameObject* canvas)
 {
-    GameObject* bar = UIBuild::Rect(canvas, "AttackBar", Layout::Anchored(1, 0, -280, 400, 520, 520));
+    constexpr float BarSize = 560;
+    // The basic attack's centre, from the corner; the skills' distance from it.
+    constexpr Vector2 Corner { 150, 150 };
+    constexpr float Arc = 265;
+    constexpr float SkillSize = 110;
+    // Left of the basic attack round to above it. The middle two are pulled apart, the outer two
+    // toward the ends: a hit test goes by boxes, and on an even arc the middle buttons' boxes
+    // overlap at their corners, where one would take the other's taps.
+    constexpr float Degrees[4] = { 180, 154, 116, 90 };
+    GameObject* bar = UIBuild::Rect(canvas, "AttackBar", Layout::Anchored(1, 0, -20, 20, BarSize, BarSize));
     bar->SetActive(false);
     auto* buttons = bar->AddComponent<AttackButtons>();
     auto press = [](int id) {
@@ -335,8 +369,10 @@ void BuildAttackBar(GameObject* canvas)
                 ActiveSpellManager::instance->StartAnim(id);
         };
     };
-    Button* basic
-        = MakeButton(bar, "ButtonAttack", Layout::At(60, -60, 200, 200), "", press(0), "battle/ui/attack");
+    // From the bar's centre, where Layout::At places things, to the basic attack's centre.
+    const Vector2 basicAt { BarSize / 2 - Corner.x, Corner.y - BarSize / 2 };
+    Button* basic = MakeButton(
+        bar, "ButtonAttack", Layout::At(basicAt.x, basicAt.y, 190, 190), "", press(0), "battle/ui/attack");
     buttons->defaultAttackBG = basic->GetComponent<Image>();
     buttons->defaultAttackBG->type = Image::Type::Filled;
     for (const char* n : { "BG", "Image", "Image1" })
@@ -344,14 +380,15 @@ void BuildAttackBar(GameObject* canvas)
     buttons->imageSkill[0]
         = Picture(basic->gameObject(), "Icon", Layout::Fill(30), "")->gameObject()->GetComponent<Image>();
     buttons->imageSkill[0]->raycastTarget = false;
-    const Vector2 at[4] = { { -130, -130 }, { -160, 50 }, { -60, 200 }, { 120, 200 } };
     for (int k = 0; k < 4; ++k) {
+        const float angle = Degrees[k] * 3.14159265f / 180.f;
+        const Vector2 at = basicAt + Vector2 { std::cos(angle), std::sin(angle) } * Arc;
         Image* glow = Picture(bar, "Highlight" + std::to_string(k + 1),
-            Layout::At(at[k].x, at[k].y, 150, 150), "battle/ui/glow");
+            Layout::At(at.x, at.y, SkillSize + 18, SkillSize + 18), "battle/ui/glow");
         glow->raycastTarget = false;
         buttons->BGLerp.push_back(glow);
         Button* b = MakeButton(bar, "ButtonSkill" + std::to_string(k + 1),
-            Layout::At(at[k].x, at[k].y, 130, 130), "", press(k + 1), "battle/ui/skill");
+            Layout::At(at.x, at.y, SkillSize, SkillSize), "", press(k + 1), "battle/ui/skill");
         Image* img = b->GetComponent<Image>();
         img->type = Image::Type::Filled;
         buttons->specialAttack[static_cast<size_t>(k)] = img;
@@ -362,11 +399,19 @@ void BuildAttackBar(GameObject* canvas)
     bar->SetActive(true);
 }
 
-GameObject* MakePanel(GameObject* canvas, const std::string& name, const std::string& title)
+// An answer's panel in the middle of the screen, as tall as what it holds, its title at the top.
+GameObject* MakePanel(
+    GameObject* canvas, const std::string& name, const std::string& title, float height = 620)
 {
-    GameObject* p = Panel(canvas, name, Layout::At(0, 0, 900, 620));
+    GameObject* p = Panel(canvas, name, Layout::At(0, 0, 900, height));
     Label(p, "Title", Layout::Anchored(0.5f, 1, 0, -60, 800, 80), title, 48);
     return p;
+}
+
+// The height of the row of buttons at the bottom of a panel that tall, from its centre.
+float ButtonRow(float height)
+{
+    return 130 - height / 2;
 }
 }
 
@@ -449,7 +494,7 @@ void BattleContent::BuildBattle()
     follow->speed = data.cameraPanSpeed;
 
     GameObject* hitsCanvas = GameObject::Create("CanvasHits");
-    hitsCanvas->AddComponent<Canvas>()->sortingOrder = -1;
+    hitsCanvas->AddComponent<Canvas>()->sortingOrder = UILayer::WorldText;
     hitsCanvas->AddComponent<RectTransform>()->Stretch();
 
     Prefabs::Instantiate(kPlayer, { 0, 0, 0 });
@@ -462,70 +507,85 @@ void BattleContent::BuildBattle()
     controls->MovementSpeed = data.movementSpeed;
     controls->InitDirection = true;
 
-    // The stage's top line: progress of the kills, the percentage and the stage title.
-    GameObject* top = UIBuild::Rect(canvas, "StageTop", Layout::Anchored(0.5f, 1, 0, -70, 700, 110));
-    Image* back = Picture(top, "EnemyBarBack", Layout::At(0, -20, 600, 30), "battle/bar/back");
+    // The stage's top line: the stage title over the bar of the enemies killed and its share.
+    GameObject* top = UIBuild::Rect(canvas, "StageTop", Layout::Anchored(0.5f, 1, 0, -70, 640, 110));
+    Image* back = Picture(top, "EnemyBarBack", Layout::At(20, -20, 520, 34), "battle/bar/back");
     back->raycastTarget = false;
-    Image* fill
-        = Picture(top, "EnemyBar", Layout::At(0, -20, 600, 30), "battle/bar/fill", { 0.95f, 0.75f, 0.2f, 1 });
+    Image* fill = Picture(
+        top, "EnemyBar", Layout::At(20, -20, 520, 34), "battle/bar/fill", { 0.95f, 0.75f, 0.2f, 1 });
     fill->type = Image::Type::Filled;
     fill->fillAmount = 0;
     fill->raycastTarget = false;
+    // The skull says whose share the bar counts.
+    Picture(top, "EnemyIcon", Layout::At(-275, -20, 46, 46), "hud/icon/mob")->raycastTarget = false;
     controls->sliderEnemyCount = fill;
-    controls->textPercent = Label(top, "TextPercent", Layout::At(0, -20, 200, 30), "0%", 26);
+    controls->textPercent = Label(top, "TextPercent", Layout::At(20, -20, 200, 34), "0%", 26);
     controls->textLvl = Label(top, "TextLvl", Layout::At(0, 25, 600, 44), "", 34);
 
-    // Exit: shown once the stage is cleared; one icon at the portal, the other away from it.
-    Button* exit = MakeButton(canvas, "ButtonExit", Layout::Anchored(1, 1, -130, -260, 180, 120), "",
-        [controls] { controls->OpenPanelWin(); });
+    // The stage menu, a row at the top left: leave, what the stage has given so far, the bag
+    // (added by the items' panels) and the map.
+    GameObject* menu = UIBuild::Rect(canvas, "BattleMenu", Layout::Anchored(0, 1, 20, -20, 642, 100));
+    auto slot = [](int i) {
+        return Layout { { 164.f * static_cast<float>(i), 0 }, { 150, 100 }, { 0, 0.5f }, { 0, 0.5f },
+            { 0, 0.5f } };
+    };
+    controls->btnExitNormal = MakeButton(menu, "ButtonLeave", slot(0), "Leave", [controls] {
+        controls->OpenExitPanel();
+    })->gameObject();
+    controls->btnExitArena = MakeButton(menu, "ButtonLeaveArena", slot(0), "Leave", [controls] {
+        controls->OpenExitPanel();
+    })->gameObject();
+    MakeButton(menu, "ButtonLoot", slot(1), "Loot", [controls] { controls->PanelItemsReceived(); });
+    MakeButton(menu, "ButtonMap", slot(3), "Map", [] {
+        if (CameraFollow2D::_internal)
+            CameraFollow2D::_internal->SetSize();
+    });
+
+    // Exit: shown once the stage is cleared, under the settings button; one label at the
+    // portal, the other away from it.
+    Button* exit = MakeButton(
+        canvas, "ButtonExit", Layout::Anchored(1, 1, -20, -135, 220, 110), "",
+        [controls] { controls->OpenPanelWin(); }, "ui/button/green");
     controls->buttonExit = exit->gameObject();
     controls->buttonExitIcon[0]
         = Label(exit->gameObject(), "IconExit", Layout::Fill(), "Exit", 30)->gameObject();
     controls->buttonExitIcon[1]
         = Label(exit->gameObject(), "IconGoToPortal", Layout::Fill(), "To portal", 26)->gameObject();
     controls->buttonExitIcon[0]->SetActive(false);
-    controls->btnExitNormal
-        = MakeButton(canvas, "ButtonLeave", Layout::Anchored(0, 1, 130, -80, 200, 90), "Leave", [controls] {
-              controls->OpenExitPanel();
-          })->gameObject();
-    controls->btnExitArena = MakeButton(
-        canvas, "ButtonLeaveArena", Layout::Anchored(0, 1, 130, -80, 200, 90), "Leave", [controls] {
-            controls->OpenExitPanel();
-        })->gameObject();
-    MakeButton(canvas, "ButtonLoot", Layout::Anchored(0, 1, 350, -80, 200, 90), "Loot",
-        [controls] { controls->PanelItemsReceived(); });
-    MakeButton(canvas, "ButtonMap", Layout::Anchored(1, 1, -130, -80, 180, 90), "Map", [] {
-        if (CameraFollow2D::_internal)
-            CameraFollow2D::_internal->SetSize();
-    });
 
-    // The stage panels.
-    GameObject* win = MakePanel(canvas, "PanelWin", "Victory!");
-    MakeButton(win, "ButtonCollect", Layout::At(0, -180, 360, 110), "Collect",
+    // The stage's answers, on their own layer over everything but the alerts and the tour, with
+    // the shade that dims what lies under them.
+    GameObject* answers = BattleScreen::LayerCanvas(UILayer::Modal);
+    UIBuild::Panel(answers, "AnswerShade", Layout::Fill(), { 0, 0, 0, 0.55f }, "ui/white")->SetActive(false);
+    // The answers that only ask are short; the loss has a line for the respawns left.
+    constexpr float Short = 420, WithLine = 520;
+    GameObject* win = MakePanel(answers, "PanelWin", "Victory!", Short);
+    MakeButton(win, "ButtonCollect", Layout::At(0, ButtonRow(Short), 360, 110), "Collect",
         [] { GameManager::LoadSceneHub(true); });
     controls->PanelWin = win;
-    GameObject* next = MakePanel(canvas, "PanelNextStage", "Arena stage cleared");
-    MakeButton(next, "ButtonNext", Layout::At(-200, -180, 340, 110), "Next stage",
+    GameObject* next = MakePanel(answers, "PanelNextStage", "Arena stage cleared", Short);
+    MakeButton(next, "ButtonNext", Layout::At(-200, ButtonRow(Short), 340, 110), "Next stage",
         [controls] { controls->NextStageArena(); });
-    MakeButton(
-        next, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
+    MakeButton(next, "ButtonExit", Layout::At(200, ButtonRow(Short), 340, 110), "Exit",
+        [] { GameManager::ExitBattle(); });
     controls->PanelNextStage = next;
-    GameObject* lose = MakePanel(canvas, "PanelLose", "You died");
-    controls->textRespawnLeft = Label(lose, "TextRespawnLeft", Layout::At(0, 40, 700, 60), "", 36);
-    controls->btnRespawn = MakeButton(lose, "ButtonRespawn", Layout::At(-200, -180, 340, 110), "Respawn", [] {
-        if (GameManager::instance)
-            GameManager::instance->Respawn();
-    });
-    MakeButton(
-        lose, "ButtonExit", Layout::At(200, -180, 340, 110), "Exit", [] { GameManager::ExitBattle(); });
+    GameObject* lose = MakePanel(answers, "PanelLose", "You died", WithLine);
+    controls->textRespawnLeft = Label(lose, "TextRespawnLeft", Layout::At(0, 30, 700, 60), "", 36);
+    controls->btnRespawn
+        = MakeButton(lose, "ButtonRespawn", Layout::At(-200, ButtonRow(WithLine), 340, 110), "Respawn", [] {
+              if (GameManager::instance)
+                  GameManager::instance->Respawn();
+          });
+    MakeButton(lose, "ButtonExit", Layout::At(200, ButtonRow(WithLine), 340, 110), "Exit",
+        [] { GameManager::ExitBattle(); });
     controls->PanelLose = lose;
-    GameObject* exitPanel = MakePanel(canvas, "PanelExit", "Leave the stage?");
-    MakeButton(
-        exitPanel, "ButtonYes", Layout::At(-200, -180, 340, 110), "Leave", [] { GameManager::ExitBattle(); });
-    MakeButton(exitPanel, "ButtonNo", Layout::At(200, -180, 340, 110), "Stay",
+    GameObject* exitPanel = MakePanel(answers, "PanelExit", "Leave the stage?", Short);
+    MakeButton(exitPanel, "ButtonYes", Layout::At(-200, ButtonRow(Short), 340, 110), "Leave",
+        [] { GameManager::ExitBattle(); });
+    MakeButton(exitPanel, "ButtonNo", Layout::At(200, ButtonRow(Short), 340, 110), "Stay",
         [exitPanel] { exitPanel->SetActive(false); });
     controls->exitPanel = exitPanel;
-    GameObject* loot = MakePanel(canvas, "PanelItemsRec", "Loot");
+    GameObject* loot = MakePanel(answers, "PanelItemsRec", "Loot");
     controls->TextItemsRec
         = Label(loot, "TextItemsRec", Layout::At(0, 30, 800, 270), "", 28, TextAnchor::UpperLeft);
     // Each total of the run beside the picture of what it counts.
@@ -539,10 +599,11 @@ void BattleContent::BuildBattle()
         loot, "ButtonClose", Layout::At(0, -240, 300, 90), "Close", [loot] { loot->SetActive(false); });
     controls->PanelItemsRec = loot;
 
-    GameObject* joystick = BuildJoystick(canvas);
+    GameObject* controlsCanvas = BattleScreen::LayerCanvas(UILayer::Controls);
+    GameObject* joystick = BuildJoystick(controlsCanvas);
     GameObject* switcher = GameObject::Create("JoystickActive");
     switcher->AddComponent<JoystickActive>()->joystick = joystick;
-    BuildAttackBar(canvas);
+    BuildAttackBar(controlsCanvas);
     Wiring::Check("CharacterControls",
         { { "sliderEnemyCount", controls->sliderEnemyCount }, { "textPercent", controls->textPercent },
             { "textLvl", controls->textLvl }, { "buttonExit", controls->buttonExit },

@@ -1,7 +1,9 @@
 #include "content/desktop/DesktopControls.h"
 
 #include "combat/AttackButtons.h"
+#include "content/UIBuild.h"
 #include "core/Scenes.h"
+#include "core/Widgets.h"
 #include "dungeon/CameraFollow2D.h"
 #include "dungeon/CharacterControls.h"
 #include "dungeon/JstPos.h"
@@ -38,6 +40,64 @@ bool HeldOrDown(KeyCode k)
 void DesktopControls::Build()
 {
     GameObject::Create("DesktopControls")->AddComponent<DesktopControls>();
+    // A small plate on the top left corner of each button, shown once a key or a gamepad button
+    // was used.
+    for (int slot = 0; slot <= PotionSlot; ++slot) {
+        GameObject* button = AttackButton(slot);
+        if (!button) {
+            Log::Warn("DesktopControls: the battle has no button for slot {}; it shows no key", slot);
+            continue;
+        }
+        GameObject* plate = UIBuild::Panel(button, "KeyHint",
+            { { 0, 0 }, { 76, 34 }, { 0.12f, 0.9f }, { 0.12f, 0.9f }, { 0.5f, 0.5f } },
+            { 0.05f, 0.05f, 0.08f, 0.85f }, "ui/white");
+        plate->GetComponent<Image>()->raycastTarget = false;
+        UIBuild::Label(
+            plate, "Text", UIBuild::Layout::Fill(), "", 22, TextAnchor::MiddleCenter, { 1, 0.92f, 0.6f, 1 });
+        plate->SetActive(false);
+    }
+}
+
+const char* DesktopControls::KeyHint(int slot, InputDevice device)
+{
+    static const char* const keys[PotionSlot + 1] = { "Space", "1", "2", "3", "4", "Q" };
+    // The gamepad has no button left over for the potion.
+    static const char* const pad[PotionSlot + 1] = { "A", "X", "Y", "B", "RB", "" };
+    if (slot < 0 || slot > PotionSlot)
+        return "";
+    if (device == InputDevice::Keyboard)
+        return keys[slot];
+    if (device == InputDevice::Gamepad)
+        return pad[slot];
+    return "";
+}
+
+bool DesktopControls::ControlsShown()
+{
+    GameObject* bar = AttackButton(0);
+    auto* rt = bar ? bar->GetComponent<RectTransform>() : nullptr;
+    Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    return canvas && canvas->isActiveAndEnabled();
+}
+
+void DesktopControls::ShowHints()
+{
+    const InputDevice device = Input::lastDevice();
+    const bool keys = device == InputDevice::Keyboard || device == InputDevice::Gamepad;
+    for (int slot = 0; slot <= PotionSlot; ++slot) {
+        GameObject* button = AttackButton(slot);
+        GameObject* plate = button ? button->FindChild("KeyHint") : nullptr;
+        if (!plate)
+            continue;
+        const std::string hint = KeyHint(slot, device);
+        // A locked slot has no key to tell.
+        auto* b = button->GetComponent<Button>();
+        const bool show = keys && !hint.empty() && (!b || b->interactable);
+        if (show)
+            Widgets::SetText(UIBuild::ButtonLabel(plate), hint);
+        if (plate->activeSelf() != show)
+            plate->SetActive(show);
+    }
 }
 
 int DesktopControls::StickSector(Vector2 stick)
@@ -53,6 +113,10 @@ int DesktopControls::StickSector(Vector2 stick)
 
 GameObject* DesktopControls::AttackButton(int slot)
 {
+    if (slot == PotionSlot) {
+        CharacterControls* stage = CharacterControls::instance;
+        return stage && stage->healthPotionButton ? stage->healthPotionButton : GameObject::Find("BtnPotion");
+    }
     AttackButtons* bar = AttackButtons::instance;
     if (!bar || slot < 0 || slot > 4)
         return nullptr;
@@ -105,8 +169,16 @@ void DesktopControls::Update()
     // Keys typed into a text field are text, not commands.
     if (EventSystem::Focused())
         return;
-    Walk();
-    Cast();
+    ShowHints();
+    if (ControlsShown()) {
+        Walk();
+        Cast();
+    } else {
+        // Keys held under a panel or over the map walk nowhere.
+        ReleaseWalk();
+        if (JstPos::instance)
+            JstPos::instance->Clear();
+    }
     if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::JoystickButton5))
         ToggleExitPanel();
     if (Input::GetKeyDown(KeyCode::M))
@@ -149,9 +221,9 @@ void DesktopControls::Cast()
         KeyCode key;
         int slot;
     } casts[] = { { KeyCode::Space, 0 }, { KeyCode::Alpha1, 1 }, { KeyCode::Alpha2, 2 },
-        { KeyCode::Alpha3, 3 }, { KeyCode::Alpha4, 4 }, { KeyCode::JoystickButton0, 0 },
-        { KeyCode::JoystickButton2, 1 }, { KeyCode::JoystickButton3, 2 }, { KeyCode::JoystickButton1, 3 },
-        { KeyCode::JoystickButton4, 4 } };
+        { KeyCode::Alpha3, 3 }, { KeyCode::Alpha4, 4 }, { KeyCode::Q, PotionSlot },
+        { KeyCode::JoystickButton0, 0 }, { KeyCode::JoystickButton2, 1 }, { KeyCode::JoystickButton3, 2 },
+        { KeyCode::JoystickButton1, 3 }, { KeyCode::JoystickButton4, 4 } };
     // A held key casts again as soon as its button is ready, as a finger tapping along would.
     for (const auto& c : casts)
         if (HeldOrDown(c.key))

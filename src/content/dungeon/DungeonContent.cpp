@@ -157,11 +157,15 @@ void Register(const std::string& name, std::function<void(GameObject&)> build)
     });
 }
 
-SpriteRenderer& Picture(GameObject& root, const std::string& sprite, int order = 0)
+// Things stand in the world unless they are said to lie flat on the floor, under whatever
+// walks over them.
+SpriteRenderer& Picture(
+    GameObject& root, const std::string& sprite, int order = 0, SortingLayer layer = SortingLayer::Objects)
 {
     auto* r = root.AddComponent<SpriteRenderer>();
     r->sprite = Sprite { sprite };
     r->sortingOrder = order;
+    r->sortingLayer = layer;
     return *r;
 }
 
@@ -186,6 +190,7 @@ void RegisterTile(const std::string& name, const std::string& tag, const std::st
     Register(name, [tag, sprite, solid, looks](GameObject& root) {
         // The tag first: WallScript reads it when it wakes.
         root.tag = tag;
+        // A floor is drawn by its tilemap, in the floor's layer; walls and corners stand.
         if (tag == "Floor")
             root.AddComponent<Tilemap>()->palette = looks;
         else
@@ -286,13 +291,14 @@ void DungeonContent::RegisterTemplates()
 
     Register(kDoor, [](GameObject& root) {
         root.tag = "Door";
-        Picture(root, "dungeon/door");
+        // An open door is boards in the doorway's floor, walked over.
+        Picture(root, "dungeon/door", 0, SortingLayer::Floor);
         // A door must feel a wall left on its own cell, but not the walls beside it.
         Trigger(root, 0.9f);
         root.AddComponent<Rigidbody2D>()->isKinematic = true;
         root.AddComponent<WallScript>();
     });
-    Register(kStartPoint, [](GameObject& root) { Picture(root, "dungeon/start", -1); });
+    Register(kStartPoint, [](GameObject& root) { Picture(root, "dungeon/start", -1, SortingLayer::Floor); });
 
     // The pickup behaviours (ChestScript, BarrelScript, CoinScript) come from the pickups'
     // content through Extend; without it these are placed and drawn only.
@@ -318,11 +324,11 @@ void DungeonContent::RegisterTemplates()
         root.AddComponent<EnvScript>(Sprites({ "dungeon/crystal0", "dungeon/crystal1", "dungeon/crystal2" }));
     });
     Register(kSnow, [](GameObject& root) {
-        Picture(root, "dungeon/snow0");
+        Picture(root, "dungeon/snow0", 0, SortingLayer::Floor);
         root.AddComponent<EnvScript>(Sprites({ "dungeon/snow0", "dungeon/snow1", "dungeon/snow2" }));
     });
     Register(kDecoration, [](GameObject& root) {
-        Picture(root, "dungeon/bones0");
+        Picture(root, "dungeon/bones0", 0, SortingLayer::Floor);
         root.AddComponent<EnvScript>(Sprites({ "dungeon/bones0", "dungeon/bones1", "dungeon/crack0" }));
     });
     Register(kWallDecoration, [](GameObject& root) {

@@ -139,3 +139,18 @@ void SdlBackend::Resize(int width, int height)
     SDL_SetWindowSize(impl->sdl.window, width, height);
     impl->SyncScreen();
 }
+
+int SdlBackend::DisplayRate() const
+{
+    SDL_DisplayMode mode {};
+    if (!impl->sdl.window || SDL_GetWindowDisplayMode(impl->sdl.window, &mode) != 0)
+        return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+bool SdlBackend::VsyncClaimed() const
+{
+    SDL_RendererInfo info {};
+    return impl->renderer.sdl() && SDL_GetRendererInfo(impl->renderer.sdl(), &info) == 0
+        && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}

@@ -41,6 +41,11 @@ public:
     void Present();
     // Resizes the window (tests check that panels keep inside it).
     void Resize(int width, int height);
+    // The refresh rate of the window's display in frames a second, 0 when it does not say.
+    int DisplayRate() const;
+    // Whether Present waits for the vertical sync as asked (the renderer says so; a display
+    // without one, such as Xvfb, may say yes and not hold Present back at all).
+    bool VsyncClaimed() const;
 
     // The passes of a frame, to add one by name.
     SdlDrawOrder& DrawOrder();

@@ -4,12 +4,14 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
+#include "platform/Time.h"
 #include "platform/Translation.h"
 #include "platform/UI.h"
 #include "platform/sdl/SdlTilemap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 Color Dimmed(Color c, float dim)
@@ -23,9 +25,14 @@ SDL_FRect ToScreen(const Canvas& canvas, const ::Rect& r)
     return { r.x * s, Screen::height() - (r.y + r.height) * s, r.width * s, r.height * s };
 }
 
-void DrawImage(SdlRenderer& renderer, const SDL_FRect& dst, const ::Image& img, float dim)
+Color Faded(Color c, float alpha)
 {
-    const Color c = Dimmed(img.color, dim);
+    return { c.r, c.g, c.b, c.a * alpha };
+}
+
+void DrawImage(SdlRenderer& renderer, const SDL_FRect& dst, const ::Image& img, float dim, float alpha)
+{
+    const Color c = Faded(Dimmed(img.color, dim), alpha);
     const bool partial = img.type == ::Image::Type::Filled && img.fillAmount < 1;
     const float fill = Mathf::Clamp01(img.fillAmount);
     SDL_FRect d = dst;
@@ -45,10 +52,14 @@ void DrawImage(SdlRenderer& renderer, const SDL_FRect& dst, const ::Image& img, 
     renderer.Picture(img.sprite.name, d, c, 0, false, false, &src);
 }
 
-void DrawWidget(
-    SdlRenderer& renderer, SdlText& text, GameObject* o, const Canvas& canvas, GameObject* pressed)
+void DrawWidget(SdlRenderer& renderer, SdlText& text, GameObject* o, const Canvas& canvas,
+    GameObject* pressed, float alpha)
 {
     if (!o->activeInHierarchy())
+        return;
+    if (auto* group = o->GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled())
+        alpha *= Mathf::Clamp01(group->alpha);
+    if (alpha <= 0)
         return;
     if (auto* rt = o->GetComponent<RectTransform>()) {
         const SDL_FRect box = ToScreen(canvas, rt->CanvasRect());
@@ -59,7 +70,7 @@ void DrawWidget(
         else if (sel && pressed == o)
             dim = 0.75f;
         if (auto* img = o->GetComponent<::Image>(); img && img->isActiveAndEnabled())
-            DrawImage(renderer, box, *img, dim);
+            DrawImage(renderer, box, *img, dim, alpha);
         if (auto* slider = o->GetComponent<::Slider>()) {
             const float range = slider->maxValue - slider->minValue;
             const float t = range != 0 ? (slider->value() - slider->minValue) / range : 0;
@@ -92,21 +103,46 @@ void DrawWidget(
             text.Draw({ box.x + 12, box.y, box.w - 24, box.h }, shown, style, canvas.ScaleFactor());
         }
         if (auto* t = o->GetComponent<::Text>(); t && t->isActiveAndEnabled()) {
-            SdlText::Style style { t->fontSize, t->bold, t->alignment, t->color, t->richText, t->face,
-                t->minFontSize };
+            SdlText::Style style { t->fontSize, t->bold, t->alignment, Faded(t->color, alpha), t->richText,
+                t->face, t->minFontSize };
             text.Draw(box, Translation::Display(t->text), style, canvas.ScaleFactor());
         }
     }
     for (auto* child : o->children())
         if (!child->GetComponent<Canvas>())
-            DrawWidget(renderer, text, child, canvas, pressed);
+            DrawWidget(renderer, text, child, canvas, pressed, alpha);
+}
+
+// The button under a held pointer, drawn a little darker; found once a frame for every pass.
+GameObject* PressedButton()
+{
+    static int64_t frame = -1;
+    static Ref<GameObject> pressed;
+    if (frame == Time::frameCount())
+        return pressed.get();
+    frame = Time::frameCount();
+    pressed = nullptr;
+    GameObject* hit = Input::GetMouseButton(0) ? EventSystem::Raycast(Input::mousePosition()) : nullptr;
+    for (GameObject* p = hit; p; p = p->parent())
+        if (p->GetComponent<Selectable>()) {
+            pressed = p;
+            break;
+        }
+    return pressed.get();
 }
 }
 
 SdlDrawOrder::SdlDrawOrder()
 {
     Add("world", &SdlDrawOrder::DrawWorld);
-    Add("ui", &SdlDrawOrder::DrawUi);
+    const auto& bands = UILayer::Bands();
+    for (size_t i = 0; i < bands.size(); ++i) {
+        // The lowest layer also takes anything below it, the highest anything above.
+        const int from = i == 0 ? std::numeric_limits<int>::min() : bands[i].order;
+        const int to = i + 1 < bands.size() ? bands[i + 1].order : std::numeric_limits<int>::max();
+        Add(std::string("ui:") + bands[i].name,
+            [from, to](SdlRenderer& r, SdlText& t) { DrawUi(r, t, from, to); });
+    }
 }
 
 void SdlDrawOrder::Add(const std::string& name, Pass pass)
@@ -155,11 +191,7 @@ void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
     if (!cam)
         return;
     const ::Rect view = cam->ViewRect();
-    struct Item {
-        SpriteRenderer* r;
-        Vector3 pos;
-    };
-    std::vector<Item> items;
+    std::vector<SpriteRenderer*> order;
     for (auto* r : GameObject::FindObjectsOfType<SpriteRenderer>()) {
         if (!r->isActiveAndEnabled() || r->sprite.empty() || r->color.a <= 0)
             continue;
@@ -169,45 +201,43 @@ void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
         if (p.x + hw < view.x || p.x - hw > view.x + view.width || p.y + hh < view.y
             || p.y - hh > view.y + view.height)
             continue;
-        items.push_back({ r, p });
+        order.push_back(r);
     }
-    // Larger depth is further away: drawn first; then sorting order, then lower on the screen
-    // in front.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& c) {
-        if (a.pos.z != c.pos.z)
-            return a.pos.z > c.pos.z;
-        if (a.r->sortingOrder != c.r->sortingOrder)
-            return a.r->sortingOrder < c.r->sortingOrder;
-        return a.pos.y > c.pos.y;
-    });
+    SpriteRenderer::SortForDrawing(order);
     const float ppu = static_cast<float>(Screen::height()) / (2.f * cam->orthographicSize);
+    // The tilemaps lie on the floor: under every standing sprite, among the floor's by depth.
     SdlTilemaps tilemaps(*cam, view);
-    for (const Item& it : items) {
-        tilemaps.DrawBehind(renderer, it.pos.z);
-        const Vector3 s = it.r->transform().lossyScale();
-        const float w = std::fabs(it.r->size.x * s.x) * ppu, h = std::fabs(it.r->size.y * s.y) * ppu;
-        const Vector3 sp = cam->WorldToScreenPoint(it.pos);
+    constexpr float kAboveTheFloor = -std::numeric_limits<float>::infinity();
+    for (SpriteRenderer* r : order) {
+        tilemaps.DrawBehind(
+            renderer, r->sortingLayer == SortingLayer::Floor ? r->transform().position().z : kAboveTheFloor);
+        const Vector3 s = r->transform().lossyScale();
+        const float w = std::fabs(r->size.x * s.x) * ppu, h = std::fabs(r->size.y * s.y) * ppu;
+        const Vector3 sp = cam->WorldToScreenPoint(r->transform().position());
         const SDL_FRect dst { sp.x - w / 2, static_cast<float>(Screen::height()) - sp.y - h / 2, w, h };
-        renderer.Picture(
-            it.r->sprite.name, dst, it.r->color, -it.r->transform().rotation(), it.r->flipX, it.r->flipY);
+        const float degrees = -r->transform().rotation();
+        renderer.Picture(r->sprite.name, dst, r->color, degrees, r->flipX, r->flipY);
+        // The flash is the same picture once more, added in white over it.
+        if (r->flash > 0) {
+            const float f = Mathf::Clamp01(r->flash) * r->color.a;
+            renderer.Picture(r->sprite.name, dst, { f, f, f, 1 }, degrees, r->flipX, r->flipY, nullptr,
+                SdlRenderer::Blend::Add);
+        }
     }
     tilemaps.DrawRest(renderer);
 }
 
-void SdlDrawOrder::DrawUi(SdlRenderer& renderer, SdlText& text)
+void SdlDrawOrder::DrawUi(SdlRenderer& renderer, SdlText& text, int fromOrder, int toOrder)
 {
-    auto canvases = GameObject::FindObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-        [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     GameObject* pressed = nullptr;
-    if (Input::GetMouseButton(0))
-        pressed = EventSystem::Raycast(Input::mousePosition());
-    for (GameObject* p = pressed; p; p = p->parent())
-        if (p->GetComponent<Selectable>()) {
-            pressed = p;
-            break;
+    bool looked = false;
+    for (Canvas* c : Canvas::InDrawOrder()) {
+        if (c->sortingOrder < fromOrder || c->sortingOrder >= toOrder)
+            continue;
+        if (!looked) {
+            pressed = PressedButton();
+            looked = true;
         }
-    for (auto* c : canvases)
-        if (c->isActiveAndEnabled())
-            DrawWidget(renderer, text, c->gameObject(), *c, pressed);
+        DrawWidget(renderer, text, c->gameObject(), *c, pressed, 1.f);
+    }
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 // What a frame draws, in order: a list of named passes, each painting over the ones before it.
-// The default list is "world" (the sprites through the main camera, in depth order) then "ui"
-// (the canvases by sorting order). A pass for something new goes in by name, before or after
-// an existing one, so the order stays written down in one place.
+// The default list is "world" (the sprites through the main camera: the floor, the standing
+// objects by where they stand, the effects) and then one pass per UI layer, "ui:world-text",
+// "ui:controls", "ui:hud" and so on in the order of UILayer::Bands(), each drawing the canvases of
+// its layer. The hit test walks the canvases in the same order. A pass for something new goes in
+// by name, before or after an existing one, so the order stays written down in one place.
 class SdlDrawOrder {
 public:
     using Pass = std::function<void(SdlRenderer&, SdlText&)>;
@@ -25,7 +27,8 @@ public:
 
     // The default passes.
     static void DrawWorld(SdlRenderer& renderer, SdlText& text);
-    static void DrawUi(SdlRenderer& renderer, SdlText& text);
+    // The canvases whose sorting order lies in [fromOrder, toOrder).
+    static void DrawUi(SdlRenderer& renderer, SdlText& text, int fromOrder, int toOrder);
 
 private:
     bool Insert(const std::string& at, int shift, const std::string& name, Pass pass);

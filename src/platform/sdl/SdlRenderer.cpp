@@ -16,6 +16,11 @@ SDL_Color ToSdl(Color c)
 }
 
 const char* const kWhite = "\x01white";
+
+SDL_BlendMode ToSdl(SdlRenderer::Blend b)
+{
+    return b == SdlRenderer::Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 }
 
 SdlRenderer::~SdlRenderer()
@@ -129,6 +134,7 @@ SDL_Texture* SdlRenderer::PageTexture(int page)
 void SdlRenderer::Flush()
 {
     if (current && !indices.empty()) {
+        SDL_SetTextureBlendMode(current, ToSdl(currentBlend));
         SDL_RenderGeometry(renderer, current, vertices.data(), static_cast<int>(vertices.size()),
             indices.data(), static_cast<int>(indices.size()));
         ++frame.drawCalls;
@@ -138,13 +144,14 @@ void SdlRenderer::Flush()
     current = nullptr;
 }
 
-void SdlRenderer::Emit(SDL_Texture* texture, const SDL_Vertex (&v)[4])
+void SdlRenderer::Emit(SDL_Texture* texture, const SDL_Vertex (&v)[4], Blend blend)
 {
     if (!texture)
         return;
-    if (texture != current)
+    if (texture != current || blend != currentBlend)
         Flush();
     current = texture;
+    currentBlend = blend;
     const int base = static_cast<int>(vertices.size());
     vertices.insert(vertices.end(), std::begin(v), std::end(v));
     for (int i : { 0, 1, 2, 0, 2, 3 })
@@ -152,8 +159,8 @@ void SdlRenderer::Emit(SDL_Texture* texture, const SDL_Vertex (&v)[4])
     ++frame.quads;
 }
 
-void SdlRenderer::Part(
-    Entry& e, const SDL_Rect& src, const SDL_FRect& dst, Color tint, float degrees, bool flipX, bool flipY)
+void SdlRenderer::Part(Entry& e, const SDL_Rect& src, const SDL_FRect& dst, Color tint, float degrees,
+    bool flipX, bool flipY, Blend blend)
 {
     const SDL_Color c = ToSdl(tint);
     if (!batched || !e.spot.valid()) {
@@ -164,6 +171,7 @@ void SdlRenderer::Part(
             return;
         SDL_SetTextureColorMod(t, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t, c.a);
+        SDL_SetTextureBlendMode(t, ToSdl(blend));
         const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(renderer, t, &src, &dst, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++frame.drawCalls;
@@ -194,23 +202,23 @@ void SdlRenderer::Part(
         { at(hw, hh), c, { u1, v1 } },
         { at(-hw, hh), c, { u0, v1 } },
     };
-    Emit(PageTexture(e.spot.page), v);
+    Emit(PageTexture(e.spot.page), v, blend);
 }
 
 void SdlRenderer::Picture(const std::string& name, const SDL_FRect& dst, Color tint, float degrees,
-    bool flipX, bool flipY, const SDL_Rect* src)
+    bool flipX, bool flipY, const SDL_Rect* src, Blend blend)
 {
     if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0)
         return;
     Entry& e = Find(name);
     const SpriteImage& art = *e.image;
     if (src) {
-        Part(e, *src, dst, tint, degrees, flipX, flipY);
+        Part(e, *src, dst, tint, degrees, flipX, flipY, blend);
         return;
     }
     const int b = art.border;
     if (b <= 0 || degrees != 0) {
-        Part(e, { 0, 0, art.width, art.height }, dst, tint, degrees, flipX, flipY);
+        Part(e, { 0, 0, art.width, art.height }, dst, tint, degrees, flipX, flipY, blend);
         return;
     }
     // A frame whose edges keep their pixel size while the middle stretches.
@@ -224,7 +232,7 @@ void SdlRenderer::Picture(const std::string& name, const SDL_FRect& dst, Color t
             const SDL_Rect s { xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j] };
             const SDL_FRect d { dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j] };
             if (s.w > 0 && s.h > 0 && d.w > 0 && d.h > 0)
-                Part(e, s, d, tint, 0, false, false);
+                Part(e, s, d, tint, 0, false, false, blend);
         }
 }
 

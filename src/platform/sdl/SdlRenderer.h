@@ -23,6 +23,9 @@ public:
         int pages { 0 };
     };
 
+    // How a picture meets what is drawn under it: over it by its alpha, or added to it (a flash).
+    enum class Blend { Normal, Add };
+
     SdlRenderer() = default;
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -38,7 +41,7 @@ public:
     // src is a part of the picture in its own pixels (null: all of it). A picture with a border
     // is drawn as a nine-slice frame unless a part is asked for.
     void Picture(const std::string& name, const SDL_FRect& dst, Color tint, float degrees = 0,
-        bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr);
+        bool flipX = false, bool flipY = false, const SDL_Rect* src = nullptr, Blend blend = Blend::Normal);
     void Fill(const SDL_FRect& dst, Color color);
     // Pixels kept in the atlas under a key of the caller's (glyphs); the spot is stable.
     SpriteAtlas::Spot Keep(const std::string& key, const SpriteImage& image);
@@ -63,10 +66,10 @@ private:
     Entry& Find(const std::string& name);
     SDL_Texture* OwnTexture(Entry& e);
     SDL_Texture* PageTexture(int page);
-    void Emit(SDL_Texture* texture, const SDL_Vertex (&v)[4]);
+    void Emit(SDL_Texture* texture, const SDL_Vertex (&v)[4], Blend blend = Blend::Normal);
     void Flush();
     void Part(Entry& e, const SDL_Rect& src, const SDL_FRect& dst, Color tint, float degrees, bool flipX,
-        bool flipY);
+        bool flipY, Blend blend);
 
     SDL_Renderer* renderer { nullptr };
     bool batched { true };
@@ -75,6 +78,7 @@ private:
     std::unordered_map<std::string, Entry> entries;
     std::unordered_map<std::string, SpriteAtlas::Spot> kept;
     SDL_Texture* current { nullptr };
+    Blend currentBlend { Blend::Normal };
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     Stats frame;

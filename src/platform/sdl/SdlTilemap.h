@@ -9,9 +9,10 @@ class Camera;
 class Tilemap;
 
 // The tilemaps of one frame of the world pass, drawn in among its sprites by depth: before a
-// sprite is drawn, every tilemap at its depth or behind it goes first. Only the cells in the
-// camera's view are drawn, each as one quad through the renderer, so a room's floor costs what
-// its visible tiles cost and shares the atlas pages of every other sprite.
+// sprite is drawn, every tilemap at its depth or behind it goes first (the world pass asks with
+// an infinite depth for anything that stands, so the floor's tilemaps lie under all of it). Only the cells in
+// the camera's view are drawn, each as one quad through the renderer, so a room's floor costs what its
+// visible tiles cost and shares the atlas pages of every other sprite.
 class SdlTilemaps {
 public:
     // The active tilemaps that reach into the view, farthest first.

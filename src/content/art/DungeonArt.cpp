@@ -253,6 +253,17 @@ Sheet ParseSheet(const std::string& file)
     }
     if (rows || !palettes.empty())
         Problem("dungeon/" + file + ": ends inside a block");
+    // Tiles lie edge to edge: a variant of another size would leave a seam or overlap.
+    for (size_t i = 0; i < sheet.variants.size(); ++i) {
+        const auto& r = sheet.variants[i].rows;
+        const bool square = r.size() == DungeonArt::TileSide
+            && std::all_of(r.begin(), r.end(),
+                [](const std::string& row) { return row.size() == DungeonArt::TileSide; });
+        if (!square)
+            Problem("dungeon/" + file + ": tile " + std::to_string(i + 1) + " is not "
+                + std::to_string(DungeonArt::TileSide) + " x " + std::to_string(DungeonArt::TileSide)
+                + " pixels");
+    }
     return sheet;
 }
 

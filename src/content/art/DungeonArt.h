@@ -12,6 +12,9 @@
 // dungeon's templates ask for.
 class DungeonArt {
 public:
+    // Pixels on each side of a floor or wall tile.
+    static constexpr size_t TileSide = 16;
+
     static void RegisterPainters();
     // The looks a tile with this picture may take ("dungeon/stone/floor": its variants
     // "dungeon/stone/floor/0", "/1", ...), each as many times as its weight, so that a pick

@@ -6,11 +6,19 @@
 # keep the two in step.
 
 # The engine: objects, frame loop, physics, UI model and services. It knows no game folder.
-runedeep_layer(platform FLAT
-  LIBS OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
-       CLI11::CLI11 SQLite::SQLite3 CURL::libcurl PNG::PNG PkgConfig::LIBSECRET PkgConfig::RSVG Threads::Threads)
-# The SDL2 backend, the only folder that sees SDL.
-runedeep_layer(platform/sdl USES platform LIBS PkgConfig::SDL2)
+# The browser build (cmake/web.cmake) makes both engine libraries itself, from other sources
+# and libraries, before it comes here.
+if(EMSCRIPTEN)
+  runedeep_layer(platform FLAT PREBUILT)
+  runedeep_layer(platform/sdl USES platform PREBUILT)
+else()
+  runedeep_layer(platform FLAT
+    LIBS OpenSSL::Crypto nlohmann_json::nlohmann_json spdlog::spdlog tomlplusplus::tomlplusplus
+         CLI11::CLI11 FastFloat::fast_float SQLite::SQLite3 CURL::libcurl PNG::PNG PkgConfig::LIBSECRET
+         PkgConfig::RSVG Threads::Threads)
+  # The SDL2 backend, the only folder that sees SDL.
+  runedeep_layer(platform/sdl USES platform LIBS PkgConfig::SDL2)
+endif()
 
 # The game, from what everything shares up to the scenes that put it together.
 runedeep_layer(core USES platform)

@@ -10,8 +10,10 @@
 #                target runedeep_<id>_layer, which carries the root and the USES
 #   STANDALONE   declared for scripts/folder-graph only: a program of its own that uses no
 #                folder of the game or the engine
+#   PREBUILT     the library runedeep_<name> is already made, with its own sources (the browser
+#                build's engine); it gets the folder's root and USES like a plain layer
 function(runedeep_layer folder)
-  cmake_parse_arguments(L "FLAT;OWN_TARGETS;STANDALONE" "" "USES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "FLAT;OWN_TARGETS;STANDALONE;PREBUILT" "" "USES;LIBS" ${ARGN})
   get_property(declared GLOBAL PROPERTY RUNEDEEP_LAYERS)
   foreach(use ${L_USES})
     if(NOT use IN_LIST declared)
@@ -50,12 +52,17 @@ function(runedeep_layer folder)
     return()
   endif()
 
-  if(L_FLAT)
+  if(L_PREBUILT)
+    if(NOT TARGET runedeep_${name})
+      message(FATAL_ERROR "runedeep_layer(${folder} PREBUILT): no library runedeep_${name} was made first")
+    endif()
+  elseif(L_FLAT)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    add_library(runedeep_${name} STATIC ${sources})
   else()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    add_library(runedeep_${name} STATIC ${sources})
   endif()
-  add_library(runedeep_${name} STATIC ${sources})
   target_include_directories(runedeep_${name} PUBLIC ${root})
   target_link_libraries(runedeep_${name} PRIVATE ${use_targets} PUBLIC ${L_LIBS})
   set_property(GLOBAL APPEND PROPERTY RUNEDEEP_LAYER_LIBRARIES runedeep_${name})

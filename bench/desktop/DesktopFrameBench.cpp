@@ -3,7 +3,7 @@
 // the 99th percentile are reported as ratios to an 8 ms frame budget, for the batched atlas
 // path (batched:1) and beside it the former one-texture-per-picture path (batched:0), with the
 // draw calls of a frame. Without a display the program starts itself again inside xvfb-run.
-#include "combat/CombatUnit.h"
+#include "../BattleCrowd.h"
 #include "content/InstallContent.h"
 #include "content/battle/BattleContent.h"
 #include "core/Tutorial.h"
@@ -36,21 +36,6 @@ constexpr double kFrameBudget = 0.008;
 constexpr int kEnemies = 48;
 constexpr float kStep = 1.f / 60.f;
 
-int EnemiesOnScreen()
-{
-    Camera* cam = Camera::main();
-    if (!cam)
-        return 0;
-    const Rect view = cam->ViewRect();
-    int n = 0;
-    for (GameObject* e : GameObject::FindGameObjectsWithTag("Enemy")) {
-        const Vector3 p = e->transform().position();
-        n += p.x >= view.x && p.x <= view.x + view.width && p.y >= view.y && p.y <= view.y + view.height ? 1
-                                                                                                         : 0;
-    }
-    return n;
-}
-
 void BM_BattleFrameWith48Enemies(benchmark::State& state)
 {
     Platform::UseMemoryServices();
@@ -75,15 +60,7 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
         state.SkipWithError("the battle scene has no player or camera");
         return;
     }
-    // A grid of enemies over the view around the hero; a long truce keeps the hero alive.
-    CombatUnit::notBattleTimer = 1e9f;
-    const Rect view = cam->ViewRect();
-    const auto kinds = BattleContent::EnemyTemplates();
-    for (int i = 0; i < kEnemies; ++i) {
-        const float x = view.x + view.width * (0.1f + 0.8f * static_cast<float>(i % 8) / 7.f);
-        const float y = view.y + view.height * (0.15f + 0.7f * static_cast<float>(i / 8) / 5.f);
-        Prefabs::Instantiate(kinds[static_cast<size_t>(i) % kinds.size()], { x, y, 0 });
-    }
+    BattleCrowd::Spawn(kEnemies);
     for (int i = 0; i < 30; ++i) {
         World::Get().Tick(kStep);
         backend.Render();
@@ -100,7 +77,7 @@ void BM_BattleFrameWith48Enemies(benchmark::State& state)
         backend.Present();
         Input::EndFrame();
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        onScreen = std::min(onScreen, EnemiesOnScreen());
+        onScreen = std::min(onScreen, BattleCrowd::EnemiesOnScreen());
         drawCalls = std::max(drawCalls, backend.Renderer().LastFrame().drawCalls);
     }
     std::sort(frames.begin(), frames.end());

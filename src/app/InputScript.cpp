@@ -278,6 +278,15 @@ InputScript::Actions InputScript::Apply(long frame)
         next = events.begin();
         started = true;
     }
+    if (lift) {
+        fingers->Touch(TapFinger, *lift, TouchPhase::Ended);
+        lift.reset();
+    }
+    if (settle > 0) {
+        --settle;
+        ++shift;
+        return out;
+    }
     while (next != events.end() && next->first <= frame - shift) {
         const InputEvent& e = next->second;
         if (!Ready(e)) {
@@ -306,6 +315,8 @@ InputScript::Actions InputScript::Apply(long frame)
             out.quit = true;
             return out;
         }
+        if (settle > 0)
+            return out;
     }
     return out;
 }
@@ -336,20 +347,47 @@ void InputScript::Run(const InputEvent& e, Actions& out)
         } else {
             p.y = static_cast<float>(Screen::height()) - p.y;
         }
+        if (fingers) {
+            // The pointer is the first finger.
+            const TouchPhase phase = state == "down" ? TouchPhase::Began
+                : state == "up"                      ? TouchPhase::Ended
+                                                     : TouchPhase::Moved;
+            fingers->Touch(0, { p.x, static_cast<float>(Screen::height()) - p.y }, phase);
+            settle = phase == TouchPhase::Moved ? 0 : SettleFrames;
+            return;
+        }
         Input::SetPointer(p, state == "down" || (state == "move" && Input::GetMouseButton(0)));
     } else if (e.kind == "touch") {
-        Vector2 p { e.x, static_cast<float>(Screen::height()) - e.y };
         TouchPhase phase
             = a[3] == "began" ? TouchPhase::Began : (a[3] == "ended" ? TouchPhase::Ended : TouchPhase::Moved);
+        if (fingers) {
+            fingers->Touch(static_cast<int>(e.count), { e.x, e.y }, phase);
+            settle = phase == TouchPhase::Moved ? 0 : SettleFrames;
+            return;
+        }
+        Vector2 p { e.x, static_cast<float>(Screen::height()) - e.y };
         Input::SetTouches({ Touch { static_cast<int>(e.count), p, phase } });
     } else if (e.kind == "stick") {
         Input::SetStick({ e.x, e.y });
     } else if (e.kind == "tap") {
         GameObject* target = FindShown(a[0]);
-        if (!target)
+        if (!target) {
             out.error = where + "nothing shown named '" + a[0] + "' to tap";
-        else if (!EventSystem::Tap(target))
+        } else if (fingers) {
+            const Vector2 c = EventSystem::ScreenCenter(target);
+            bool onTarget = false;
+            for (GameObject* o = EventSystem::Raycast(c); o; o = o->parent())
+                onTarget = onTarget || o == target;
+            if (!onTarget) {
+                out.error = where + "'" + a[0] + "' is covered; the tap would go elsewhere";
+                return;
+            }
+            lift = Vector2 { c.x, static_cast<float>(Screen::height()) - c.y };
+            fingers->Touch(TapFinger, *lift, TouchPhase::Began);
+            settle = SettleFrames;
+        } else if (!EventSystem::Tap(target)) {
             out.error = where + "'" + a[0] + "' is covered; the tap went elsewhere";
+        }
     } else if (e.kind == "type") {
         Input::AddText(a.empty() ? "" : a[0]);
     } else if (e.kind == "hide") {

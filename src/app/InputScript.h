@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Input.h"
+#include "platform/Math.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +88,20 @@ public:
     // Frames the script has been held by its waits so far.
     long heldFrames() const { return shift; }
 
+    // Where the script's taps, pointer and touch events go. Without fingers they go straight
+    // into the engine's input, as in the desktop's test mode. A backend that can send them
+    // through its own input path (the browser's page, as touch events) gives fingers instead;
+    // a tap then lifts one frame after it lands, and the script waits a few frames after each
+    // touch so that what follows (typing into a field just tapped) finds it done.
+    struct Fingers {
+        virtual ~Fingers() = default;
+        // A finger at a window pixel, origin at the top left.
+        virtual void Touch(int id, Vector2 window, TouchPhase phase) = 0;
+    };
+    void SetFingers(Fingers* given) { fingers = given; }
+    static constexpr int TapFinger = 100;
+    static constexpr long SettleFrames = 3;
+
     static constexpr long DefaultWaitFrames = 900;
     static constexpr long MaxFrame = 100'000'000;
     static constexpr float MaxPixels = 1e6f;
@@ -103,6 +120,10 @@ private:
     long waited { 0 };
     size_t countAtWait { 0 };
     std::unique_ptr<BattlePilot> pilot;
+    Fingers* fingers { nullptr };
+    // A tap's finger, lifted at the next frame; frames left to wait for touches to land.
+    std::optional<Vector2> lift;
+    long settle { 0 };
     std::unique_ptr<DoorwayWalk> walk;
     std::string walkError;
 };

@@ -1,5 +1,7 @@
 #include "core/FloatText.h"
 
+#include "platform/FloatChars.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -30,9 +32,7 @@ std::string FloatText::Format(float value)
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
+    std::string text = FloatChars::General(value, 7);
     for (auto& c : text)
         if (c == 'e')
             c = 'E';
@@ -44,12 +44,7 @@ std::optional<float> FloatText::Parse(std::string_view text)
     text = SkipPlus(Trim(text));
     if (text.empty())
         return std::nullopt;
-    float value = 0;
-    auto [end, ec]
-        = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return FloatChars::ParseFloat(text);
 }
 
 std::string FloatText::FormatInt(int value)

@@ -10,6 +10,7 @@
 #include "core/FloatText.h"
 #include "core/Tutorial.h"
 
+#include "platform/FloatChars.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/ProcessState.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -44,9 +44,7 @@ void AppendJsonNumber(std::string& out, float value)
         out += '0';
         return;
     }
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
-    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const std::string text = FloatChars::Shortest(static_cast<double>(value));
     out += text;
     if (text.find_first_of(".e") == std::string_view::npos)
         out += ".0";

@@ -1,6 +1,7 @@
 #include "core/VT.h"
 
-#include <charconv>
+#include "platform/FloatChars.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -38,10 +39,7 @@ std::string VT::FormatPlaces(float value, int places)
     if (value == 0)
         return "0";
     // The 7 significant digits, d.dddddde±x, rounded once from the exact binary value.
-    char buffer[32];
-    auto result
-        = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 6);
-    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const std::string text = FloatChars::Scientific(std::fabs(static_cast<double>(value)), 6);
     std::string significant { text[0] };
     significant.append(text.substr(2, 6));
     int exponent = std::atoi(std::string(text.substr(9)).c_str());

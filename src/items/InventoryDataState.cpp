@@ -5,6 +5,8 @@
 #include "core/FloatText.h"
 #include "core/JsonText.h"
 
+#include "platform/FloatChars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,7 +18,10 @@ using nlohmann::ordered_json;
 namespace {
 // The record is written after every change of the bag, so it is put together by hand rather
 // than through a JSON document: the same text, a fraction of the work.
-void AppendString(std::string& out, const std::string& text) { JsonText::AppendString(out, text); }
+void AppendString(std::string& out, const std::string& text)
+{
+    JsonText::AppendString(out, text);
+}
 
 void AppendInt(std::string& out, int value)
 {
@@ -29,13 +34,11 @@ void AppendInt(std::string& out, int value)
 // exponent, so that it reads as a number of its own kind.
 void AppendFloat(std::string& out, float value)
 {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    std::string_view text(buf, ec == std::errc {} ? static_cast<size_t>(end - buf) : 0);
-    if (text.empty() || !std::isfinite(value)) {
+    if (!std::isfinite(value)) {
         out += "0.0";
         return;
     }
+    const std::string text = FloatChars::Shortest(value);
     out += text;
     if (text.find_first_of(".e") == std::string_view::npos)
         out += ".0";
@@ -81,7 +84,8 @@ std::string InventoryDataState::ToJson() const
     return out;
 }
 
-bool InventoryDataState::FromJson(std::string_view text, InventoryDataState& out, std::string& error, int maxCounter)
+bool InventoryDataState::FromJson(
+    std::string_view text, InventoryDataState& out, std::string& error, int maxCounter)
 {
     ordered_json root = ordered_json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
@@ -109,7 +113,8 @@ bool InventoryDataState::FromJson(std::string_view text, InventoryDataState& out
             }
             d.Item = item->get<std::string>();
             auto size = o.find("Size");
-            if (size == o.end() || !size->is_number_integer() || !InventoryShape::Valid(static_cast<int>(size->get<long long>()))
+            if (size == o.end() || !size->is_number_integer()
+                || !InventoryShape::Valid(static_cast<int>(size->get<long long>()))
                 || size->get<long long>() != static_cast<int>(size->get<long long>())) {
                 error = where + ".Size is not a shape value";
                 return false;
@@ -125,8 +130,8 @@ bool InventoryDataState::FromJson(std::string_view text, InventoryDataState& out
             if (auto pos = o.find("Position"); pos != o.end()) {
                 auto x = pos->is_object() ? pos->find("x") : pos->end();
                 auto y = pos->is_object() ? pos->find("y") : pos->end();
-                if (!pos->is_object() || x == pos->end() || y == pos->end() || !x->is_number() || !y->is_number()
-                    || !std::isfinite(x->get<double>()) || !std::isfinite(y->get<double>())
+                if (!pos->is_object() || x == pos->end() || y == pos->end() || !x->is_number()
+                    || !y->is_number() || !std::isfinite(x->get<double>()) || !std::isfinite(y->get<double>())
                     || std::fabs(x->get<double>()) > 1e6 || std::fabs(y->get<double>()) > 1e6) {
                     error = where + ".Position is not a pair of finite numbers";
                     return false;

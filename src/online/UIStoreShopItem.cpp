@@ -2,10 +2,10 @@
 
 #include "online/UIShopPay.h"
 
+#include "platform/FloatChars.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
 
-#include <charconv>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -33,15 +33,16 @@ void UIStoreShopItem::SetData(const shopdetail& data)
         txtPrice->text = PriceText(data.price);
 }
 
-void UIStoreShopItem::BuyItemOnclick() { UIShopPay::OpenPayWindow(detail); }
+void UIStoreShopItem::BuyItemOnclick()
+{
+    UIShopPay::OpenPayWindow(detail);
+}
 
 std::string UIStoreShopItem::AmountText(const std::string& coin)
 {
-    double value = 0;
-    const char* begin = coin.data();
-    const char* end = coin.data() + coin.size();
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || std::fabs(value) >= 1e18) {
+    const std::optional<double> parsed = FloatChars::ParseDouble(coin);
+    const double value = parsed.value_or(0);
+    if (!parsed || !std::isfinite(value) || std::fabs(value) >= 1e18) {
         Log::Warn("UIStoreShopItem: the amount '{}' is not a number; shown as it is", coin.substr(0, 40));
         return coin;
     }
@@ -56,7 +57,10 @@ std::string UIStoreShopItem::AmountText(const std::string& coin)
     return whole < 0 ? "-" + out : out;
 }
 
-std::string UIStoreShopItem::PriceText(int cents) { return fmt::format("${:.2f}", cents / 100.0); }
+std::string UIStoreShopItem::PriceText(int cents)
+{
+    return fmt::format("${:.2f}", cents / 100.0);
+}
 
 std::string UIStoreShopItem::PictureName(const std::string& image)
 {

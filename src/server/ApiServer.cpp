@@ -2,6 +2,7 @@
 
 #include "AccessLog.h"
 #include "HttpForm.h"
+#include "StaticSite.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -90,6 +91,8 @@ struct ApiServer::Impl {
     int open { 0 };
 
     std::unique_ptr<AccessLog> accessLog;
+    // The browser build's files, when the server is to serve them.
+    std::unique_ptr<StaticSite> site;
     std::optional<asio::ssl::context> tls {};
     // One I/O context per serving thread, each running alone: a connection lives on one
     // thread from accept to close, so no lock is taken between its steps.
@@ -217,6 +220,7 @@ private:
     void Fail(int status)
     {
         path = parser ? std::string(parser->get().target().substr(0, parser->get().target().find('?'))) : "";
+        method.clear();
         started = Clock::now();
         ApiResponse answer;
         answer.status = status;
@@ -265,6 +269,12 @@ private:
             }
             return Write(std::move(answer));
         }
+        if (server.site && StaticSite::Serves(request.method, request.path)) {
+            const auto encodings = req[http::field::accept_encoding];
+            const auto tags = req[http::field::if_none_match];
+            return Write(server.site->Answer({ request.method, request.path,
+                std::string(encodings.data(), encodings.size()), std::string(tags.data(), tags.size()) }));
+        }
         const auto cost = AccountService::CostOf(request.method, request.path);
         if (cost == AccountService::RouteCost::Cheap)
             return Write(server.service.Handle(request));
@@ -294,6 +304,9 @@ private:
         response.body() = std::move(answer.body);
         response.keep_alive(keepAlive && !server.stopped);
         response.prepare_payload();
+        // A HEAD answer says how long the body is without sending it.
+        if (method == "HEAD")
+            response.body().clear();
         const std::chrono::duration<double> took = Clock::now() - started;
         const std::string route = AccountService::RouteName(path);
         server.metrics.ObserveRequest(route, answer.status, took.count());
@@ -387,6 +400,8 @@ ApiServer::Impl::Impl(const ServerConfig& c, AccountService& s, Metrics& m)
 {
     const int threads = IoThreads(c);
     accessLog = std::make_unique<AccessLog>(spdlog::default_logger(), threads);
+    if (!c.webDir.empty())
+        site = std::make_unique<StaticSite>(c.webDir);
     for (int i = 0; i < threads; ++i) {
         contexts.push_back(std::make_unique<asio::io_context>(1));
         keepRunning.push_back(asio::make_work_guard(*contexts.back()));

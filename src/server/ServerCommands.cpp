@@ -6,6 +6,7 @@
 #include "Metrics.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
+#include "StaticSite.h"
 #include "Storage.h"
 
 #include <CLI/CLI.hpp>
@@ -40,6 +41,7 @@ struct Options {
     std::string cert {};
     std::string key {};
     std::string dataDir {};
+    std::string webDir {};
     bool allowPlainHttp { false };
     std::string email {};
     std::string coin { "0" };
@@ -70,6 +72,8 @@ std::optional<std::string> BuildConfig(const Options& o, ServerConfig& config)
         config.keyFile = o.key;
     if (!o.dataDir.empty())
         config.dataDir = o.dataDir;
+    if (!o.webDir.empty())
+        config.webDir = o.webDir;
     if (o.allowPlainHttp)
         config.allowPlainHttp = true;
     return config.Validate();
@@ -223,6 +227,11 @@ int Serve(const ServerConfig& config, const std::string& readyFile, const char* 
         std::cerr << *error << "\n";
         return 1;
     }
+    if (!config.webDir.empty())
+        if (auto error = StaticSite::Check(config.webDir)) {
+            std::cerr << *error << "\n";
+            return 1;
+        }
     Metrics metrics;
     AccountService service(config, *storage, std::move(goods), std::move(pages), metrics);
     ApiServer server(config, service, metrics);
@@ -282,6 +291,8 @@ int ServerCommands::Run(int argc, char** argv)
     serve->add_option("--cert", o.cert, "TLS certificate chain (PEM)");
     serve->add_option("--key", o.key, "TLS private key (PEM)");
     serve->add_option("--data", o.dataDir, "Folder with goods.json and server/ pages");
+    serve->add_option(
+        "--web", o.webDir, "Serve the browser build from this folder (build/web) on the same address");
     serve->add_flag("--allow-plain-http", o.allowPlainHttp, "Serve plain HTTP on a non-loopback address");
 
     auto* migrate = app.add_subcommand("migrate", "Bring the database schema up to date");

@@ -59,6 +59,7 @@ const std::map<std::string, Setter>& Settings()
         { "listen", Text(&ServerConfig::listen) },
         { "db", Text(&ServerConfig::db) },
         { "data_dir", Text(&ServerConfig::dataDir) },
+        { "web_dir", Text(&ServerConfig::webDir) },
         { "cert", Text(&ServerConfig::certFile) },
         { "key", Text(&ServerConfig::keyFile) },
         { "allow_plain_http", Flag(&ServerConfig::allowPlainHttp) },

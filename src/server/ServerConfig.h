@@ -11,6 +11,9 @@ struct ServerConfig {
     std::string db { "sqlite:runedeep-server.db" };
     // Folder with goods.json and server/ (pages). Empty: looked up next to the executable.
     std::string dataDir {};
+    // Folder of the browser build (build/web): served on the same origin as the API. Empty
+    // serves no site.
+    std::string webDir {};
     std::string certFile {};
     std::string keyFile {};
     // Plain HTTP is refused on anything but a loopback address unless this is set.

@@ -3,6 +3,7 @@
 #include "EngineTest.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Rendering.h"
 #include "platform/UI.h"
 
 #include <gtest/gtest.h>
@@ -216,5 +217,85 @@ TEST_F(InputScriptRun, KeysStickResizeAndQuitReachTheLoop)
     EXPECT_EQ(*second.resize, std::make_pair(640, 480));
     EXPECT_TRUE(second.quit);
     EXPECT_TRUE(second.error.empty());
+}
+
+// Fingers that record what the script's touches would send through a backend's own input.
+struct RecordedFingers final : InputScript::Fingers {
+    struct Touched {
+        int id;
+        Vector2 at;
+        TouchPhase phase;
+    };
+    std::vector<Touched> touches;
+    void Touch(int id, Vector2 window, TouchPhase phase) override
+    {
+        touches.push_back({ id, window, phase });
+    }
+};
+
+TEST_F(InputScriptRun, WithFingersTouchesGoThroughThemAndTheScriptWaitsForThemToLand)
+{
+    Screen::SetSize(1280, 720);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>()->Stretch();
+    GameObject* button = GameObject::Create("Button", canvas);
+    auto* rt = button->AddComponent<RectTransform>();
+    rt->sizeDelta = { 200, 100 };
+    button->AddComponent<Image>();
+    int clicks = 0;
+    button->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+    InputScript script;
+    RecordedFingers fingers;
+    script.SetFingers(&fingers);
+    ASSERT_EQ(script.Parse("0 tap Button\n0 key space down\n1 touch 3 10 20 began\n"), "");
+    script.Apply(0);
+    ASSERT_EQ(fingers.touches.size(), 1u);
+    EXPECT_EQ(fingers.touches[0].id, InputScript::TapFinger);
+    EXPECT_EQ(fingers.touches[0].phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(fingers.touches[0].at.x, 640);
+    EXPECT_FLOAT_EQ(fingers.touches[0].at.y, 360) << "window pixels from the top left";
+    EXPECT_EQ(clicks, 0) << "the tap lands through the backend, not in the engine at once";
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space)) << "what follows a touch waits for it to land";
+
+    script.Apply(1);
+    ASSERT_EQ(fingers.touches.size(), 2u);
+    EXPECT_EQ(fingers.touches[1].phase, TouchPhase::Ended) << "the finger lifts at the next frame";
+    EXPECT_EQ(fingers.touches[1].at.x, fingers.touches[0].at.x);
+    for (long frame = 2; frame <= InputScript::SettleFrames; ++frame)
+        script.Apply(frame);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    script.Apply(InputScript::SettleFrames + 1);
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    EXPECT_EQ(script.heldFrames(), InputScript::SettleFrames);
+
+    for (long frame = InputScript::SettleFrames + 2; frame < 20; ++frame)
+        script.Apply(frame);
+    ASSERT_EQ(fingers.touches.size(), 3u);
+    EXPECT_EQ(fingers.touches[2].id, 3);
+    EXPECT_FLOAT_EQ(fingers.touches[2].at.y, 20);
+    EXPECT_EQ(Input::touchCount(), 0) << "nothing reached the engine's touches directly";
+}
+
+TEST_F(InputScriptRun, WithFingersATapOnACoveredWidgetFailsTheRun)
+{
+    Screen::SetSize(1280, 720);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>()->Stretch();
+    for (const char* name : { "Under", "Over" }) {
+        GameObject* o = GameObject::Create(name, canvas);
+        o->AddComponent<RectTransform>()->sizeDelta = { 200, 100 };
+        o->AddComponent<Image>();
+    }
+    InputScript script;
+    RecordedFingers fingers;
+    script.SetFingers(&fingers);
+    ASSERT_EQ(script.Parse("0 tap Under\n"), "");
+    const InputScript::Actions out = script.Apply(0);
+    EXPECT_TRUE(out.quit);
+    EXPECT_EQ(out.error, "InputScript: line 1: 'Under' is covered; the tap would go elsewhere");
+    EXPECT_TRUE(fingers.touches.empty());
 }
 }

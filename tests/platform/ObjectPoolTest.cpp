@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,10 +37,13 @@ TEST(ObjectPool, BlocksAreAlignedApartAndReused)
     if (size <= 4096) {
         EXPECT_EQ(ObjectPool::Take(size), given);
     }
-    void* small = ObjectPool::Take(40);
-    ObjectPool::Give(small, 40);
-    EXPECT_EQ(ObjectPool::Take(48), small) << "sizes are kept in steps of the alignment";
-    ObjectPool::Give(small, 48);
+    // 33 bytes and 32 plus one alignment step fall in one step, whatever the step is (16 bytes
+    // on the desktop, 8 in WebAssembly).
+    const size_t grain = alignof(std::max_align_t);
+    void* small = ObjectPool::Take(33);
+    ObjectPool::Give(small, 33);
+    EXPECT_EQ(ObjectPool::Take(32 + grain), small) << "sizes are kept in steps of the alignment";
+    ObjectPool::Give(small, 32 + grain);
 }
 
 TEST(ObjectPool, SharedObjectsLiveAndDieAsUsual)

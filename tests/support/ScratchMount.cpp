@@ -12,6 +12,29 @@
 
 namespace {
 constexpr const char* FillerName = ".filler";
+
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no mounts: every test that needs one skips, saying why.
+int SysMount(const char*, const char*, const char*, unsigned long, const void*)
+{
+    errno = ENOSYS;
+    return -1;
+}
+int SysUnmount(const char*, int)
+{
+    errno = ENOSYS;
+    return -1;
+}
+#else
+int SysMount(const char* source, const char* target, const char* type, unsigned long flags, const void* data)
+{
+    return ::mount(source, target, type, flags, data);
+}
+int SysUnmount(const char* target, int flags)
+{
+    return ::umount2(target, flags);
+}
+#endif
 }
 
 ScratchMount::ScratchMount(size_t bytes)
@@ -23,7 +46,7 @@ ScratchMount::ScratchMount(size_t bytes)
     }
     root = pattern;
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    if (::mount("tmpfs", root.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    if (SysMount("tmpfs", root.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         why = "cannot mount a small file system at " + root + " (" + std::strerror(errno)
             + "); this test needs root and a system that allows mounts";
         return;
@@ -34,7 +57,7 @@ ScratchMount::ScratchMount(size_t bytes)
 ScratchMount::~ScratchMount()
 {
     if (mounted)
-        ::umount2(root.c_str(), MNT_DETACH);
+        SysUnmount(root.c_str(), MNT_DETACH);
     if (!root.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
@@ -44,18 +67,18 @@ ScratchMount::~ScratchMount()
 bool ScratchMount::SetReadOnly(bool readOnly)
 {
     unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
-    return mounted && ::mount(nullptr, root.c_str(), nullptr, flags, nullptr) == 0;
+    return mounted && SysMount(nullptr, root.c_str(), nullptr, flags, nullptr) == 0;
 }
 
 bool ScratchMount::BindReadOnly(const std::string& file)
 {
-    return mounted && ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0
-        && ::mount(nullptr, file.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    return mounted && SysMount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0
+        && SysMount(nullptr, file.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 bool ScratchMount::Unbind(const std::string& file)
 {
-    return ::umount2(file.c_str(), MNT_DETACH) == 0;
+    return SysUnmount(file.c_str(), MNT_DETACH) == 0;
 }
 
 bool ScratchMount::Fill()

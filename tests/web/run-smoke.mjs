@@ -9,27 +9,20 @@
 // node tests/web/run-smoke.mjs --dir BUILD/tests/web/smoke [--page smoke.html] [--out DIR]
 // Prints one line per check and "N passed, N failed"; exits 1 when anything failed.
 
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith('--') ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
+import { Browser, Checks, parseArgs } from './browser.mjs';
+
+const args = parseArgs(process.argv.slice(2));
 const dir = path.resolve(args.dir || '.');
 const page = args.page || 'smoke.html';
 const out = path.resolve(args.out || path.join(dir, '..', 'smoke-out'));
 fs.mkdirSync(out, { recursive: true });
 
-let passed = 0;
-let failed = 0;
-function check(name, ok, why = '') {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${ok || !why ? '' : ': ' + why}`);
-}
+const checks = new Checks();
+const check = (...a) => checks.check(...a);
 
 // ---- the server: the page's files, and the routes its requests go to ----
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -74,115 +67,13 @@ const server = http.createServer((req, res) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-// ---- Chromium over the DevTools protocol on a pipe (fd 3 in, fd 4 out, NUL-separated) ----
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'runedeep-chromium-'));
-const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-default-browser-check', `--user-data-dir=${profile}`,
-  '--remote-debugging-pipe', '--window-size=800,600', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
-if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-const browser = spawn(process.env.CHROMIUM || 'chromium', flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
-let browserLog = '';
-browser.stderr.on('data', (d) => { browserLog = (browserLog + d).slice(-4000); });
-const toBrowser = browser.stdio[3];
-const fromBrowser = browser.stdio[4];
-
-let nextId = 1;
-const waiting = new Map();
-const listeners = [];
-let buffered = '';
-fromBrowser.on('data', (data) => {
-  buffered += data.toString('utf8');
-  let end;
-  while ((end = buffered.indexOf('\0')) >= 0) {
-    const message = JSON.parse(buffered.slice(0, end));
-    buffered = buffered.slice(end + 1);
-    if (message.id && waiting.has(message.id)) {
-      const { resolve, reject } = waiting.get(message.id);
-      waiting.delete(message.id);
-      if (message.error) reject(new Error(JSON.stringify(message.error)));
-      else resolve(message.result);
-    } else if (message.method) {
-      listeners.forEach((l) => l(message));
-    }
-  }
-});
-function send(method, params = {}, sessionId = undefined) {
-  const id = nextId++;
-  toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
-}
-
-// Console lines of the game's page; those of a second page go to otherLines.
-const lines = [];
-const otherLines = [];
-let mainSession = null;
-const tabUrls = new Map();
-listeners.push((m) => {
-  const into = m.sessionId === mainSession ? lines : otherLines;
-  if (m.method === 'Runtime.consoleAPICalled') {
-    into.push(m.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || '')).join(' '));
-  } else if (m.method === 'Runtime.exceptionThrown') {
-    into.push('exception: ' + (m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text));
-  } else if (m.method === 'Target.targetCreated' || m.method === 'Target.targetInfoChanged') {
-    tabUrls.set(m.params.targetInfo.url, m.params.targetInfo.targetId);
-  }
-});
-
-function waitFor(predicate, what, ms = 60000, from = lines) {
-  return new Promise((resolve, reject) => {
-    const started = Date.now();
-    const poll = () => {
-      const found = from.find(predicate);
-      if (found) return resolve(found);
-      if (Date.now() - started > ms) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(poll, 50);
-    };
-    poll();
-  });
-}
-
-// ---- a small PNG reader for the screenshot (8-bit RGB or RGBA, not interlaced) ----
-function readPng(buffer) {
-  let at = 8;
-  let width = 0, height = 0, type = 0;
-  const data = [];
-  while (at < buffer.length) {
-    const length = buffer.readUInt32BE(at);
-    const name = buffer.toString('latin1', at + 4, at + 8);
-    const body = buffer.subarray(at + 8, at + 8 + length);
-    if (name === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG');
-      type = body[9];
-    } else if (name === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const channels = type === 6 ? 4 : type === 2 ? 3 : 0;
-  if (!channels) throw new Error(`unsupported PNG colour type ${type}`);
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      let v = line[x];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      pixels[y * stride + x] = v & 255;
-    }
-  }
-  return { width, height, at: (x, y) => [...pixels.subarray(y * stride + x * channels, y * stride + x * channels + 3)] };
-}
+// ---- Chromium over the DevTools protocol ----
+const browser = new Browser({ flags: ['--disable-gpu'] });
+const send = (...a) => browser.send(...a);
+const waitFor = (...a) => browser.waitFor(...a);
+const lines = browser.lines;
+const otherLines = browser.otherLines;
+const tabUrls = browser.tabUrls;
 
 const near = (rgb, want, tolerance = 6) => rgb.every((v, i) => Math.abs(v - want[i]) <= tolerance);
 
@@ -201,10 +92,7 @@ function pageChecks(load) {
 }
 
 async function screenshot(session, file, textLine) {
-  const shot = await send('Page.captureScreenshot', { format: 'png' }, session);
-  const png = Buffer.from(shot.data, 'base64');
-  fs.writeFileSync(file, png);
-  const image = readPng(png);
+  const image = await browser.screenshot(session, file);
   check('screenshot: background drawn', near(image.at(600, 300), [24, 28, 40]), image.at(600, 300).join(','));
   check('screenshot: PNG checker drawn', near(image.at(48, 48), [220, 40, 40]) && near(image.at(80, 48), [40, 200, 80])
     && near(image.at(48, 80), [40, 200, 80]), `${image.at(48, 48)} / ${image.at(80, 48)}`);
@@ -236,12 +124,7 @@ async function tapForTab(sessionId, targetId, tabUrl, what) {
 
 let status = 1;
 try {
-  await send('Target.setDiscoverTargets', { discover: true });
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-  mainSession = sessionId;
-  await send('Runtime.enable', {}, sessionId);
-  await send('Page.enable', {}, sessionId);
+  const { targetId, sessionId } = await browser.openPage();
   await send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false }, sessionId);
   await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 }, sessionId);
 
@@ -306,19 +189,16 @@ try {
   const left = await send('Runtime.evaluate', { returnByValue: true,
     expression: `Object.keys(localStorage).filter((k) => k.startsWith('runedeep-journal:')).length` }, sessionId);
   check('load 2: the replayed journal is dropped once flushed', left.result.value === 0, `${left.result.value} left`);
-  status = failed === 0 ? 0 : 1;
+  status = checks.failed === 0 ? 0 : 1;
 } catch (e) {
   check('the browser test ran to its end', false, e.message);
   console.log(lines.slice(-30).join('\n'));
-  console.log(browserLog);
+  console.log(browser.log);
 } finally {
   slowTimers.forEach(clearTimeout);
-  const exited = new Promise((resolve) => browser.once('exit', resolve));
-  browser.kill('SIGTERM');
-  await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 5000))]);
+  await browser.close();
   server.closeAllConnections();
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? status : 1);
+checks.summary();
+process.exit(checks.failed === 0 ? status : 1);

@@ -103,11 +103,11 @@ const char* const ChestNames[] = { "Small Chest", "Large Chest", "Royal Chest" }
 // What each chest holds; the ranges are the shop's draws, upper bounds included here.
 const char* const ChestAbout[] = {
     "One <color=green>Common</color> or <color=#4796FF>Rare</color> item\n30 - 69 gold\n1 - 2 health potions",
-    "One <color=#4796FF>Rare</color> or <color=#F848FF>Epic</color> item\n150 - 199 gold\n3 - 4 health "
-    "potions\n"
-    "100 - 119 rune upgrades",
-    "Two items, each <color=#F848FF>Epic</color> or <color=#FFA00D>Legendary</color>\n450 - 599 gold\n"
-    "7 - 9 health potions\n200 - 249 rune upgrades",
+    // Each long text in parentheses: clang asks so of strings joined across lines in a list.
+    ("One <color=#4796FF>Rare</color> or <color=#F848FF>Epic</color> item\n150 - 199 gold\n3 - 4 health "
+     "potions\n100 - 119 rune upgrades"),
+    ("Two items, each <color=#F848FF>Epic</color> or <color=#FFA00D>Legendary</color>\n450 - 599 gold\n"
+     "7 - 9 health potions\n200 - 249 rune upgrades"),
 };
 const char* const TabNames[] = { "Chests", "Gold", "Gems", "Runes" };
 const char* const RuneSprites[] = { "hud/rune/rare", "hud/rune/epic", "hud/rune/legendary" };

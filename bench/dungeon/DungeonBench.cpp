@@ -27,9 +27,10 @@ SpawnOption Option(const std::string& prefab, int minCount, int maxCount)
 
 // A stage of 13 x 13 rooms with everything the population scatters for a stage factor of the
 // room count (8 is the largest normal stage, with 45 enemies; the enemies scale with the rooms).
-// Timed: the layout, one engine object per tile, the boss and start marker, every spawn option
+// Timed: the layout, the tiles (each room's floor one tilemap object painted with its cells, one
+// object per wall, corner and corridor tile), the boss and start marker, every spawn option
 // served (the spawners making their enemies) and the doors. Budget: 0.5 ms at eight rooms, the
-// same per room at the other sizes.
+// same per room at the other sizes. "objects" counts what the builder made.
 void GenerateAndBuildStage(benchmark::State& state)
 {
     const int c = static_cast<int>(state.range(0));

@@ -47,6 +47,8 @@ void ChestScript::Start()
         effectFinal->SetActive(finalChest);
     if (effect)
         effect->SetActive(!finalChest);
+    if (auto* r = finalChest ? GetComponent<SpriteRenderer>() : nullptr)
+        r->sprite = finalClosedChest;
 }
 
 void ChestScript::Update()
@@ -142,7 +144,7 @@ void ChestScript::OpenFinal()
     ItemList::runeUpgradeList += upgrades;
     Hits::AddHit(At(2), "+" + std::to_string(upgrades), kBlue, 1.7f, "RuneUpgrade");
     if (auto* r = GetComponent<SpriteRenderer>())
-        r->sprite = openChest;
+        r->sprite = finalOpenChest;
     if (effectFinal)
         effectFinal->SetActive(false);
     Hits::AddHit(At(0), ProbabilityArmor::equipName, kWhite, 2, ProbabilityArmor::typeFotHits);

@@ -34,7 +34,10 @@ public:
     static inline std::vector<ChestScript*>& live = statics.live;
 
     PrefabRef impactEffect;
-    Sprite openChest { "items/chestOpen" };
+    Sprite openChest { "dungeon/chest/open" };
+    // The final chest's own pictures: shown when it starts, and once it has been opened.
+    Sprite finalClosedChest { "dungeon/chest/final" };
+    Sprite finalOpenChest { "dungeon/chest/final/open" };
     bool isOpen { false };
     // Anchors of the floating texts, as offsets from the chest.
     std::array<Vector3, 3> point { Vector3 { 0, 0.9f, 0 }, Vector3 { 0, 0.5f, 0 }, Vector3 { 0, 1.3f, 0 } };

@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Tilemap.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +21,40 @@ bool IsCorridorWallCode(int type)
 {
     return type == MapTile::kCorridorWallTop || type == MapTile::kCorridorWallRight
         || type == MapTile::kCorridorWallBottom || type == MapTile::kCorridorWallLeft;
+}
+
+uint32_t Mix(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    return h ^ (h >> 16);
+}
+
+// A digest of the rooms: the same layout gives the same seed, a different one (almost surely)
+// another.
+uint32_t SeedOfRooms(const std::vector<std::shared_ptr<Room>>& rooms)
+{
+    uint32_t h = 2166136261u;
+    auto add = [&h](int v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= static_cast<uint32_t>(v >> (8 * i)) & 0xFFu;
+            h *= 16777619u;
+        }
+    };
+    for (const auto& r : rooms) {
+        add(r->x);
+        add(r->y);
+        add(r->w);
+        add(r->h);
+    }
+    return Mix(h);
+}
+
+int PaletteSize(const Tilemap& map)
+{
+    return map.palette ? static_cast<int>(map.palette->size()) : 0;
 }
 }
 
@@ -109,6 +144,15 @@ int DungeonBuilder::DoorRotation(int asDoor)
     return (90 - asDoor * 90) % 360;
 }
 
+int DungeonBuilder::LookOf(uint32_t seed, int x, int y, int count)
+{
+    if (count < 2)
+        return 0;
+    const uint32_t h
+        = Mix(seed ^ Mix(static_cast<uint32_t>(x) * 0x9E3779B1u + static_cast<uint32_t>(y) * 0x7FEB352Du));
+    return static_cast<int>(h % static_cast<uint32_t>(count));
+}
+
 Vector3 DungeonBuilder::CellPosition(int x, int y, float height) const
 {
     if (makeIt3d)
@@ -121,6 +165,68 @@ GameObject* DungeonBuilder::Make(const PrefabRef& prefab, Vector3 position, floa
     if (prefab.empty())
         return nullptr;
     return prefab.Instantiate(position, rotation, gameObject());
+}
+
+bool DungeonBuilder::PaintRoomFloor(const MapTile& tile, const PrefabRef& prefab, GameObject*& made)
+{
+    const Room* room = tile.room.get();
+    RoomFloor* floor = nullptr;
+    // A room's floor tiles follow each other in the list, so its entry is nearly always the last.
+    if (!roomFloors.empty() && roomFloors.back().room == room) {
+        floor = &roomFloors.back();
+    } else {
+        for (RoomFloor& f : roomFloors)
+            if (f.room == room)
+                floor = &f;
+    }
+    if (!floor) {
+        made = Make(prefab, CellPosition(tile.x, tile.y), 0);
+        Tilemap* map = made ? made->GetComponent<Tilemap>() : nullptr;
+        if (map && PaletteSize(*map) == 0) {
+            Log::Error("DungeonBuilder: the floor template '{}' has a tilemap without pictures", prefab.name);
+            map = nullptr;
+        }
+        roomFloors.push_back({ room, map, map ? made->GetComponent<WallScript>() : nullptr });
+        floor = &roomFloors.back();
+        if (!map)
+            return false;
+        // The object stands on the room's lower-left cell, at the depth its template gave it.
+        const Vector3 at = CellPosition(room->x, room->y);
+        made->transform().SetPosition(Vector3 { at.x, at.y, made->transform().position().z });
+        map->cellSize = tileScaling;
+        map->Resize(room->w, room->h);
+        if (floor->wall)
+            floor->wall->floorCells.reserve(static_cast<size_t>(room->w) * static_cast<size_t>(room->h));
+    }
+    if (!floor->map)
+        return false;
+    if (!floor->map->SetTile(tile.x - room->x, tile.y - room->y,
+            LookOf(looksSeed, tile.x, tile.y, PaletteSize(*floor->map)))) {
+        // A floor cell outside its room's box: the caller gives it an object of its own.
+        if (made == floor->map->gameObject())
+            made = nullptr;
+        return false;
+    }
+    ++MapTile::numFloor;
+    if (floor->wall) {
+        const Vector3 at = CellPosition(tile.x, tile.y);
+        floor->wall->floorCells.push_back(
+            { MapTile::numFloor, Vector3 { at.x, at.y, floor->map->transform().position().z } });
+    }
+    return true;
+}
+
+void DungeonBuilder::ShowLook(GameObject& made, const MapTile& tile) const
+{
+    // A floor tile of its own (a corridor's) is a tilemap of one cell.
+    if (auto* map = made.GetComponent<Tilemap>()) {
+        map->cellSize = tileScaling;
+        map->Resize(1, 1);
+        map->SetTile(0, 0, LookOf(looksSeed, tile.x, tile.y, PaletteSize(*map)));
+        return;
+    }
+    if (auto* wall = made.GetComponent<WallScript>(); wall && wall->looks)
+        wall->ShowLook(LookOf(looksSeed, tile.x, tile.y, static_cast<int>(wall->looks->size())));
 }
 
 void DungeonBuilder::PlaceOption(SpawnOption& option, SpawnList& slot, Dungeon& dungeon)
@@ -160,6 +266,8 @@ bool DungeonBuilder::Generate()
         return false;
     }
 
+    looksSeed = SeedOfRooms(Dungeon::rooms);
+    roomFloors.clear();
     int missing = 0;
     for (const MapTile& tile : Dungeon::map) {
         const PrefabRef* prefab = TileTemplate(tile);
@@ -167,14 +275,23 @@ bool DungeonBuilder::Generate()
             ++missing;
             continue;
         }
-        GameObject* made
-            = Make(*prefab, CellPosition(tile.x, tile.y), static_cast<float>(TileRotation(tile)));
-        if (made && tile.type == MapTile::kFloor) {
+        GameObject* made = nullptr;
+        if (tile.type == MapTile::kFloor && tile.room && !makeIt3d && PaintRoomFloor(tile, *prefab, made))
+            continue;
+        if (!made)
+            made = Make(*prefab, CellPosition(tile.x, tile.y), static_cast<float>(TileRotation(tile)));
+        if (!made)
+            continue;
+        if (tile.type == MapTile::kFloor) {
             ++MapTile::numFloor;
             if (auto* wall = made->GetComponent<WallScript>())
                 wall->num = MapTile::numFloor;
         }
+        ShowLook(*made, tile);
     }
+    // Nothing of the rooms is kept between builds but the list's room.
+    roomFloors.clear();
+    placedFrom = gameObject()->childCount();
     if (missing > 0)
         Log::Warn("DungeonBuilder: {} tiles have no template and were left out", missing);
 

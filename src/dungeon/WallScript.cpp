@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
 #include "platform/ProcessState.h"
+#include "platform/Rendering.h"
 
 WallScript::Statics WallScript::statics;
 const bool WallScript::resetRegistered = ProcessState::Register("WallScript", [] { statics = {}; });
@@ -25,14 +26,27 @@ void WallScript::Awake()
 
 void WallScript::Start()
 {
-    if (num == 0)
-        return;
-    // Start runs on the frame after the build, when numFloor holds the whole count.
+    // Start runs on the frame after the build, when numFloor holds the whole count. A room's
+    // floor takes its cells in build order, as their own objects would have started.
     const int last = MapTile::numFloor;
-    if (num == last - kGoalCentreFromLast)
-        posCenter = transform().position();
-    else if (posCenter.x == 0 && num == last - kBelowGoalCentreFromLast)
-        posCenter = transform().position();
+    auto consider = [last](int n, Vector3 at) {
+        if (n == last - kGoalCentreFromLast)
+            posCenter = at;
+        else if (posCenter.x == 0 && n == last - kBelowGoalCentreFromLast)
+            posCenter = at;
+    };
+    if (num != 0)
+        consider(num, transform().position());
+    for (const FloorCell& cell : floorCells)
+        consider(cell.num, cell.position);
+}
+
+void WallScript::ShowLook(int index)
+{
+    if (!looks || index < 0 || static_cast<size_t>(index) >= looks->size())
+        return;
+    if (auto* r = GetComponent<SpriteRenderer>())
+        r->sprite = (*looks)[static_cast<size_t>(index)];
 }
 
 void WallScript::OnTriggerEnter2D(Collider2D& other)

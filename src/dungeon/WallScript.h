@@ -2,9 +2,14 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Rendering.h"
+
+#include <memory>
+#include <vector>
 
 // Carried by every tile object: sets the tile's draw depth by its tag, numbers the room floor
 // so that the goal room's centre can be found, and lets a door clear a wall left in its cell.
+// A room's floor drawn as one tilemap carries the numbers of all its cells.
 class WallScript : public Component {
 public:
     static constexpr float kCornerDepth = 0.33f;
@@ -15,8 +20,19 @@ public:
     static constexpr int kGoalCentreFromLast = 84;
     static constexpr int kBelowGoalCentreFromLast = 85;
 
-    // Room floor number in build order (1 to N); 0 for every other tile.
+    // Room floor number in build order (1 to N); 0 for every other tile, and for a room's floor
+    // drawn as one tilemap, whose numbers are in floorCells.
     int num { 0 };
+    // The numbered cells of a room's floor drawn as one tilemap, in build order, each at the
+    // position its own tile object would have had.
+    struct FloorCell {
+        int num { 0 };
+        Vector3 position {};
+    };
+    std::vector<FloorCell> floorCells;
+    // The pictures this tile may show (variants of one look), shared by every tile of its
+    // template; the builder picks one by the tile's cell.
+    std::shared_ptr<const std::vector<Sprite>> looks;
 
 private:
     struct Statics {
@@ -31,5 +47,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Shows looks[index] on the tile's sprite; nothing without looks, a sprite or that index.
+    void ShowLook(int index);
     void OnTriggerEnter2D(Collider2D& other) override;
 };

@@ -5,15 +5,21 @@
 
 #include "content/InstallContent.h"
 #include "content/art/ArtDataText.h"
+#include "content/art/DungeonArt.h"
 #include "content/art/FigureArt.h"
 #include "content/art/IconArt.h"
+#include "content/dungeon/DungeonContent.h"
 #include "core/Tutorial.h"
+#include "dungeon/ChestScript.h"
+#include "dungeon/WallScript.h"
 #include "items/ItemCatalogue.h"
 
 #include "platform/GameObject.h"
+#include "platform/Prefabs.h"
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
+#include "platform/Tilemap.h"
 #include "platform/UI.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -48,10 +55,14 @@ protected:
         const auto m = SpriteLibrary::Missing();
         return { m.begin(), m.end() };
     }
-    // Every sprite named by an image or a sprite renderer of the scene, shown or not.
+    // Every sprite named by an image, a sprite renderer or a tilemap of the scene, shown or not.
     static std::set<std::string> SceneSprites()
     {
         std::set<std::string> names;
+        for (auto* m : GameObject::FindObjectsOfType<Tilemap>(true))
+            if (m->palette)
+                for (const Sprite& s : *m->palette)
+                    names.insert(s.name);
         for (auto* i : GameObject::FindObjectsOfType<Image>(true))
             if (!i->sprite.empty())
                 names.insert(i->sprite.name);
@@ -70,6 +81,7 @@ std::string FrameName(const std::string& base, int view, const FigureArt::Animat
 TEST_F(ArtTest, EverySceneAndFigurePictureHasArt)
 {
     EXPECT_EQ(FigureArt::Problems(), std::vector<std::string> {});
+    EXPECT_EQ(DungeonArt::Problems(), std::vector<std::string> {});
     const auto before = MissingNow();
     std::set<std::string> names;
     Tutorial::isOverTutBattle = true;
@@ -98,9 +110,56 @@ TEST_F(ArtTest, EverySceneAndFigurePictureHasArt)
                     names.insert(FrameName(base, view, a, f));
     for (const std::string& n : IconArt::SpriteNames())
         names.insert(n);
+    // Every look of every tile template, whichever theme the stage drew, and the chest's
+    // pictures: closed, opened, and the final chest's two.
+    for (const std::string& t : DungeonContent::TileTemplates()) {
+        GameObject* tile = Prefabs::Instantiate(t);
+        ASSERT_NE(tile, nullptr) << t;
+        if (auto* m = tile->GetComponent<Tilemap>())
+            for (const Sprite& s : *m->palette)
+                names.insert(s.name);
+        if (auto* w = tile->GetComponent<WallScript>(); w && w->looks)
+            for (const Sprite& s : *w->looks)
+                names.insert(s.name);
+    }
+    GameObject* chest = Prefabs::Instantiate(DungeonContent::kChest);
+    ASSERT_NE(chest, nullptr);
+    const auto* script = chest->GetComponent<ChestScript>();
+    ASSERT_NE(script, nullptr);
+    for (const Sprite& s : { script->openChest, script->finalClosedChest, script->finalOpenChest })
+        names.insert(s.name);
+    for (const std::string& n : DungeonArt::SpriteNames())
+        names.insert(n);
     for (const std::string& n : names)
         EXPECT_FALSE(SpriteLibrary::Get(n)->empty()) << n;
     EXPECT_EQ(NewlyMissing(before), std::vector<std::string> {}) << "drawn as plain tiles";
+}
+
+TEST_F(ArtTest, TilesVaryAndTheChestsLookApart)
+{
+    // A floor or wall with one look is a grid of one tile: every part of every theme has
+    // several, all different.
+    for (const std::string& t : DungeonContent::TileTemplates()) {
+        if (t == DungeonContent::kDoor)
+            continue;
+        GameObject* tile = Prefabs::Instantiate(t);
+        ASSERT_NE(tile, nullptr) << t;
+        const auto* wall = tile->GetComponent<WallScript>();
+        ASSERT_TRUE(wall && wall->looks) << t;
+        std::map<std::string, int> weight;
+        for (const Sprite& s : *wall->looks)
+            ++weight[s.name];
+        EXPECT_GE(weight.size(), 2u) << t;
+        std::set<std::vector<uint32_t>> pictures;
+        for (const auto& [name, w] : weight)
+            pictures.insert(SpriteLibrary::Get(name)->pixels);
+        EXPECT_EQ(pictures.size(), weight.size()) << t << ": two looks are the same picture";
+    }
+    std::set<std::vector<uint32_t>> chests;
+    for (const char* n :
+        { "dungeon/chest", "dungeon/chest/open", "dungeon/chest/final", "dungeon/chest/final/open" })
+        chests.insert(SpriteLibrary::Get(n)->pixels);
+    EXPECT_EQ(chests.size(), 4u) << "closed, open, final and final opened are four pictures";
 }
 
 TEST_F(ArtTest, EverySkillAndItemKindHasItsOwnIcon)

@@ -14,6 +14,7 @@
 #include "platform/Prefabs.h"
 #include "platform/Random.h"
 #include "platform/Rendering.h"
+#include "platform/Tilemap.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,16 @@ TEST_F(DungeonContentTest, TileTemplatesCarryTagsAndColliders)
         GameObject* o = Prefabs::Instantiate(name);
         ASSERT_NE(o, nullptr);
         EXPECT_NE(o->GetComponent<WallScript>(), nullptr) << name;
-        EXPECT_NE(o->GetComponent<SpriteRenderer>(), nullptr) << name;
+        // Every tile is drawn: a floor by a tilemap the builder paints with a whole room, the
+        // others by a sprite.
+        if (o->tag == "Floor") {
+            auto* map = o->GetComponent<Tilemap>();
+            ASSERT_NE(map, nullptr) << name;
+            ASSERT_TRUE(map->palette && !map->palette->empty()) << name;
+            EXPECT_EQ(o->GetComponent<SpriteRenderer>(), nullptr) << name << " is drawn once, by its tilemap";
+        } else {
+            EXPECT_NE(o->GetComponent<SpriteRenderer>(), nullptr) << name;
+        }
         auto* box = o->GetComponent<BoxCollider2D>();
         if (o->tag == "Floor") {
             EXPECT_EQ(box, nullptr) << name;

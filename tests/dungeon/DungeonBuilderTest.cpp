@@ -10,6 +10,8 @@
 #include "platform/Physics2D.h"
 #include "platform/Prefabs.h"
 #include "platform/Random.h"
+#include "platform/Rendering.h"
+#include "platform/Tilemap.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,19 @@ void RegisterTestTemplates()
             root.AddComponent<WallScript>();
         });
     }
+    // A floor that is a picture: a tilemap of three looks. A wall with three looks to pick from.
+    static const auto looks = std::make_shared<const std::vector<Sprite>>(
+        std::vector<Sprite> { Sprite { "look/0" }, Sprite { "look/1" }, Sprite { "look/2" } });
+    Prefabs::Register("T/floorMap", [](GameObject& root) {
+        root.tag = "Floor";
+        root.AddComponent<Tilemap>()->palette = looks;
+        root.AddComponent<WallScript>();
+    });
+    Prefabs::Register("T/wallLooks", [](GameObject& root) {
+        root.tag = "Wall";
+        root.AddComponent<SpriteRenderer>()->sprite = Sprite { "look/0" };
+        root.AddComponent<WallScript>()->looks = looks;
+    });
 }
 
 class DungeonBuilderTest : public EngineTest {
@@ -369,6 +384,158 @@ TEST_F(DungeonBuilderTest, RebuilderBuildsAgainEveryThreeTenths)
     Tick(10, 0.02f);
     EXPECT_FALSE(firstBuild) << "rebuilt after 0.3 s";
     EXPECT_FALSE(Children().empty());
+}
+
+// A room's floor from a tilemap template: one object per room whose cells are exactly the room's
+// floor tiles of the list, numbered in list order; every other tile keeps its own object in list
+// order; a corridor's floor is a tilemap of one cell.
+TEST_F(DungeonBuilderTest, RoomFloorsAreOneTilemapPerRoomHoldingExactlyTheirFloorTiles)
+{
+    builder->floorPrefab = { "T/floorMap" };
+    builder->tileScaling = 2;
+    builder->maximumRoomCount = 4;
+    ASSERT_TRUE(builder->Generate());
+    const auto& map = Dungeon::map;
+
+    using Cell = std::pair<int, int>;
+    std::map<const Room*, std::set<Cell>> floorsOf;
+    std::vector<const MapTile*> others;
+    int floors = 0;
+    for (const MapTile& t : map) {
+        if (t.type == MapTile::kFloor) {
+            ++floors;
+            floorsOf[t.room.get()].insert({ t.x, t.y });
+        } else {
+            others.push_back(&t);
+        }
+    }
+    EXPECT_EQ(MapTile::numFloor, floors) << "every floor tile is numbered";
+
+    std::map<const Room*, GameObject*> roomObject;
+    std::vector<GameObject*> tileObjects;
+    ASSERT_LE(builder->firstPlacedChild(), Children().size());
+    for (size_t i = 0; i < builder->firstPlacedChild(); ++i) {
+        GameObject* o = Children()[i];
+        auto* tilemap = o->GetComponent<Tilemap>();
+        if (tilemap && tilemap->width() > 1) {
+            const Vector3 p = o->transform().position();
+            const Room* room = nullptr;
+            for (const auto& r : Dungeon::rooms)
+                if (p.x == 2.f * r->x && p.y == 2.f * r->y)
+                    room = r.get();
+            ASSERT_NE(room, nullptr) << "a room's floor stands on the room's lower-left cell";
+            EXPECT_TRUE(roomObject.emplace(room, o).second) << "one floor object per room";
+            EXPECT_EQ(tilemap->width(), room->w);
+            EXPECT_EQ(tilemap->height(), room->h);
+            EXPECT_EQ(tilemap->cellSize, 2.f);
+            EXPECT_EQ(p.z, WallScript::kFloorDepth) << "drawn at the floor's depth";
+            std::set<Cell> painted;
+            for (int y = 0; y < tilemap->height(); ++y)
+                for (int x = 0; x < tilemap->width(); ++x)
+                    if (tilemap->GetTile(x, y) >= 0)
+                        painted.insert({ room->x + x, room->y + y });
+            EXPECT_EQ(painted, floorsOf[room]) << "the tilemap holds the room's floor tiles and nothing else";
+        } else {
+            tileObjects.push_back(o);
+        }
+    }
+    EXPECT_EQ(roomObject.size(), Dungeon::rooms.size());
+    ASSERT_EQ(tileObjects.size(), others.size()) << "every other tile keeps its own object";
+    for (size_t i = 0; i < others.size(); ++i) {
+        const MapTile& t = *others[i];
+        GameObject* o = tileObjects[i];
+        ASSERT_EQ(o->name, t.type == MapTile::kCorridorFloor ? "floorMap" : "wall") << "tile code " << t.type;
+        EXPECT_EQ(o->transform().position().xy(), Vector2(2.f * t.x, 2.f * t.y)) << "list order kept";
+        if (t.type == MapTile::kCorridorFloor) {
+            auto* one = o->GetComponent<Tilemap>();
+            EXPECT_EQ(one->width() * one->height(), 1);
+            EXPECT_EQ(one->CountTiles(), 1);
+        }
+    }
+
+    // The numbers run 1 to N over the rooms' cells in list order, each where its tile lies.
+    std::vector<std::pair<int, Vector2>> numbered;
+    for (const auto& [room, o] : roomObject)
+        for (const auto& cell : o->GetComponent<WallScript>()->floorCells)
+            numbered.push_back({ cell.num, cell.position.xy() });
+    std::sort(
+        numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(numbered.size(), static_cast<size_t>(floors));
+    int n = 0;
+    for (const MapTile& t : map) {
+        if (t.type != MapTile::kFloor)
+            continue;
+        EXPECT_EQ(numbered[static_cast<size_t>(n)].first, n + 1);
+        EXPECT_EQ(numbered[static_cast<size_t>(n)].second, Vector2(2.f * t.x, 2.f * t.y))
+            << "floor " << n + 1;
+        ++n;
+    }
+}
+
+TEST_F(DungeonBuilderTest, TheGoalCentreIsFoundOnATilemapFloorAsOnTileObjects)
+{
+    // 13 x 13 rooms, whose numbering the goal centre relies on.
+    builder->minRoomSize = 12;
+    builder->maxRoomSize = 14;
+    for (const char* floor : { "T/floor", "T/floorMap" }) {
+        builder->floorPrefab = { floor };
+        WallScript::posCenter = {};
+        builder->ClearOldDungeon(true);
+        ASSERT_TRUE(builder->Generate());
+        Tick();
+        const Room& goal = *Dungeon::goalRoom;
+        EXPECT_EQ(WallScript::posCenter.xy(), Vector2(float(goal.CentreX()), float(goal.CentreY()))) << floor;
+    }
+}
+
+TEST_F(DungeonBuilderTest, LooksFollowTheSeedAndTheCell)
+{
+    // The pick itself: the same for the same seed and cell, spread over every look.
+    for (uint32_t seed : { 0u, 1u, 77u }) {
+        std::map<int, int> used;
+        for (int y = -8; y < 8; ++y)
+            for (int x = -8; x < 8; ++x) {
+                const int look = DungeonBuilder::LookOf(seed, x, y, 4);
+                EXPECT_EQ(look, DungeonBuilder::LookOf(seed, x, y, 4));
+                ASSERT_GE(look, 0);
+                ASSERT_LT(look, 4);
+                ++used[look];
+            }
+        ASSERT_EQ(used.size(), 4u) << "seed " << seed;
+        for (const auto& [look, count] : used)
+            EXPECT_GT(count, 256 / 4 / 2) << "look " << look << " of seed " << seed << " is too rare";
+    }
+    EXPECT_EQ(DungeonBuilder::LookOf(5, 3, 4, 1), 0);
+    EXPECT_EQ(DungeonBuilder::LookOf(5, 3, 4, 0), 0);
+
+    // A whole stage: the same layout looks the same every time, another layout otherwise.
+    builder->floorPrefab = { "T/floorMap" };
+    builder->wallPrefab = { "T/wallLooks" };
+    auto looksOfBuild = [&](uint64_t seed) {
+        builder->ClearOldDungeon(true);
+        Random::InitState(seed);
+        EXPECT_TRUE(builder->Generate());
+        std::vector<std::string> out;
+        for (size_t i = 0; i < builder->firstPlacedChild(); ++i) {
+            GameObject* o = Children()[i];
+            if (auto* m = o->GetComponent<Tilemap>()) {
+                for (int y = 0; y < m->height(); ++y)
+                    for (int x = 0; x < m->width(); ++x)
+                        out.push_back(m->TileSprite(x, y) ? m->TileSprite(x, y)->name : "-");
+            } else if (auto* r = o->GetComponent<SpriteRenderer>()) {
+                out.push_back(r->sprite.name);
+            }
+        }
+        return std::make_pair(builder->lookSeed(), out);
+    };
+    const auto first = looksOfBuild(99);
+    const auto again = looksOfBuild(99);
+    const auto other = looksOfBuild(100);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first.first, other.first) << "another layout, another look seed";
+    EXPECT_EQ(std::set<std::string>(first.second.begin(), first.second.end()),
+        (std::set<std::string> { "look/0", "look/1", "look/2" }))
+        << "floors and walls use every look, and a room's floor has no gaps";
 }
 
 class WallScriptTest : public EngineTest { };

@@ -4,6 +4,467 @@
 const std::vector<ArtDataText::File>& ArtDataText::Files()
 {
     static const std::vector<File> files {
+        { "dungeon/chests.txt", R"artdata(# The chests of a stage, 16 x 16 pixels: an ordinary chest closed and opened, and the final
+# chest that drops when the stage is cleared, closed and opened: royal purple under gold, with
+# gems. "picture NAME" rows up to "end"; "." is see-through.
+
+palette
+k #16121A
+w #8E5A2C
+W #6A401E
+l #B07A40
+g #C8A040
+G #8E6E24
+y #F8DC70
+i #2A1A10
+I #40281A
+r #6E2A6A
+R #4A1A48
+q #9A4290
+j #7AE0FF
+end
+
+picture closed
+................
+................
+...kkkkkkkkkk...
+..kllllggllllk..
+.kgllllggllllgk.
+.kgwwwwggwwwwgk.
+.kgwwwwggwwwwgk.
+.kgWWWygggWWWgk.
+.kgwwwgkkgwwwgk.
+.kgWwwggggwwWgk.
+.kgWwwWwwWwwWgk.
+.kgWwwWwwWwwWgk.
+.kgWwwWwwWwwWgk.
+.kgWWWWWWWWWWgk.
+..kkkkkkkkkkkk..
+................
+end
+
+picture open
+..kkkkkkkkkkkk..
+.kgWWWWggWWWWgk.
+.kgwwwwggwwwwgk.
+.kgwwwwggwwwwgk.
+.kgwwwwggwwwwgk.
+.kgWWWWggWWWWgk.
+.kiIIIIIIIIIIik.
+.kiiiiiiiiiiiik.
+.kiiiGGGiyiiiik.
+.kgwwwygggwwwgk.
+.kgWwwggggwwWgk.
+.kgWwwWwwWwwWgk.
+.kgWwwWwwWwwWgk.
+.kgWWWWWWWWWWgk.
+..kkkkkkkkkkkk..
+................
+end
+
+picture final
+................
+...k...kk...k...
+..kykkkyykkkyk..
+..kqqqqggqqqqk..
+.kgqqqqggqqqqgk.
+.kgrjrrggrrjrgk.
+.kgrrrrggrrrrgk.
+.kgRRRygggRRRgk.
+.kgrrrgkkgrrrgk.
+.kgRrrggggrrRgk.
+.kgRjrRrrRrjRgk.
+.kgRrrRrrRrrRgk.
+.kgRrrRrrRrrRgk.
+.kgRRRRRRRRRRgk.
+..kkkkkkkkkkkk..
+................
+end
+
+picture final-open
+..kkkkkkkkkkkk..
+.kgRRRRggRRRRgk.
+.kgrrrrggrrrrgk.
+.kgrrrrggrrrrgk.
+.kgrrrrggrrrrgk.
+.kgRRRRggRRRRgk.
+.kiIIIIyIIIIIik.
+.kiiyGyyjyyyiik.
+.kiiyyyyyGyyiik.
+.kgrrrygggrrrgk.
+.kgRrrggggrrRgk.
+.kgRrrRrrRrrRgk.
+.kgRrrRrrRrrRgk.
+.kgRRRRRRRRRRgk.
+..kkkkkkkkkkkk..
+................
+end
+)artdata" },
+        { "dungeon/tiles.txt", R"artdata(# The dungeon's floor and wall tiles, 16 x 16 pixels each, as indexed pixel grids.
+#
+# "palette LOOK PARTS" gives the colours of a look (sand, ice, stone, wood, dirt, moss) for the
+# parts named (floor, wall, wall1 for corridor walls, corner): a base, b light, c dark, d the gaps
+# between stones, e an accent (a drift of sand, frost, moss, roots). "tile PARTS WEIGHT [LOOKS]"
+# is one variant of those parts, drawn in every look's colours, or only in the looks named; a
+# look with variants of its own for a part uses only those. WEIGHT says how often a variant is
+# laid beside the others. Walls are turned to face their room, so their top row faces it.
+
+palette sand floor
+a #B49A6E
+b #BDA377
+c #AB9165
+d #9C8256
+e #CAB386
+end
+palette sand wall,wall1,corner
+a #6E5C46
+b #86725A
+c #57483A
+d #2E261E
+e #9A8464
+end
+
+palette ice floor
+a #A6C6DE
+b #AFCFE7
+c #9DBDD5
+d #8EAEC6
+e #CEE2F0
+end
+palette ice wall,wall1,corner
+a #4A6890
+b #6A88AC
+c #3A5474
+d #1E2C40
+e #A8C8E8
+end
+
+palette stone floor
+a #84848C
+b #8D8D95
+c #7B7B83
+d #6C6C74
+e #76846E
+end
+palette stone wall,wall1,corner
+a #4E4E58
+b #66666F
+c #3C3C45
+d #1E1E24
+e #5A7046
+end
+
+palette wood floor
+a #84848C
+b #8D8D95
+c #7B7B83
+d #6C6C74
+e #76846E
+end
+palette wood wall,wall1,corner
+a #7A5230
+b #946640
+c #5E3E22
+d #2E1E10
+e #B08450
+end
+
+palette dirt floor
+a #B49A6E
+b #BDA377
+c #AB9165
+d #9C8256
+e #CAB386
+end
+palette dirt wall,wall1,corner
+a #6E5034
+b #84623E
+c #5A4028
+d #32241A
+e #6E7E3C
+end
+
+palette moss floor
+a #6C8A5A
+b #759363
+c #638151
+d #547242
+e #8AA865
+end
+palette moss wall,wall1,corner
+a #3E5A38
+b #54704A
+c #2E4628
+d #18241A
+e #82A05A
+end
+
+tile floor 10
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+dbaaaaacdbaaaaac
+dbaaacacdbaaaaac
+dbaaaaacdbaaaaac
+dbaaaaccdbaaaaac
+dbaaaaacdbaaaaac
+dbccccccdbcccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaacdbaaaaacdbaa
+aaacdbaaaaacdbaa
+aaacdbaaaaacdbaa
+aaacdbaaaaacdbaa
+aaacdbaaaaacdbca
+ccccdbccccccdbcc
+end
+
+tile floor 2
+dddddddddddddddd
+dbbbbbbbbbbbbbbb
+dbaaaaaaaaaaaaac
+dbaadcaaaaaaaaac
+dbaaadaaaaaaaaac
+dbaaadcaaaaaaaac
+dbaaaaddaaaaaaac
+dbaaaaccdaaaaaac
+dbaaaaaadcaaaaac
+dbaaaaaaaddaaaac
+dbaaaaaaaacdaacc
+dbaaaaaaaaaaaaac
+dbaaaaaaaaaaaaac
+dbaaaaaaaaaaaaac
+dbcaaaaaaaaaaaac
+dbcccccccccccccc
+end
+
+tile floor 2
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+dbaaaaacdbaaacac
+dbccccccdbcccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaacdbaaaaacdbaa
+ccccdbccccccdbcc
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+dbaaaaacdbaaaaac
+dbccccccdbcccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaacdbaaaaacdbaa
+ccccdbccccccdbcc
+end
+
+tile floor 1
+adbcaccdcccdcbaa
+cbaacccccdcdccaa
+ccaccccdccccccdd
+cccccccccccccccc
+ccccccddcccccccc
+cdcccccccdccdccc
+dccccccdddbccdcc
+cccdcccccbbbcccc
+cccccbcdbbaaaccc
+bdcdbbbccbaadccc
+bbcbbaaaccaccccb
+aaacbaacccccccbb
+aabcdacccdbcdccb
+abaacccccbaaccbc
+ccacbcccdcadcbbb
+accbaaccccccbbaa
+end
+
+tile floor 1
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+dbaaaaacdbaaaaac
+dbaaaaacdbaaaaac
+dbaaaaacdbaaaaac
+dbaaaaacdbaaaaac
+dbaaaaacdbaaaaac
+dbccccccdbeecccc
+ddddddddeddddddd
+dbbbbbeeeeeeeebb
+dbaaaaeeeeeeeeec
+dbaaaaeedeeeeeec
+dbaaaeeedeeeeeec
+dbaaaaaeeeeeeeac
+dbaaaaaceeeeeaac
+dbccccccdbeccccc
+end
+
+tile wall,wall1 6
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+daaaaaacdaaaaaac
+dcccccccdccccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaacdaaaaaacdaaa
+ccccdcccccccdccc
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+daaacaacdaaaaaac
+dcccccccdccccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaccdaaaaaacdaaa
+ccccdcccccccdccc
+end
+
+tile wall,wall1 2
+dddddddddddddddd
+dbbbbbbbddbbbbbb
+daaaaaacddaaaaac
+dcccccccdcdccccc
+dddddddddddddddd
+bbbbdbbbbbbddbbb
+acacdaaaaaaddaaa
+ccccdcccccccdccc
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+daaaaaacdaaaaaac
+dcccccccdccccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaacdaaaaaacdaaa
+ccccdcccccccdccc
+end
+
+tile wall,wall1 1
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+daaaaaacdaaaaaac
+dcccccccdccccccc
+dddddddddddddddd
+bbbbdbbbbbbbdbbb
+aaacdaaaaaacdaaa
+ccccdcccccccdccc
+dddddddddddddddd
+dbbbbbbbdbbbbbbb
+daaaaaacdaaaaaac
+dcccccccdccecccc
+dddddddddddddddd
+bebedebbebbbdebb
+aeeedeeaeeaedeee
+eeeedeeeceeedecc
+end
+
+tile wall,wall1 5 wood
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dcccdcccdcccdccc
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dcccdcccdcccdccc
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+end
+
+tile wall,wall1 2 wood
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dcccdcccdcccdccc
+dbacdbacdbacdbac
+dbacdbecdbacdbac
+dbacdbdddbacdbac
+dbacdbdddbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dcccdcccdcccdccc
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+dbacdbacdbacdbac
+end
+
+tile wall,wall1 5 dirt
+aaabaaaacababaaa
+abdbaacaaacaaada
+bcaadcaaccaaaaac
+aaaaaaacaaaaaaaa
+aaaaaaaaaaaaaaac
+aaaaacaaaaaadaaa
+ccaabaaacacaabab
+aaaaaaababaaaaaa
+aaabaaaaabaacacc
+daaabaaaaaabaaaa
+aaaaabbaaaaabaaa
+aaaaaaacaaaaaaaa
+daaaaaaaaaaaadaa
+acacaaaaaababcaa
+adcbacaaaaaaacac
+acaaaaaaaaaabaac
+end
+
+tile wall,wall1 2 dirt
+acaeacacaacaccaa
+abaaeaaaaaaabaaa
+caaaeaaaaaaaaaaa
+aaaaeaaacaadbaaa
+aacaaeaaaaaaabaa
+baaacebdabbaaaaa
+caaacebaaacaaaaa
+aaaacceaaaabaaaa
+acaaaaebaaaaaacb
+acaaaaeacababbca
+accaaaaeabdbaaaa
+aaaaaaaebaaadaac
+aaaaaaaebaaaaaca
+abaaacaaeaaaaaca
+baaabacaeaabaaaa
+aaabaaaaeabacaca
+end
+
+tile corner 3
+dddddddddddddddd
+dbbbbbbbbbbbbbbd
+dbaaaaaaaaaaaacd
+dbaaaaaaaaaaaacd
+dbaaccccccccaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaaccccccccaacd
+dbaaaaaaaaaaaacd
+dbaaaaaaaaaaaacd
+dbcccccccccccccd
+dddddddddddddddd
+end
+
+tile corner 1
+dddddddddddddddd
+dbbbbbbbbbbbbbbd
+dbaaaaaaaaaaaacd
+dbaeaaaaaaaaeacd
+dbaaccccccccaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaacaaaaaacaacd
+dbaaccccccccaacd
+dbaeaaaaaaaaeacd
+dbaaaaaaaaaaaacd
+dbcccccccccccccd
+dddddddddddddddd
+end
+)artdata" },
         { "figures/archer.txt", R"artdata(# Archer: a green hood over the face, leather and a longbow.
 weapon bow
 palette

@@ -1,13 +1,18 @@
 // The dungeon's objects as pixel art that reads as what it is: barrels with hoops (and their
-// breaking frames), a chest with a gold lock, crystals in clusters, a coin with a rim, banners
-// with a crest, bones and cracks on the floor. Each is registered under its own name, which is
-// longer than the dungeon content's "dungeon/" prefix, so these win over its plain shapes.
+// breaking frames), crystals in clusters, a coin with a rim, banners with a crest, bones and
+// cracks on the floor; and from data/art/dungeon the floor and wall tiles of every look, with
+// their variants, and the chests. Each is registered under its own name, which is longer than
+// the dungeon content's "dungeon/" prefix, so these win over its plain shapes.
 #include "content/art/DungeonArt.h"
 
+#include "content/art/ArtDataText.h"
+#include "platform/Log.h"
 #include "platform/SpriteLibrary.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -48,19 +53,6 @@ SpriteImage Barrel(int broken)
         const int y = 4 + broken * 2 + (s % 2) * broken;
         img.FillRect(x, y, 2, 10 - broken * 2, C(150 - 10 * s, 92, 46));
     }
-    return Pixel(img);
-}
-
-SpriteImage Chest()
-{
-    SpriteImage img(16, 16);
-    img.FillRect(2, 5, 12, 9, C(140, 84, 38));
-    img.FillRect(2, 4, 12, 3, C(170, 106, 52));
-    img.FillRect(2, 8, 12, 1, C(96, 56, 24));
-    img.FillRect(2, 5, 1, 9, C(210, 170, 70));
-    img.FillRect(13, 5, 1, 9, C(210, 170, 70));
-    img.FillRect(7, 7, 2, 3, C(250, 216, 90));
-    img.Set(7, 9, kInk);
     return Pixel(img);
 }
 
@@ -136,12 +128,300 @@ SpriteImage Bones(int variant)
 }
 }
 
+namespace {
+// The pixel grids of data/art/dungeon. Blocks, each up to a line "end":
+//   palette [LOOK PARTS]     "<letter> #RRGGBB" lines: the colours of a look's parts (tiles), or
+//                            of the file's pictures when no look is named
+//   tile PARTS WEIGHT [LOOKS] one variant of the parts (comma-separated), 16 rows of letters
+//   picture NAME             one picture, rows of letters
+// "#" starts a comment line outside a block; "." is a see-through pixel.
+struct Sheet {
+    struct Variant {
+        std::vector<std::string> parts;
+        int weight { 1 };
+        std::vector<std::string> looks; // empty: every look without variants of its own
+        std::vector<std::string> rows;
+    };
+    // look → part → letter → colour; the pictures' palette under the empty look and part.
+    std::map<std::string, std::map<std::string, std::map<char, uint32_t>>> palettes;
+    std::vector<Variant> variants;
+    std::map<std::string, std::vector<std::string>> pictures;
+};
+
+std::vector<std::string>& ProblemList()
+{
+    static std::vector<std::string> problems;
+    return problems;
+}
+
+void Problem(const std::string& text)
+{
+    ProblemList().push_back(text);
+    Log::Error("DungeonArt: {}", text);
+}
+
+std::vector<std::string> SplitCommas(const std::string& list)
+{
+    std::vector<std::string> out;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+Sheet ParseSheet(const std::string& file)
+{
+    Sheet sheet;
+    const std::string text(ArtDataText::Find("dungeon/" + file));
+    if (text.empty()) {
+        Problem("no data/art/dungeon/" + file);
+        return sheet;
+    }
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    std::vector<std::map<char, uint32_t>*> palettes;
+    std::vector<std::string>* rows = nullptr;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = "dungeon/" + file + ":" + std::to_string(number);
+        if (rows) {
+            if (line == "end")
+                rows = nullptr;
+            else
+                rows->push_back(line);
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (!palettes.empty()) {
+            if (key == "end") {
+                palettes.clear();
+                continue;
+            }
+            std::string hex;
+            words >> hex;
+            const Color c = Color::FromHex(hex.c_str());
+            if (key.size() != 1 || key[0] == '.' || hex.size() != 7 || hex[0] != '#') {
+                Problem(where + ": a palette line is a letter and #RRGGBB, not \"" + line + "\"");
+                continue;
+            }
+            for (auto* p : palettes)
+                (*p)[key[0]] = SpriteImage::FromColor(c);
+            continue;
+        }
+        if (key == "palette") {
+            std::string look, parts;
+            words >> look >> parts;
+            if (look.empty()) {
+                palettes.push_back(&sheet.palettes[""][""]);
+            } else if (parts.empty()) {
+                Problem(where + ": a look's palette names the parts it colours");
+                palettes.push_back(&sheet.palettes[look][""]);
+            } else {
+                for (const std::string& part : SplitCommas(parts))
+                    palettes.push_back(&sheet.palettes[look][part]);
+            }
+        } else if (key == "tile") {
+            Sheet::Variant v;
+            std::string parts;
+            words >> parts >> v.weight;
+            v.parts = SplitCommas(parts);
+            if (v.parts.empty() || !words || v.weight < 1) {
+                Problem(where + ": a tile names its parts and a weight of 1 or more");
+                v.weight = 1;
+            }
+            for (std::string look; words >> look;)
+                v.looks.push_back(look);
+            sheet.variants.push_back(std::move(v));
+            rows = &sheet.variants.back().rows;
+        } else if (key == "picture") {
+            std::string name;
+            words >> name;
+            if (name.empty())
+                Problem(where + ": a picture has a name");
+            rows = &sheet.pictures[name];
+            rows->clear();
+        } else {
+            Problem(where + ": \"" + key + "\" is not palette, tile or picture");
+        }
+    }
+    if (rows || !palettes.empty())
+        Problem("dungeon/" + file + ": ends inside a block");
+    // Tiles lie edge to edge: a variant of another size would leave a seam or overlap.
+    for (size_t i = 0; i < sheet.variants.size(); ++i) {
+        const auto& r = sheet.variants[i].rows;
+        const bool square = r.size() == DungeonArt::TileSide
+            && std::all_of(r.begin(), r.end(),
+                [](const std::string& row) { return row.size() == DungeonArt::TileSide; });
+        if (!square)
+            Problem("dungeon/" + file + ": tile " + std::to_string(i + 1) + " is not "
+                + std::to_string(DungeonArt::TileSide) + " x " + std::to_string(DungeonArt::TileSide)
+                + " pixels");
+    }
+    return sheet;
+}
+
+const Sheet& Tiles()
+{
+    static const Sheet sheet = ParseSheet("tiles.txt");
+    return sheet;
+}
+
+const Sheet& Chests()
+{
+    static const Sheet sheet = ParseSheet("chests.txt");
+    return sheet;
+}
+
+// The variants a look has for a part, in file order: its own if it has any, else the shared.
+std::vector<const Sheet::Variant*> VariantsOf(const std::string& look, const std::string& part)
+{
+    std::vector<const Sheet::Variant*> own, shared;
+    for (const Sheet::Variant& v : Tiles().variants) {
+        if (std::find(v.parts.begin(), v.parts.end(), part) == v.parts.end())
+            continue;
+        if (v.looks.empty())
+            shared.push_back(&v);
+        else if (std::find(v.looks.begin(), v.looks.end(), look) != v.looks.end())
+            own.push_back(&v);
+    }
+    return own.empty() ? shared : own;
+}
+
+const std::map<char, uint32_t>* PaletteOf(
+    const Sheet& sheet, const std::string& look, const std::string& part)
+{
+    auto l = sheet.palettes.find(look);
+    if (l == sheet.palettes.end())
+        return nullptr;
+    auto p = l->second.find(part);
+    return p == l->second.end() ? nullptr : &p->second;
+}
+
+SpriteImage Grid(
+    const std::vector<std::string>& rows, const std::map<char, uint32_t>& palette, const std::string& name)
+{
+    int width = 0;
+    for (const std::string& r : rows)
+        width = std::max(width, static_cast<int>(r.size()));
+    SpriteImage img(width, static_cast<int>(rows.size()));
+    img.smooth = false;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            const char ch = rows[y][x];
+            if (ch == '.')
+                continue;
+            auto it = palette.find(ch);
+            if (it == palette.end()) {
+                Problem(name + ": the letter '" + std::string(1, ch) + "' has no colour");
+                return {};
+            }
+            img.at(static_cast<int>(x), static_cast<int>(y)) = it->second;
+        }
+    }
+    return img;
+}
+
+// "dungeon/<look>/<part>" is the part's first variant; "dungeon/<look>/<part>/<n>" its n-th.
+SpriteImage PaintTile(const std::string& name)
+{
+    const std::string rest = name.substr(std::string("dungeon/").size());
+    const size_t a = rest.find('/');
+    if (a == std::string::npos)
+        return {};
+    const std::string look = rest.substr(0, a);
+    std::string part = rest.substr(a + 1);
+    size_t n = 0;
+    if (const size_t b = part.find('/'); b != std::string::npos) {
+        const std::string index = part.substr(b + 1);
+        part = part.substr(0, b);
+        if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos || index.size() > 3)
+            return {};
+        n = static_cast<size_t>(std::stoi(index));
+    }
+    const auto variants = VariantsOf(look, part);
+    const auto* palette = PaletteOf(Tiles(), look, part);
+    if (n >= variants.size() || !palette)
+        return {};
+    return Grid(variants[n]->rows, *palette, name);
+}
+
+SpriteImage PaintChest(const std::string& name)
+{
+    // "dungeon/chest", "dungeon/chest/open", "dungeon/chest/final", "dungeon/chest/final/open".
+    static const std::map<std::string, std::string> pictures { { "dungeon/chest", "closed" },
+        { "dungeon/chest/open", "open" }, { "dungeon/chest/final", "final" },
+        { "dungeon/chest/final/open", "final-open" } };
+    auto it = pictures.find(name);
+    const auto* palette = PaletteOf(Chests(), "", "");
+    if (it == pictures.end() || !palette)
+        return {};
+    auto rows = Chests().pictures.find(it->second);
+    if (rows == Chests().pictures.end())
+        return {};
+    return Grid(rows->second, *palette, name);
+}
+}
+
+std::shared_ptr<const std::vector<Sprite>> DungeonArt::Looks(const std::string& sprite)
+{
+    // One list a picture, made once: every tile of a template shares it.
+    static std::map<std::string, std::shared_ptr<const std::vector<Sprite>>> made;
+    if (auto it = made.find(sprite); it != made.end())
+        return it->second;
+    auto looks = std::make_shared<std::vector<Sprite>>();
+    const std::string prefix = "dungeon/";
+    const size_t a = sprite.rfind('/');
+    if (sprite.starts_with(prefix) && a > prefix.size()) {
+        const std::string look = sprite.substr(prefix.size(), a - prefix.size());
+        const auto variants = VariantsOf(look, sprite.substr(a + 1));
+        for (size_t n = 0; n < variants.size(); ++n)
+            for (int w = 0; w < variants[n]->weight; ++w)
+                looks->push_back(Sprite { sprite + "/" + std::to_string(n) });
+    }
+    if (looks->empty())
+        looks->push_back(Sprite { sprite });
+    return made[sprite] = std::move(looks);
+}
+
+std::vector<std::string> DungeonArt::SpriteNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [look, parts] : Tiles().palettes)
+        for (const auto& [part, colours] : parts) {
+            names.push_back("dungeon/" + look + "/" + part);
+            for (size_t n = 0; n < VariantsOf(look, part).size(); ++n)
+                names.push_back("dungeon/" + look + "/" + part + "/" + std::to_string(n));
+        }
+    for (const char* n :
+        { "dungeon/chest", "dungeon/chest/open", "dungeon/chest/final", "dungeon/chest/final/open" })
+        names.push_back(n);
+    return names;
+}
+
+std::vector<std::string> DungeonArt::Problems()
+{
+    Tiles();
+    Chests();
+    for (const std::string& n : SpriteNames())
+        SpriteLibrary::Get(n);
+    return ProblemList();
+}
+
 void DungeonArt::RegisterPainters()
 {
+    for (const auto& [look, parts] : Tiles().palettes)
+        SpriteLibrary::RegisterPainter("dungeon/" + look + "/", PaintTile);
     SpriteLibrary::RegisterPainter("dungeon/barrel", [](const std::string& n) {
         return Barrel(n == "dungeon/barrel" ? 0 : std::clamp(n.back() - '0', 1, 3));
     });
-    SpriteLibrary::RegisterPainter("dungeon/chest", [](const std::string&) { return Chest(); });
+    SpriteLibrary::RegisterPainter("dungeon/chest", PaintChest);
     SpriteLibrary::RegisterPainter(
         "dungeon/crystal", [](const std::string& n) { return Crystal(n.back() - '0'); });
     SpriteLibrary::RegisterPainter("dungeon/coin", [](const std::string&) { return Coin(); });

@@ -1,5 +1,6 @@
 #include "content/dungeon/DungeonContent.h"
 
+#include "content/art/DungeonArt.h"
 #include "dungeon/AnimEnv.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/EnvScript.h"
@@ -14,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/SceneManager.h"
 #include "platform/SpriteLibrary.h"
+#include "platform/Tilemap.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -182,13 +184,20 @@ void Trigger(GameObject& root, float size)
 
 void RegisterTile(const std::string& name, const std::string& tag, const std::string& sprite, bool solid)
 {
-    Register(name, [tag, sprite, solid](GameObject& root) {
+    // The variants of the tile's picture, one list for every tile of the template; the builder
+    // picks one for each cell. A floor is a tilemap, which the builder paints with a whole room.
+    auto looks = DungeonArt::Looks(sprite);
+    Register(name, [tag, sprite, solid, looks](GameObject& root) {
         // The tag first: WallScript reads it when it wakes.
         root.tag = tag;
-        Picture(root, sprite, 0, tag == "Floor" ? SortingLayer::Floor : SortingLayer::Objects);
+        // A floor is drawn by its tilemap, in the floor's layer; walls and corners stand.
+        if (tag == "Floor")
+            root.AddComponent<Tilemap>()->palette = looks;
+        else
+            Picture(root, sprite);
         if (solid)
             Solid(root);
-        root.AddComponent<WallScript>();
+        root.AddComponent<WallScript>()->looks = looks;
     });
 }
 

@@ -134,12 +134,5 @@ SpriteImage ItemArt::Paint(const std::string& name)
         return FigureArt::GearOf(name.substr(10), 0, "idle", 0);
     if (name.starts_with(ui))
         return PaintUi(name.substr(ui.size()));
-    if (name == "items/chestOpen") {
-        SpriteImage img(16, 16);
-        img.FillRect(2, 6, 12, 8, SpriteImage::Rgba(150, 96, 40));
-        img.FillRect(2, 2, 12, 3, SpriteImage::Rgba(120, 76, 30));
-        img.FillRect(3, 6, 10, 2, SpriteImage::Rgba(255, 220, 90));
-        return img;
-    }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Translation.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlTilemap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,7 +205,12 @@ void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
     }
     SpriteRenderer::SortForDrawing(order);
     const float ppu = static_cast<float>(Screen::height()) / (2.f * cam->orthographicSize);
+    // The tilemaps lie on the floor: under every standing sprite, among the floor's by depth.
+    SdlTilemaps tilemaps(*cam, view);
+    constexpr float kAboveTheFloor = -std::numeric_limits<float>::infinity();
     for (SpriteRenderer* r : order) {
+        tilemaps.DrawBehind(
+            renderer, r->sortingLayer == SortingLayer::Floor ? r->transform().position().z : kAboveTheFloor);
         const Vector3 s = r->transform().lossyScale();
         const float w = std::fabs(r->size.x * s.x) * ppu, h = std::fabs(r->size.y * s.y) * ppu;
         const Vector3 sp = cam->WorldToScreenPoint(r->transform().position());
@@ -218,6 +224,7 @@ void SdlDrawOrder::DrawWorld(SdlRenderer& renderer, SdlText&)
                 SdlRenderer::Blend::Add);
         }
     }
+    tilemaps.DrawRest(renderer);
 }
 
 void SdlDrawOrder::DrawUi(SdlRenderer& renderer, SdlText& text, int fromOrder, int toOrder)

@@ -65,7 +65,7 @@ StageResult RunStage(int level, bool arena, bool beforeTutorial, uint64_t seed)
     const auto& children = builder.gameObject()->children();
     std::map<std::string, int> placed;
     auto objects = nlohmann::ordered_json::array();
-    for (size_t i = Dungeon::map.size(); i < children.size(); ++i) {
+    for (size_t i = builder.firstPlacedChild(); i < children.size(); ++i) {
         GameObject* o = children[i];
         const auto p = o->transform().position();
         const int x = static_cast<int>(std::lround(p.x));

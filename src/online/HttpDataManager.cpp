@@ -297,14 +297,23 @@ Routine HttpDataManager::UserLoginByServer(
 Routine HttpDataManager::UserRegisterByServer(
     std::string email, std::string passwd, RegisterCallback cb, ErrorCallback errcb)
 {
-    auto request = Send("POST", "/api/register", { { "email", email }, { "passwd", passwd } });
+    return AccountByServer("/api/register", { { "email", email }, { "passwd", passwd } },
+        { "UserRegisterByServer", "ˢUserRegisterByServer data error:", ":����:" }, std::move(cb),
+        std::move(errcb));
+}
+
+// Registering and changing an account answer alike: the account's id and a fresh token.
+Routine HttpDataManager::AccountByServer(
+    std::string path, Form form, AccountRoute route, RegisterCallback cb, ErrorCallback errcb)
+{
+    auto request = Send("POST", path, std::move(form));
     if (!request)
         co_return;
     RUNEDEEP_AWAIT_ANSWER(request)
     register_Json answer;
     std::string why;
     if (!ServerAnswer::Parse(request->body, answer, why)) {
-        DataError("ˢUserRegisterByServer data error:", ":����:", *request, why);
+        DataError(route.dataError, route.separator, *request, why);
         co_return;
     }
     if (answer.code != 200) {
@@ -313,7 +322,7 @@ Routine HttpDataManager::UserRegisterByServer(
             errcb(answer.msg);
         co_return;
     }
-    Log::Info("UserRegisterByServer success! ,msg:{},code:{}",
+    Log::Info("{} success! ,msg:{},code:{}", route.name,
         ServerAnswer::Printable(answer.msg, LoggedReplyLength), 200);
     if (cb)
         cb(answer);
@@ -388,26 +397,9 @@ Routine HttpDataManager::SignOutByServer(std::string userID, std::string token, 
 
 Routine HttpDataManager::ChangeAccountByServer(Form form, RegisterCallback cb, ErrorCallback errcb)
 {
-    auto request = Send("POST", "/api/changeaccount", std::move(form));
-    if (!request)
-        co_return;
-    RUNEDEEP_AWAIT_ANSWER(request)
-    register_Json answer;
-    std::string why;
-    if (!ServerAnswer::Parse(request->body, answer, why)) {
-        DataError("ChangeAccountByServer data error:", "::", *request, why);
-        co_return;
-    }
-    if (answer.code != 200) {
-        ShowError(answer.code, answer.msg);
-        if (errcb)
-            errcb(answer.msg);
-        co_return;
-    }
-    Log::Info("ChangeAccountByServer success! ,msg:{},code:{}",
-        ServerAnswer::Printable(answer.msg, LoggedReplyLength), 200);
-    if (cb)
-        cb(answer);
+    return AccountByServer("/api/changeaccount", std::move(form),
+        { "ChangeAccountByServer", "ChangeAccountByServer data error:", "::" }, std::move(cb),
+        std::move(errcb));
 }
 
 Routine HttpDataManager::GetShopListByServer(ListCallback cb)

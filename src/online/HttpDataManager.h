@@ -107,6 +107,14 @@ private:
         std::optional<std::string> receipt, CreditCallback cb);
     Routine SignOutByServer(std::string userID, std::string token, DoneCallback cb);
     Routine ChangeAccountByServer(Form form, RegisterCallback cb, ErrorCallback errcb);
+    // The log texts of one account route: its name and the parts of its data-error line.
+    struct AccountRoute {
+        const char* name;
+        const char* dataError;
+        const char* separator;
+    };
+    Routine AccountByServer(
+        std::string path, Form form, AccountRoute route, RegisterCallback cb, ErrorCallback errcb);
     Routine GetShopListByServer(ListCallback cb);
     Routine FetchGoodsListLater();
 };

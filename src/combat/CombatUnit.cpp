@@ -305,6 +305,7 @@ void CombatUnit::BarMode()
             if (mobIcon)
                 mobIcon->SetActive(!isBoss);
         }
+        shownHealth = NoHealthShown; // the map's texts replaced the figures
     } else {
         if (NormalBar)
             NormalBar->SetActive(true);
@@ -312,8 +313,13 @@ void CombatUnit::BarMode()
             bar->color = White;
         if (mobIcon)
             mobIcon->SetActive(false);
-        if (curHealth > 0 && HPText)
+        // Written only when the figures change: formatting two numbers for every unit in
+        // every frame was a tenth of a crowded battle's frame.
+        if (curHealth > 0 && HPText
+            && (curHealth != shownHealth.first || StartHealth != shownHealth.second)) {
             HPText->text = VT::StringTransformation(curHealth) + "/" + VT::StringTransformation(StartHealth);
+            shownHealth = { curHealth, StartHealth };
+        }
     }
     if (bossIcon)
         bossIcon->SetActive(isBoss);

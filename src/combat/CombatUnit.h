@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BoxCollider2D;
@@ -66,6 +67,9 @@ public:
     GameObject* NormalBar { nullptr };
     Transform* _canvas { nullptr };
     Text* HPText { nullptr };
+    // The health and the most health HPText shows, so that it is written only when they change.
+    static constexpr std::pair<float, float> NoHealthShown { -1.f, -1.f };
+    std::pair<float, float> shownHealth { NoHealthShown };
     // The player's cast origins by view index (front, back, left, right).
     std::array<Transform*, 4> spellPoint {};
     Transform* curSpellPoint { nullptr };

@@ -39,13 +39,6 @@ void Problem(const std::string& text)
     Log::Error("FigureArt: {}", text);
 }
 
-uint32_t ParseColor(const std::string& hex)
-{
-    const Color c = Color::FromHex(hex.c_str());
-    auto b = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.f)); };
-    return SpriteImage::Rgba(b(c.r), b(c.g), b(c.b), 255);
-}
-
 // The sheet format: "palette" then "<letter> #RRGGBB" lines up to "end"; "part <name> <view>
 // [gripX gripY]" then rows up to "end"; any other "<key> <value>" line is a setting; "#" starts a
 // comment line.
@@ -90,7 +83,7 @@ Sheet ParseSheet(const std::string& file)
             if (key.size() != 1 || hex.size() != 7 || hex[0] != '#')
                 Problem(where + ": a palette line is a letter and #RRGGBB, not \"" + line + "\"");
             else
-                sheet.palette[key[0]] = ParseColor(hex);
+                sheet.palette[key[0]] = SpriteImage::FromColor(Color::FromHex(hex.c_str()));
             continue;
         }
         if (key == "palette") {

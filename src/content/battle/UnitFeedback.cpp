@@ -95,7 +95,8 @@ void UnitFeedback::LateUpdate()
     StepBar(dt);
     auto* rig = GetComponent<CharacterRig>();
     GameObject* view = rig ? rig->ViewObject(rig->shownView()) : nullptr;
-    if (!view)
+    // A unit at rest that was last drawn at rest in this view has nothing to write.
+    if (!view || (flash == 0 && knock == 0 && view == settledView))
         return;
     flash = std::max(0.f, flash - dt / FlashSeconds);
     knock = std::max(0.f, knock - dt / KnockSeconds);
@@ -106,6 +107,7 @@ void UnitFeedback::LateUpdate()
     const Vector2 offset = knockAway * (KnockDistance * knock);
     const Vector3 local = view->transform().localPosition();
     view->transform().SetLocalPosition(Vector3 { offset.x, offset.y, local.z });
+    settledView = flash == 0 && knock == 0 ? view : nullptr;
 }
 
 void UnitFeedback::LeaveBody()

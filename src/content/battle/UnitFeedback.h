@@ -40,6 +40,8 @@ public:
     float barHold { 0 };
 
 private:
+    // The view last written with no flash and no knock, while the unit stays at rest in it.
+    GameObject* settledView { nullptr };
     CombatUnit* Unit() const;
     void StepBar(float dt);
     // Where the blow came from: the hero for an enemy, the nearest enemy for the hero.

@@ -54,6 +54,31 @@ TEST_F(EventsTest, ADestroyedComponentHearsNothingMore)
     EXPECT_TRUE(heard.empty());
 }
 
+// Ended subscriptions are swept now and then rather than on every subscribe; through many
+// sweeps the live subscribers keep their order and the ended ones stay silent.
+TEST_F(EventsTest, ManySubscribersComingAndGoingKeepTheirOrder)
+{
+    std::vector<std::string> expected;
+    for (int wave = 0; wave < 4; ++wave) {
+        std::vector<Listener*> made;
+        for (int i = 0; i < 50; ++i) {
+            const std::string name = std::to_string(wave) + "." + std::to_string(i);
+            Listener* l = MakeListener(name);
+            Events::Subscribe<Ping>(*l, [this, name](const Ping&) { heard.push_back(name); });
+            made.push_back(l);
+        }
+        for (int i = 0; i < 50; ++i) {
+            if (i % 3 == 0)
+                Destroy(made[static_cast<size_t>(i)]->gameObject());
+            else
+                expected.push_back(std::to_string(wave) + "." + std::to_string(i));
+        }
+        Tick();
+    }
+    Events::Publish(Ping { 1 });
+    EXPECT_EQ(heard, expected);
+}
+
 TEST_F(EventsTest, AHandlerMaySubscribeOrDestroyWhileAnEventIsDelivered)
 {
     Listener* a = MakeListener("A");

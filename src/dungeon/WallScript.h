@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/ObjectPool.h"
 #include "platform/Rendering.h"
 
 #include <memory>
@@ -29,7 +30,8 @@ public:
         int num { 0 };
         Vector3 position {};
     };
-    std::vector<FloorCell> floorCells;
+    // From the world's pool: the floors of the last stage have just given their blocks back.
+    std::vector<FloorCell, ObjectPool::Allocator<FloorCell>> floorCells;
     // The pictures this tile may show (variants of one look), shared by every tile of its
     // template; the builder picks one by the tile's cell.
     std::shared_ptr<const std::vector<Sprite>> looks;

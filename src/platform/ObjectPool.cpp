@@ -34,6 +34,10 @@ void* ObjectPool::Take(size_t bytes)
     const size_t k = SizeClass(bytes);
     if (FreeBlock* block = lists.free[k]) {
         lists.free[k] = block->next;
+        // The freed blocks lie wherever the last stage's objects were; the next one is fetched
+        // now so that the next object of this size does not wait for it.
+        if (block->next)
+            __builtin_prefetch(block->next, 1);
         return block;
     }
     const size_t size = (k + 1) * kGrain;

@@ -31,7 +31,7 @@ int Sign(int v)
     return (v > 0) - (v < 0);
 }
 
-bool IsCentre(const std::shared_ptr<Room>& room, int x, int y)
+bool IsCentre(const Room* room, int x, int y)
 {
     return room && x == room->CentreX() && y == room->CentreY();
 }
@@ -50,13 +50,13 @@ void Dungeon::Reset()
     goalRoom.reset();
 }
 
-MapTile Dungeon::createTile(int type, int x, int y, std::shared_ptr<Room> room) const
+MapTile Dungeon::createTile(int type, int x, int y, Room* room) const
 {
     MapTile tile;
     tile.type = type;
     tile.x = x;
     tile.y = y;
-    tile.room = std::move(room);
+    tile.room = room;
     return tile;
 }
 
@@ -200,7 +200,7 @@ void Dungeon::BuildRoomTiles()
         const int top = r->y + r->h - 1;
         for (int l = r->x; l <= right; ++l) {
             for (int k = r->y; k <= top; ++k) {
-                MapTile floor = createTile(MapTile::kFloor, l, k, r);
+                MapTile floor = createTile(MapTile::kFloor, l, k, r.get());
                 // Later marks win, so a corner cell of the floor reads "w" or "e".
                 if (k == top)
                     floor.edgeLocation = "n";
@@ -213,24 +213,24 @@ void Dungeon::BuildRoomTiles()
                 floor.isEdge = !floor.edgeLocation.empty();
 
                 if (l == r->x && k == r->y)
-                    map.push_back(createTile(MapTile::kCornerLowerLeft, l - 1, k - 1, r));
+                    map.push_back(createTile(MapTile::kCornerLowerLeft, l - 1, k - 1, r.get()));
                 if (l == r->x && k == top)
-                    map.push_back(createTile(MapTile::kCornerUpperLeft, l - 1, r->y + r->h, r));
+                    map.push_back(createTile(MapTile::kCornerUpperLeft, l - 1, r->y + r->h, r.get()));
                 if (l == right && k == r->y)
-                    map.push_back(createTile(MapTile::kCornerLowerRight, r->x + r->w, k - 1, r));
+                    map.push_back(createTile(MapTile::kCornerLowerRight, r->x + r->w, k - 1, r.get()));
                 if (l == right && k == top)
-                    map.push_back(createTile(MapTile::kCornerUpperRight, r->x + r->w, r->y + r->h, r));
+                    map.push_back(createTile(MapTile::kCornerUpperRight, r->x + r->w, r->y + r->h, r.get()));
                 map.push_back(std::move(floor));
             }
         }
         for (int k = r->y; k <= top; ++k)
-            map.push_back(createTile(MapTile::kWallLeft, r->x - 1, k, r));
+            map.push_back(createTile(MapTile::kWallLeft, r->x - 1, k, r.get()));
         for (int l = r->x; l <= right; ++l)
-            map.push_back(createTile(MapTile::kWallBottom, l, r->y - 1, r));
+            map.push_back(createTile(MapTile::kWallBottom, l, r->y - 1, r.get()));
         for (int k = r->y; k <= top; ++k)
-            map.push_back(createTile(MapTile::kWallRight, r->x + r->w, k, r));
+            map.push_back(createTile(MapTile::kWallRight, r->x + r->w, k, r.get()));
         for (int l = r->x; l <= right; ++l)
-            map.push_back(createTile(MapTile::kWallTop, l, r->y + r->h, r));
+            map.push_back(createTile(MapTile::kWallTop, l, r->y + r->h, r.get()));
     }
 }
 
@@ -443,7 +443,7 @@ void Dungeon::MakeSpawnList(std::vector<SpawnList>& slots)
         if (t.type == MapTile::kFloor) {
             // The centres stay free: the start marker stands in one and the portal opens in
             // the other.
-            if (IsCentre(startRoom, t.x, t.y) || IsCentre(goalRoom, t.x, t.y))
+            if (IsCentre(startRoom.get(), t.x, t.y) || IsCentre(goalRoom.get(), t.x, t.y))
                 continue;
             SpawnList s;
             s.x = t.x;

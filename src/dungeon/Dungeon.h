@@ -53,7 +53,7 @@ public:
     // Replaces rooms, map, startRoom and goalRoom with a new layout. Parameters out of range
     // are logged and leave the previous layout as it was; the result is then false.
     bool Generate();
-    MapTile createTile(int type, int x, int y, std::shared_ptr<Room> room) const;
+    MapTile createTile(int type, int x, int y, Room* room) const;
     // Touching counts as colliding, so two rooms always keep at least one cell between them.
     bool DoesCollide(const Room& room) const;
 

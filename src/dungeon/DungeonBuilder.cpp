@@ -169,7 +169,7 @@ GameObject* DungeonBuilder::Make(const PrefabRef& prefab, Vector3 position, floa
 
 bool DungeonBuilder::PaintRoomFloor(const MapTile& tile, const PrefabRef& prefab, GameObject*& made)
 {
-    const Room* room = tile.room.get();
+    const Room* room = tile.room;
     RoomFloor* floor = nullptr;
     // A room's floor tiles follow each other in the list, so its entry is nearly always the last.
     if (!roomFloors.empty() && roomFloors.back().room == room) {

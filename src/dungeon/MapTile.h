@@ -2,8 +2,7 @@
 
 #include "dungeon/Room.h"
 
-#include <memory>
-#include <string>
+#include <string_view>
 
 // One entry of the layout's tile list. The list, not a grid, is the layout: two entries may
 // share a cell, and the order of the entries is the order in which the builder creates them.
@@ -35,11 +34,13 @@ public:
     int x { 0 };
     int y { 0 };
     int type { 0 };
-    // Owning room for room floors, corners and room walls; none for everything a corridor adds.
-    std::shared_ptr<Room> room;
+    // The room (one of Dungeon::rooms, which outlive the list) of room floors, corners and room
+    // walls; none for everything a corridor adds. A plain pointer: the list is thousands of
+    // entries made and copied in one go.
+    Room* room { nullptr };
     bool isEdge { false };
     // "n", "s", "e" or "w" for a floor cell on the room's border, empty elsewhere.
-    std::string edgeLocation;
+    std::string_view edgeLocation;
     bool isDoor { false };
     int doorDirection { 0 };
     // A floor cell just inside a door: objects placed there would block the doorway.

@@ -2,8 +2,7 @@
 
 #include "dungeon/Room.h"
 
-#include <memory>
-#include <string>
+#include <string_view>
 
 // One spawn slot: a cell on which the builder may put an object. The list of them belongs to
 // one build and is thrown away after it.
@@ -12,7 +11,8 @@ public:
     int x { 0 };
     int y { 0 };
     bool byWall { false };
-    std::string wallLocation;
+    // The floor cell's edgeLocation.
+    std::string_view wallLocation;
     // The cell one up and one right of the room centre: the centre itself must stay free for
     // the start marker and the portal.
     bool inTheMiddle { false };
@@ -20,7 +20,7 @@ public:
     bool byCorridor { false };
     // Door direction for a door slot, 0 for every other slot.
     int asDoor { 0 };
-    // Owning room; none for door slots.
-    std::shared_ptr<Room> room;
+    // The cell's room (one of Dungeon::rooms); none for door slots.
+    Room* room { nullptr };
     bool spawnedObject { false };
 };

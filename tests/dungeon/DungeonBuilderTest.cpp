@@ -404,7 +404,7 @@ TEST_F(DungeonBuilderTest, RoomFloorsAreOneTilemapPerRoomHoldingExactlyTheirFloo
     for (const MapTile& t : map) {
         if (t.type == MapTile::kFloor) {
             ++floors;
-            floorsOf[t.room.get()].insert({ t.x, t.y });
+            floorsOf[t.room].insert({ t.x, t.y });
         } else {
             others.push_back(&t);
         }

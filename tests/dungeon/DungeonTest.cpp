@@ -213,7 +213,7 @@ TEST_F(DungeonTest, SingleRoomListsCornersBeforeFloorsThenTheWallRuns)
         EXPECT_EQ(std::tie(t.type, t.x, t.y), std::tie(e.code, e.x, e.y)) << "entry " << e.index;
         EXPECT_EQ(t.edgeLocation, e.edge) << "entry " << e.index;
         EXPECT_EQ(t.isEdge, std::string(e.edge) != "") << "entry " << e.index;
-        EXPECT_EQ(t.room, Dungeon::rooms[0]);
+        EXPECT_EQ(t.room, Dungeon::rooms[0].get());
     }
 
     // Left side up, bottom side rightwards, right side up, top side rightwards.
@@ -665,7 +665,7 @@ TEST_F(DungeonSlotTest, SlotsCopyTheirFloorAndDoorTiles)
         EXPECT_EQ(s.byCorridor, floor->byCorridor);
         EXPECT_EQ(s.room, floor->room);
         if (s.inTheMiddle) {
-            ++middles[s.room.get()];
+            ++middles[s.room];
             EXPECT_EQ(Cell(s.x, s.y), Cell(s.room->CentreX() + 1, s.room->CentreY() + 1));
         }
     }

@@ -96,7 +96,7 @@ std::array<uint8_t, 3> Colour(char symbol)
     }
 }
 
-nlohmann::ordered_json RoomId(const std::shared_ptr<Room>& room)
+nlohmann::ordered_json RoomId(const Room* room)
 {
     return room ? nlohmann::ordered_json(room->room_id) : nlohmann::ordered_json(nullptr);
 }
@@ -180,20 +180,20 @@ nlohmann::ordered_json DungeonPreview::Json() const
     auto& rooms = out["rooms"] = nlohmann::ordered_json::array();
     for (const auto& r : Dungeon::rooms) {
         rooms.push_back({ { "id", r->room_id }, { "x", r->x }, { "y", r->y }, { "w", r->w }, { "h", r->h },
-            { "anchor", RoomId(r->connectedTo) }, { "deadEnd", r->dead_end } });
+            { "anchor", RoomId(r->connectedTo.get()) }, { "deadEnd", r->dead_end } });
     }
-    out["startRoom"] = RoomId(Dungeon::startRoom);
-    out["goalRoom"] = RoomId(Dungeon::goalRoom);
+    out["startRoom"] = RoomId(Dungeon::startRoom.get());
+    out["goalRoom"] = RoomId(Dungeon::goalRoom.get());
     auto& tiles = out["tiles"] = nlohmann::ordered_json::array();
     for (const auto& t : Dungeon::map) {
         tiles.push_back({ { "code", t.type }, { "x", t.x }, { "y", t.y }, { "room", RoomId(t.room) },
             { "isDoor", t.isDoor }, { "doorDirection", t.doorDirection }, { "byCorridor", t.byCorridor },
-            { "edgeLocation", t.edgeLocation } });
+            { "edgeLocation", std::string(t.edgeLocation) } });
     }
     auto& spawn = out["spawnSlots"] = nlohmann::ordered_json::array();
     for (const auto& s : slots) {
         spawn.push_back({ { "x", s.x }, { "y", s.y }, { "room", RoomId(s.room) }, { "byWall", s.byWall },
-            { "wallLocation", s.wallLocation }, { "inTheMiddle", s.inTheMiddle },
+            { "wallLocation", std::string(s.wallLocation) }, { "inTheMiddle", s.inTheMiddle },
             { "byCorridor", s.byCorridor }, { "asDoor", s.asDoor }, { "spawnedObject", s.spawnedObject } });
     }
     return out;

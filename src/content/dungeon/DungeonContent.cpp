@@ -187,14 +187,15 @@ void RegisterTile(const std::string& name, const std::string& tag, const std::st
     // The variants of the tile's picture, one list for every tile of the template; the builder
     // picks one for each cell. A floor is a tilemap, which the builder paints with a whole room.
     auto looks = DungeonArt::Looks(sprite);
-    Register(name, [tag, sprite, solid, looks](GameObject& root) {
+    Register(name, [tag, solid, looks](GameObject& root) {
         // The tag first: WallScript reads it when it wakes.
         root.tag = tag;
         // A floor is drawn by its tilemap, in the floor's layer; walls and corners stand.
         if (tag == "Floor")
             root.AddComponent<Tilemap>()->palette = looks;
         else
-            Picture(root, sprite);
+            // The first look: the builder's pick of another is then the same length of name.
+            Picture(root, looks->front().name);
         if (solid)
             Solid(root);
         root.AddComponent<WallScript>()->looks = looks;

@@ -22,7 +22,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <limits>
 
 namespace {
@@ -128,11 +127,11 @@ void BattlePilot::LearnMap()
     gridY = minY;
     gridW = maxX - minX + 1;
     gridH = maxY - minY + 1;
-    floor.assign(static_cast<size_t>(gridW) * static_cast<size_t>(gridH), false);
+    floor.assign(static_cast<size_t>(gridW) * static_cast<size_t>(gridH), 0);
     bool any = false;
     for (const MapTile& tile : DungeonBuilder::Dungeon::map)
         if (tile.type == MapTile::kFloor || tile.type == MapTile::kCorridorFloor || tile.isDoor) {
-            floor[Index({ tile.x, tile.y })] = true;
+            floor[Index({ tile.x, tile.y })] = 1;
             any = true;
         }
     mapKnown = any;
@@ -189,20 +188,33 @@ Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
         || std::find(path.begin(), path.end(), start) == path.end()) {
         // Breadth-first over the floor cells, four neighbours: corridors are one cell wide, so
         // a diagonal step would cut a wall corner.
+        // The target moves, so this runs every few frames: cells are row-major indices, and the
+        // queue is a list read from the front that keeps its memory between searches.
         constexpr int Unseen = -1;
         cameFrom.assign(floor.size(), Unseen);
-        std::deque<Cell> open { start };
-        cameFrom[Index(start)] = static_cast<int>(Index(start));
-        while (!open.empty() && cameFrom[Index(end)] == Unseen) {
-            Cell c = open.front();
-            open.pop_front();
-            for (Cell d : { Cell { 1, 0 }, Cell { -1, 0 }, Cell { 0, 1 }, Cell { 0, -1 } }) {
-                Cell n { c.first + d.first, c.second + d.second };
-                if (Walkable(n) && cameFrom[Index(n)] == Unseen) {
-                    cameFrom[Index(n)] = static_cast<int>(Index(c));
-                    open.push_back(n);
-                }
+        const int last = static_cast<int>(Index(end));
+        const int first = static_cast<int>(Index(start));
+        open.clear();
+        open.push_back(first);
+        cameFrom[static_cast<size_t>(first)] = first;
+        auto reach = [this](int via, int n) {
+            if (floor[static_cast<size_t>(n)] && cameFrom[static_cast<size_t>(n)] == Unseen) {
+                cameFrom[static_cast<size_t>(n)] = via;
+                open.push_back(n);
             }
+        };
+        for (size_t head = 0; head < open.size() && cameFrom[static_cast<size_t>(last)] == Unseen; ++head) {
+            const int c = open[head];
+            const int x = c % gridW;
+            const int y = c / gridW;
+            if (x + 1 < gridW)
+                reach(c, c + 1);
+            if (x > 0)
+                reach(c, c - 1);
+            if (y + 1 < gridH)
+                reach(c, c + gridW);
+            if (y > 0)
+                reach(c, c - gridW);
         }
         path.clear();
         if (cameFrom[Index(end)] == Unseen)

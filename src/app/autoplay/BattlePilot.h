@@ -70,8 +70,9 @@ private:
 
     bool mapKnown { false };
     // Floor cells of the layout, row by row from (gridX, gridY); the search's links beside it.
-    std::vector<bool> floor;
+    std::vector<unsigned char> floor;
     std::vector<int> cameFrom;
+    std::vector<int> open;
     int gridX { 0 };
     int gridY { 0 };
     int gridW { 0 };

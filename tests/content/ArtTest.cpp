@@ -6,6 +6,7 @@
 #include "content/InstallContent.h"
 #include "content/art/ArtDataText.h"
 #include "content/art/DungeonArt.h"
+#include "content/art/FigureAnimator.h"
 #include "content/art/FigureArt.h"
 #include "content/art/IconArt.h"
 #include "content/dungeon/DungeonContent.h"
@@ -14,6 +15,7 @@
 #include "dungeon/WallScript.h"
 #include "items/ItemCatalogue.h"
 
+#include "platform/CharacterRig.h"
 #include "platform/GameObject.h"
 #include "platform/Prefabs.h"
 #include "platform/Rendering.h"
@@ -133,6 +135,55 @@ TEST_F(ArtTest, EverySceneAndFigurePictureHasArt)
     for (const std::string& n : names)
         EXPECT_FALSE(SpriteLibrary::Get(n)->empty()) << n;
     EXPECT_EQ(NewlyMissing(before), std::vector<std::string> {}) << "drawn as plain tiles";
+}
+
+// The animator names the shown view's body and every worn item for the frame of the moment, and
+// keeps those names while whatever else changes a picture, a view or an item.
+TEST_F(ArtTest, TheFigureShowsTheFrameOfTheMomentOnItsBodyAndItems)
+{
+    GameObject* root = GameObject::Create("Figure");
+    auto* rig = root->AddComponent<CharacterRig>();
+    for (int v = 0; v < CharacterRig::ViewCount; ++v)
+        rig->bodySprites[static_cast<size_t>(v)] = Sprite { "battle/hero/" + std::to_string(v) };
+    root->AddComponent<FigureAnimator>();
+    rig->Equip(CharacterRig::HelmetSlot, "items/helmet");
+    auto body = [&](int view) {
+        return rig->ViewObject(view)->GetComponent<SpriteRenderer>()->sprite.name;
+    };
+    auto helmet = [&](int view) {
+        return rig->ViewObject(view)->FindChild("Slot1")->GetComponent<SpriteRenderer>()->sprite.name;
+    };
+    rig->ShowView(CharacterRig::Front);
+    Tick();
+    EXPECT_EQ(body(0), "battle/hero/0/idle/0");
+    EXPECT_EQ(helmet(0), "items/helmet/0/idle/0");
+
+    rig->ShowView(CharacterRig::Left);
+    Tick();
+    EXPECT_EQ(body(2), "battle/hero/2/idle/0");
+    EXPECT_EQ(helmet(2), "items/helmet/2/idle/0");
+
+    // Another item, then the same one again: Equip puts the bare picture on.
+    rig->Equip(CharacterRig::HelmetSlot, "items/cap");
+    Tick();
+    EXPECT_EQ(helmet(2), "items/cap/2/idle/0");
+    rig->Equip(CharacterRig::HelmetSlot, "items/cap");
+    rig->ViewObject(2)->GetComponent<SpriteRenderer>()->sprite = Sprite { "elsewhere" };
+    Tick();
+    EXPECT_EQ(helmet(2), "items/cap/2/idle/0");
+    EXPECT_EQ(body(2), "battle/hero/2/idle/0");
+
+    // Walking moves through the walk's frames.
+    rig->SetState(RigState::Run);
+    std::set<std::string> walked;
+    for (int i = 0; i < 60; ++i) {
+        Tick();
+        walked.insert(body(2));
+        EXPECT_TRUE(helmet(2).starts_with("items/cap/2/walk/")) << helmet(2);
+    }
+    EXPECT_GT(walked.size(), 1u);
+    for (const std::string& name : walked)
+        EXPECT_TRUE(name.starts_with("battle/hero/2/walk/")) << name;
 }
 
 TEST_F(ArtTest, TilesVaryAndTheChestsLookApart)

@@ -12,6 +12,14 @@
 #include <cmath>
 
 namespace {
+// The worn items' child objects, as the rig names them.
+const std::array<std::string, CharacterRig::SlotCount> kSlotNames = [] {
+    std::array<std::string, CharacterRig::SlotCount> out;
+    for (int slot = 0; slot < CharacterRig::SlotCount; ++slot)
+        out[static_cast<size_t>(slot)] = "Slot" + std::to_string(slot);
+    return out;
+}();
+
 int Frames(const std::string& animation)
 {
     const FigureArt::Animation* a = FigureArt::FindAnimation(animation);
@@ -101,6 +109,11 @@ void FigureAnimator::Aura(int ability, float dt)
     aura->SetActive(!dying);
 }
 
+std::string FigureAnimator::Suffix() const
+{
+    return "/" + std::to_string(names.view) + "/" + names.frame.animation + "/" + std::to_string(names.frame.frame);
+}
+
 void FigureAnimator::LateUpdate()
 {
     auto* rig = GetComponent<CharacterRig>();
@@ -112,18 +125,29 @@ void FigureAnimator::LateUpdate()
         return;
     Track(*rig, Time::deltaTime());
     auto* body = viewObject->GetComponent<SpriteRenderer>();
-    std::string base = rig->bodySprites[0].name;
-    if (const size_t slash = base.rfind('/'); slash != std::string::npos)
-        base = base.substr(0, slash);
     auto* unit = GetComponent<CombatUnit>();
-    if (unit && unit->isBoss) {
-        base = "battle/boss/" + std::to_string(std::clamp(CombatUnit::idSpellBoss, 0, 3));
-        Aura(std::clamp(CombatUnit::idSpellBoss, 0, 3), Time::deltaTime());
+    const int boss = unit && unit->isBoss ? std::clamp(CombatUnit::idSpellBoss, 0, 3) : -1;
+    if (boss >= 0)
+        Aura(boss, Time::deltaTime());
+    const std::string& source = rig->bodySprites[0].name;
+    if (view != names.view || boss != names.boss || shown.animation != names.frame.animation
+        || shown.frame != names.frame.frame || source != names.source) {
+        names.view = view;
+        names.boss = boss;
+        names.frame = shown;
+        names.source = source;
+        std::string base = source;
+        if (const size_t slash = base.rfind('/'); slash != std::string::npos)
+            base = base.substr(0, slash);
+        if (boss >= 0)
+            base = "battle/boss/" + std::to_string(boss);
+        names.body = base.empty() ? std::string() : base + Suffix();
+        // Every worn item's name is made again for the new frame.
+        names.worn = {};
     }
-    const std::string frame
-        = "/" + std::to_string(view) + "/" + shown.animation + "/" + std::to_string(shown.frame);
-    if (body && !base.empty()) {
-        body->sprite = Sprite { base + frame };
+    if (body && !names.body.empty()) {
+        if (body->sprite.name != names.body)
+            body->sprite.name = names.body;
         // The figures are painted in their own colours.
         body->color = Color::White();
     }
@@ -131,8 +155,13 @@ void FigureAnimator::LateUpdate()
         const std::string& worn = rig->SlotSprite(slot);
         if (worn.empty())
             continue;
-        if (GameObject* child = viewObject->FindChild("Slot" + std::to_string(slot)))
-            if (auto* r = child->GetComponent<SpriteRenderer>())
-                r->sprite = Sprite { worn + frame };
+        const auto s = static_cast<size_t>(slot);
+        if (worn != names.worn[s]) {
+            names.worn[s] = worn;
+            names.slot[s] = worn + Suffix();
+        }
+        if (GameObject* child = viewObject->FindChild(kSlotNames[s]))
+            if (auto* r = child->GetComponent<SpriteRenderer>(); r && r->sprite.name != names.slot[s])
+                r->sprite.name = names.slot[s];
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/CharacterRig.h"
 #include "platform/Component.h"
 
+#include <array>
 #include <string>
 
-class CharacterRig;
 class CombatUnit;
 class GameObject;
 
@@ -38,4 +39,19 @@ private:
     bool dying { false };
     GameObject* aura { nullptr };
     float auraTime { 0 };
+
+    // The names last made, and what they were made of: a frame lasts several of the game's
+    // frames, and every unit comes here in every one of them.
+    struct Names {
+        int view { -1 };
+        int boss { -1 };
+        Frame frame { "", -1 };
+        std::string source;
+        std::string body;
+        std::array<std::string, CharacterRig::SlotCount> worn {};
+        std::array<std::string, CharacterRig::SlotCount> slot {};
+    };
+    Names names;
+    // "/<view>/<animation>/<frame>" of the names last made.
+    std::string Suffix() const;
 };

@@ -217,6 +217,11 @@ void CharacterControls::Final()
 void CharacterControls::OpenPanelWin()
 {
     if (PortalScript::isInPortal) {
+        if (!GameState::arena) {
+            SetTotals(TextWinGold, TextWinRuneUpg, TextWinSpare);
+            if (TextWinItems)
+                TextWinItems->text = "X" + std::to_string(ItemsFound());
+        }
         Widgets::SetShown(GameState::arena ? PanelNextStage : PanelWin, true);
         return;
     }
@@ -283,13 +288,25 @@ void CharacterControls::PanelItemsReceived()
             + std::to_string(ProbabilityArmor::lvlFinal);
     if (TextItemsRec)
         TextItemsRec->text = text;
-    if (TextGold)
-        TextGold->text = "X" + VT::FormatPlaces(ItemList::goldList, 0);
-    if (TextRuneUpg)
-        TextRuneUpg->text = "X" + std::to_string(ItemList::runeUpgradeList);
-    if (TextSpare)
-        TextSpare->text = "X" + std::to_string(ItemList::sparePartsList);
+    SetTotals(TextGold, TextRuneUpg, TextSpare);
     Widgets::SetShown(PanelItemsRec, true);
+}
+
+void CharacterControls::SetTotals(Text* gold, Text* runeUpg, Text* spare)
+{
+    if (gold)
+        gold->text = "X" + VT::FormatPlaces(ItemList::goldList, 0);
+    if (runeUpg)
+        runeUpg->text = "X" + std::to_string(ItemList::runeUpgradeList);
+    if (spare)
+        spare->text = "X" + std::to_string(ItemList::sparePartsList);
+}
+
+size_t CharacterControls::ItemsFound()
+{
+    const size_t n
+        = std::min({ ItemList::itemRarity.size(), ItemList::itemType.size(), ItemList::itemLvl.size() });
+    return n + (ProbabilityArmor::lvlFinal != 0 ? 1 : 0);
 }
 
 void CharacterControls::NextStageArena()

@@ -60,6 +60,12 @@ public:
     Text* TextGold { nullptr };
     Text* TextRuneUpg { nullptr };
     Text* TextSpare { nullptr };
+    // The win panel's count of what the stage brought, credited when the player collects:
+    // the items found, the gold, the rune upgrades and the spare parts. Optional.
+    Text* TextWinItems { nullptr };
+    Text* TextWinGold { nullptr };
+    Text* TextWinRuneUpg { nullptr };
+    Text* TextWinSpare { nullptr };
     // How many times Final has run on this stage (once, unless something is wrong).
     int finalCount { 0 };
 
@@ -99,7 +105,12 @@ public:
     // The rarity colour of the loot summary ("green>" ...).
     static std::string RarityColor(const std::string& rarity);
 
+    // Items the stage has given so far: the ledger's and the boss's.
+    static size_t ItemsFound();
+
 private:
     CombatUnit* Player();
     void Face(Vector2 direction);
+    // The ledger's gold, rune upgrades and spare parts as "X<count>"; a missing text is skipped.
+    static void SetTotals(Text* gold, Text* runeUpg, Text* spare);
 };

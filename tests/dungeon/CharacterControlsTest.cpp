@@ -55,6 +55,10 @@ protected:
         controls->TextGold = GameObject::Create("Gold")->AddComponent<Text>();
         controls->TextRuneUpg = GameObject::Create("Runes")->AddComponent<Text>();
         controls->TextSpare = GameObject::Create("Spare")->AddComponent<Text>();
+        controls->TextWinItems = GameObject::Create("WinItems")->AddComponent<Text>();
+        controls->TextWinGold = GameObject::Create("WinGold")->AddComponent<Text>();
+        controls->TextWinRuneUpg = GameObject::Create("WinRunes")->AddComponent<Text>();
+        controls->TextWinSpare = GameObject::Create("WinSpare")->AddComponent<Text>();
         controls->MovementSpeed = 5;
         o->SetActive(true);
         GameObject* p = GameObject::Create("Player");
@@ -343,6 +347,31 @@ TEST_F(CharacterControlsTest, LootSummary)
     GameState::arena = true;
     controls->PanelItemsReceived();
     EXPECT_EQ(controls->TextItemsRec->text.rfind("If you exit now you will get:\n", 0), 0u);
+}
+
+TEST_F(CharacterControlsTest, TheWinPanelCountsWhatCollectingBrings)
+{
+    ItemList::Clear();
+    ProbabilityArmor::lvlFinal = 0;
+    PortalScript::isInPortal = true;
+    controls->OpenPanelWin();
+    EXPECT_EQ(controls->TextWinItems->text, "X0");
+    EXPECT_EQ(controls->TextWinGold->text, "X0");
+    controls->PanelWin->SetActive(false);
+
+    ItemList::Note("Rare", "Helmet", 3);
+    ItemList::Note("Legendary", "Bow", 4);
+    ItemList::goldList = 12.6f;
+    ItemList::runeUpgradeList = 3;
+    ItemList::sparePartsList = 2;
+    // The boss's item counts as one more.
+    ProbabilityArmor::lvlFinal = 5;
+    controls->OpenPanelWin();
+    EXPECT_TRUE(controls->PanelWin->activeSelf());
+    EXPECT_EQ(controls->TextWinItems->text, "X3");
+    EXPECT_EQ(controls->TextWinGold->text, "X13");
+    EXPECT_EQ(controls->TextWinRuneUpg->text, "X3");
+    EXPECT_EQ(controls->TextWinSpare->text, "X2");
 }
 
 TEST_F(CharacterControlsTest, NextArenaStageStoresHealth)

@@ -561,8 +561,17 @@ void BattleContent::BuildBattle()
     UIBuild::Panel(answers, "AnswerShade", Layout::Fill(), { 0, 0, 0, 0.55f }, "ui/white")->SetActive(false);
     // The answers that only ask are short; the loss has a line for the respawns left.
     constexpr float Short = 420, WithLine = 520;
-    GameObject* win = MakePanel(answers, "PanelWin", "Victory!", Short);
-    MakeButton(win, "ButtonCollect", Layout::At(0, ButtonRow(Short), 360, 110), "Collect",
+    // The win panel counts what collecting brings home, each figure beside its picture.
+    GameObject* win = MakePanel(answers, "PanelWin", "Victory!", WithLine);
+    controls->TextWinItems = UIBuild::Amount(
+        win, "TextWinItems", Layout::At(-315, 30, 180, 60), "hud/button/BtnInventory", "", 34);
+    controls->TextWinGold
+        = UIBuild::Amount(win, "TextWinGold", Layout::At(-105, 30, 180, 60), "hud/icon/gold", "", 34);
+    controls->TextWinRuneUpg = UIBuild::Amount(
+        win, "TextWinRuneUpg", Layout::At(105, 30, 180, 60), "hud/icon/runeUpgrade", "", 34);
+    controls->TextWinSpare = UIBuild::Amount(
+        win, "TextWinSpare", Layout::At(315, 30, 180, 60), "hud/icon/spareParts", "", 34);
+    MakeButton(win, "ButtonCollect", Layout::At(0, ButtonRow(WithLine), 360, 110), "Collect",
         [] { GameManager::LoadSceneHub(true); });
     controls->PanelWin = win;
     GameObject* next = MakePanel(answers, "PanelNextStage", "Arena stage cleared", Short);

@@ -203,6 +203,27 @@ TEST_F(HubPanelsTest, TheFreeRewardNeverGrantsNothing)
     EXPECT_EQ(AdsOnScene::heldOffer, -1);
 }
 
+// The free reward button sits where the large panels' top edge runs: it is out of sight while a
+// panel is open, its own offer included, and back once they are closed.
+TEST_F(HubPanelsTest, TheFreeRewardButtonStepsAsideForOpenPanels)
+{
+    GameObject* offer = Find("BtnAds");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->activeInHierarchy());
+    Press("HubMenu/BtnQuests");
+    Tick();
+    EXPECT_FALSE(offer->activeInHierarchy());
+    Key(KeyCode::Escape);
+    EXPECT_TRUE(offer->activeInHierarchy());
+
+    Press("BtnAds");
+    Tick();
+    ASSERT_TRUE(AskForAds::instance->Panel->activeInHierarchy());
+    EXPECT_FALSE(offer->activeInHierarchy());
+    Key(KeyCode::Escape);
+    EXPECT_TRUE(offer->activeInHierarchy());
+}
+
 TEST_F(HubPanelsTest, EscapeAndTheGamepadsBCloseTheTopmostPanel)
 {
     PlayerDataModel::GetInstance().userID = "7";

@@ -20,6 +20,20 @@
 #include <string>
 
 namespace {
+// Keeps the hub's free reward button out of sight while a hub panel is open: it stands on the
+// line where the large panels' top edge runs, and half of it would peek out above them.
+class HiddenUnderPanels : public Component {
+public:
+    Ref<GameObject> button;
+    void Update() override
+    {
+        GameObject* b = button.get();
+        const bool shown = !PanelCloser::AnyOpen();
+        if (b && b->activeSelf() != shown)
+            b->SetActive(shown);
+    }
+};
+
 using UIBuild::Layout;
 
 uint32_t Colour(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
@@ -318,7 +332,7 @@ void AdsContent::BuildAskForAds()
     UIBuild::MakeButton(
         panel, "No", Layout::Anchored(0.5f, 0, 150, 70, 260, 90), "No", [ask] { ask->Decline(); });
 
-    UIBuild::MakeButton(
+    Button* offer = UIBuild::MakeButton(
         canvas, "BtnAds", Layout::Anchored(1, 1, -130, -150, 230, 80), "Free reward",
         [ask, holder] {
             if (!ask->OpenOffer())
@@ -327,6 +341,7 @@ void AdsContent::BuildAskForAds()
             SoundManager::_PlaySound(SoundId::MenuOpen);
         },
         "ui/button", 28);
+    holder->AddComponent<HiddenUnderPanels>()->button = Ref<GameObject>(offer->gameObject());
     Wiring::Check(
         "AskForAds", { { "Panel", ask->Panel }, { "Avatar", ask->Avatar }, { "textCount", ask->textCount } });
     holder->SetActive(true);

@@ -70,6 +70,14 @@ GameObject* PanelCloser::Topmost()
     return top;
 }
 
+bool PanelCloser::AnyOpen()
+{
+    return std::any_of(statics.entries.begin(), statics.entries.end(), [](const Entry& e) {
+        GameObject* panel = e.panel.get();
+        return panel && panel->activeInHierarchy();
+    });
+}
+
 bool PanelCloser::CloseTopmost()
 {
     GameObject* top = Topmost();

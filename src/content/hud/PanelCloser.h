@@ -32,6 +32,8 @@ public:
 
     // The open registered panel drawn on top, or null.
     static GameObject* Topmost();
+    // Whether any registered panel is open; cheaper than asking which is on top.
+    static bool AnyOpen();
     // Closes it; false when no registered panel is open.
     static bool CloseTopmost();
 

@@ -195,12 +195,13 @@ void Dungeon::PlaceRooms()
 
 void Dungeon::BuildRoomTiles()
 {
-    for (const auto& r : rooms) {
+    for (const auto& owned : rooms) {
+        Room* r = owned.get();
         const int right = r->x + r->w - 1;
         const int top = r->y + r->h - 1;
         for (int l = r->x; l <= right; ++l) {
             for (int k = r->y; k <= top; ++k) {
-                MapTile floor = createTile(MapTile::kFloor, l, k, r.get());
+                MapTile floor = createTile(MapTile::kFloor, l, k, r);
                 // Later marks win, so a corner cell of the floor reads "w" or "e".
                 if (k == top)
                     floor.edgeLocation = "n";
@@ -213,24 +214,24 @@ void Dungeon::BuildRoomTiles()
                 floor.isEdge = !floor.edgeLocation.empty();
 
                 if (l == r->x && k == r->y)
-                    map.push_back(createTile(MapTile::kCornerLowerLeft, l - 1, k - 1, r.get()));
+                    map.push_back(createTile(MapTile::kCornerLowerLeft, l - 1, k - 1, r));
                 if (l == r->x && k == top)
-                    map.push_back(createTile(MapTile::kCornerUpperLeft, l - 1, r->y + r->h, r.get()));
+                    map.push_back(createTile(MapTile::kCornerUpperLeft, l - 1, r->y + r->h, r));
                 if (l == right && k == r->y)
-                    map.push_back(createTile(MapTile::kCornerLowerRight, r->x + r->w, k - 1, r.get()));
+                    map.push_back(createTile(MapTile::kCornerLowerRight, r->x + r->w, k - 1, r));
                 if (l == right && k == top)
-                    map.push_back(createTile(MapTile::kCornerUpperRight, r->x + r->w, r->y + r->h, r.get()));
+                    map.push_back(createTile(MapTile::kCornerUpperRight, r->x + r->w, r->y + r->h, r));
                 map.push_back(std::move(floor));
             }
         }
         for (int k = r->y; k <= top; ++k)
-            map.push_back(createTile(MapTile::kWallLeft, r->x - 1, k, r.get()));
+            map.push_back(createTile(MapTile::kWallLeft, r->x - 1, k, r));
         for (int l = r->x; l <= right; ++l)
-            map.push_back(createTile(MapTile::kWallBottom, l, r->y - 1, r.get()));
+            map.push_back(createTile(MapTile::kWallBottom, l, r->y - 1, r));
         for (int k = r->y; k <= top; ++k)
-            map.push_back(createTile(MapTile::kWallRight, r->x + r->w, k, r.get()));
+            map.push_back(createTile(MapTile::kWallRight, r->x + r->w, k, r));
         for (int l = r->x; l <= right; ++l)
-            map.push_back(createTile(MapTile::kWallTop, l, r->y + r->h, r.get()));
+            map.push_back(createTile(MapTile::kWallTop, l, r->y + r->h, r));
     }
 }
 

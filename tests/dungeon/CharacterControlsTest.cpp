@@ -323,19 +323,28 @@ TEST_F(CharacterControlsTest, PortalNoticesThePlayer)
     EXPECT_TRUE(controls->buttonExitIcon[1]->activeSelf());
 }
 
-TEST_F(CharacterControlsTest, LootSummary)
+namespace {
+// A stage's ledger: two items, the boss's Epic Shield, the gold given, 3 rune upgrades and 2
+// spare parts.
+void FillLedger(float gold)
 {
-    ItemList::Clear();
-    controls->PanelItemsReceived();
-    EXPECT_EQ(controls->TextItemsRec->text, "No Items Received\n");
     ItemList::Note("Rare", "Helmet", 3);
     ItemList::Note("Legendary", "Bow", 4);
-    ItemList::goldList = 12.4f;
+    ItemList::goldList = gold;
     ItemList::runeUpgradeList = 3;
     ItemList::sparePartsList = 2;
     ProbabilityArmor::lvlFinal = 5;
     ProbabilityArmor::rarityFinal = "Epic";
     ProbabilityArmor::typeFinal = "Shield";
+}
+}
+
+TEST_F(CharacterControlsTest, LootSummary)
+{
+    ItemList::Clear();
+    controls->PanelItemsReceived();
+    EXPECT_EQ(controls->TextItemsRec->text, "No Items Received\n");
+    FillLedger(12.4f);
     controls->PanelItemsReceived();
     EXPECT_EQ(controls->TextItemsRec->text,
         "When you complete a level you will receive:\n<color=#4796FF>Rare</color> Helmet Lvl 3\n"
@@ -359,13 +368,8 @@ TEST_F(CharacterControlsTest, TheWinPanelCountsWhatCollectingBrings)
     EXPECT_EQ(controls->TextWinGold->text, "X0");
     controls->PanelWin->SetActive(false);
 
-    ItemList::Note("Rare", "Helmet", 3);
-    ItemList::Note("Legendary", "Bow", 4);
-    ItemList::goldList = 12.6f;
-    ItemList::runeUpgradeList = 3;
-    ItemList::sparePartsList = 2;
-    // The boss's item counts as one more.
-    ProbabilityArmor::lvlFinal = 5;
+    // Two items and the boss's.
+    FillLedger(12.6f);
     controls->OpenPanelWin();
     EXPECT_TRUE(controls->PanelWin->activeSelf());
     EXPECT_EQ(controls->TextWinItems->text, "X3");

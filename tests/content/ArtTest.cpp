@@ -147,9 +147,7 @@ TEST_F(ArtTest, TheFigureShowsTheFrameOfTheMomentOnItsBodyAndItems)
         rig->bodySprites[static_cast<size_t>(v)] = Sprite { "battle/hero/" + std::to_string(v) };
     root->AddComponent<FigureAnimator>();
     rig->Equip(CharacterRig::HelmetSlot, "items/helmet");
-    auto body = [&](int view) {
-        return rig->ViewObject(view)->GetComponent<SpriteRenderer>()->sprite.name;
-    };
+    auto body = [&](int view) { return rig->ViewObject(view)->GetComponent<SpriteRenderer>()->sprite.name; };
     auto helmet = [&](int view) {
         return rig->ViewObject(view)->FindChild("Slot1")->GetComponent<SpriteRenderer>()->sprite.name;
     };

@@ -70,6 +70,20 @@ protected:
         player->StartHealth = player->curHealth = 150;
     }
 
+    // A stage's ledger: two items, the boss's Epic Shield, the gold given, 3 rune upgrades and 2
+    // spare parts.
+    static void FillLedger(float gold)
+    {
+        ItemList::Note("Rare", "Helmet", 3);
+        ItemList::Note("Legendary", "Bow", 4);
+        ItemList::goldList = gold;
+        ItemList::runeUpgradeList = 3;
+        ItemList::sparePartsList = 2;
+        ProbabilityArmor::lvlFinal = 5;
+        ProbabilityArmor::rarityFinal = "Epic";
+        ProbabilityArmor::typeFinal = "Shield";
+    }
+
     CombatUnit* Enemy(Vector3 at, bool boss = false, bool spawn = false)
     {
         GameObject* o = GameObject::Create("Enemy");
@@ -321,22 +335,6 @@ TEST_F(CharacterControlsTest, PortalNoticesThePlayer)
     Tick(1, 0.02f);
     EXPECT_FALSE(PortalScript::isInPortal);
     EXPECT_TRUE(controls->buttonExitIcon[1]->activeSelf());
-}
-
-namespace {
-// A stage's ledger: two items, the boss's Epic Shield, the gold given, 3 rune upgrades and 2
-// spare parts.
-void FillLedger(float gold)
-{
-    ItemList::Note("Rare", "Helmet", 3);
-    ItemList::Note("Legendary", "Bow", 4);
-    ItemList::goldList = gold;
-    ItemList::runeUpgradeList = 3;
-    ItemList::sparePartsList = 2;
-    ProbabilityArmor::lvlFinal = 5;
-    ProbabilityArmor::rarityFinal = "Epic";
-    ProbabilityArmor::typeFinal = "Shield";
-}
 }
 
 TEST_F(CharacterControlsTest, LootSummary)

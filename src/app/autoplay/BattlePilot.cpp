@@ -187,9 +187,9 @@ Vector2 BattlePilot::Waypoint(Vector2 from, Vector2 to)
     if (end != pathGoal || path.empty() || lastPlan < 0
         || std::find(path.begin(), path.end(), start) == path.end()) {
         // Breadth-first over the floor cells, four neighbours: corridors are one cell wide, so
-        // a diagonal step would cut a wall corner.
-        // The target moves, so this runs every few frames: cells are row-major indices, and the
-        // queue is a list read from the front that keeps its memory between searches.
+        // a diagonal step would cut a wall corner. The target moves, so this runs every few
+        // frames: cells are row-major indices, and the queue is a list read from the front that
+        // keeps its memory between searches.
         constexpr int Unseen = -1;
         cameFrom.assign(floor.size(), Unseen);
         const int last = static_cast<int>(Index(end));

@@ -111,7 +111,8 @@ void FigureAnimator::Aura(int ability, float dt)
 
 std::string FigureAnimator::Suffix() const
 {
-    return "/" + std::to_string(names.view) + "/" + names.frame.animation + "/" + std::to_string(names.frame.frame);
+    return "/" + std::to_string(names.view) + "/" + names.frame.animation + "/"
+        + std::to_string(names.frame.frame);
 }
 
 void FigureAnimator::LateUpdate()

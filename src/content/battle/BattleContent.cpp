@@ -559,7 +559,8 @@ void BattleContent::BuildBattle()
     // the shade that dims what lies under them.
     GameObject* answers = BattleScreen::LayerCanvas(UILayer::Modal);
     UIBuild::Panel(answers, "AnswerShade", Layout::Fill(), { 0, 0, 0, 0.55f }, "ui/white")->SetActive(false);
-    // The answers that only ask are short; the loss has a line for the respawns left.
+    // The answers that only ask are short; the loss has a line for the respawns left, the win
+    // one for what the stage brought.
     constexpr float Short = 420, WithLine = 520;
     // The win panel counts what collecting brings home, each figure beside its picture.
     GameObject* win = MakePanel(answers, "PanelWin", "Victory!", WithLine);
@@ -569,8 +570,8 @@ void BattleContent::BuildBattle()
         = UIBuild::Amount(win, "TextWinGold", Layout::At(-105, 30, 180, 60), "hud/icon/gold", "", 34);
     controls->TextWinRuneUpg = UIBuild::Amount(
         win, "TextWinRuneUpg", Layout::At(105, 30, 180, 60), "hud/icon/runeUpgrade", "", 34);
-    controls->TextWinSpare = UIBuild::Amount(
-        win, "TextWinSpare", Layout::At(315, 30, 180, 60), "hud/icon/spareParts", "", 34);
+    controls->TextWinSpare
+        = UIBuild::Amount(win, "TextWinSpare", Layout::At(315, 30, 180, 60), "hud/icon/spareParts", "", 34);
     MakeButton(win, "ButtonCollect", Layout::At(0, ButtonRow(WithLine), 360, 110), "Collect",
         [] { GameManager::LoadSceneHub(true); });
     controls->PanelWin = win;

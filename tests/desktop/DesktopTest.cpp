@@ -123,9 +123,24 @@ protected:
     }
 };
 
+// The checks of a suite on one run of the game, made once in the suite's SetUpTestSuite into
+// `dir` and `run` (each suite has its own: the base is one class per suite). The folder goes
+// once the suite is over, unless a check failed: its screenshots and log are then kept.
+template <class Suite> class OneRun : public DesktopTest {
+protected:
+    static void TearDownTestSuite()
+    {
+        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
+            fs::remove_all(dir);
+        run.reset();
+    }
+    static inline std::string dir;
+    static inline std::unique_ptr<GameRun> run;
+};
+
 // One run of a fresh profile: the loading screen, the hub tour, every hub panel in turn, then
 // the skills panel in three window sizes.
-class HubRun : public DesktopTest {
+class HubRun : public OneRun<HubRun> {
 protected:
     static void SetUpTestSuite()
     {
@@ -156,14 +171,6 @@ protected:
         run = std::make_unique<GameRun>(RunDesktopGame(dir,
             { "--seed", "11", "--input", WriteScript(dir, "hub.txt", s.str()) }, 240, 1280, 720, 1920, 1080));
     }
-    static void TearDownTestSuite()
-    {
-        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
-            fs::remove_all(dir);
-        run.reset();
-    }
-    static inline std::string dir;
-    static inline std::unique_ptr<GameRun> run;
 };
 
 TEST_F(HubRun, BootShowsLoadingThenTheHub)
@@ -231,7 +238,7 @@ TEST_F(HubRun, ResizingKeepsPanelsAndTheTopBarInsideTheWindow)
 // One run of a new player: the hub tour, signing up through the account window, the first
 // (guided) stage with the joystick and the map, leaving it with Escape, and a second stage
 // fought with the keys until an enemy dies.
-class SessionRun : public DesktopTest {
+class SessionRun : public OneRun<SessionRun> {
 protected:
     static void SetUpTestSuite()
     {
@@ -310,12 +317,6 @@ protected:
         run = std::make_unique<GameRun>(
             RunDesktopGame(dir, { "--seed", "7", "--input", WriteScript(dir, "session.txt", s.str()) }, 300));
     }
-    static void TearDownTestSuite()
-    {
-        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
-            fs::remove_all(dir);
-        run.reset();
-    }
     // The profile's quest kill counter, read with the save tool.
     static int KillCounter()
     {
@@ -332,8 +333,6 @@ protected:
             return -1;
         return std::stoi(m[1]);
     }
-    static inline std::string dir;
-    static inline std::unique_ptr<GameRun> run;
 };
 
 TEST_F(SessionRun, SignsUpPlaysTheFirstStageAndKillsAnEnemyInTheSecond)
@@ -389,7 +388,7 @@ const char* const kHud[] = { "BattleMenu", "BtnSettings", "StageTop" };
 // One run of a new player in the first stage: a walk through a doorway both ways, the keys and
 // the joystick, then at three window sizes the controls inside the window and, under each of the
 // stage's answers, neither drawn nor taking a tap.
-class BattleScreenRun : public DesktopTest {
+class BattleScreenRun : public OneRun<BattleScreenRun> {
 protected:
     static std::string Size(std::pair<int, int> wh)
     {
@@ -450,14 +449,6 @@ protected:
             RunDesktopGame(dir, { "--seed", "7", "--input", WriteScript(dir, "battle.txt", s.str()) }, 400,
                 1280, 720, 1920, 1080));
     }
-    static void TearDownTestSuite()
-    {
-        if (run && !::testing::UnitTest::GetInstance()->current_test_suite()->Failed())
-            fs::remove_all(dir);
-        run.reset();
-    }
-    static inline std::string dir;
-    static inline std::unique_ptr<GameRun> run;
 };
 
 TEST_F(BattleScreenRun, TheHeroWalksThroughADoorwayFromEachSide)

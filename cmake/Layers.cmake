@@ -36,3 +36,10 @@ runedeep_layer(app OWN_TARGETS
   USES content ads progression flow dungeon items combat online core platform platform/sdl)
 runedeep_layer(tools OWN_TARGETS USES app content dungeon items core platform)
 runedeep_layer(server STANDALONE)
+
+# The whole game, for the programs, tests and benchmarks that use all of it; the SDL backend only
+# for those that draw with it.
+add_library(runedeep_game INTERFACE)
+get_property(game_libraries GLOBAL PROPERTY RUNEDEEP_LAYER_LIBRARIES)
+list(REMOVE_ITEM game_libraries runedeep_sdl)
+target_link_libraries(runedeep_game INTERFACE ${game_libraries})

@@ -51,10 +51,6 @@ include(cmake/Runedeep.cmake)
 # The game's folders as the desktop has them; the two engine libraries above take their places.
 include(cmake/Layers.cmake)
 include(cmake/Translations.cmake)
-add_library(runedeep_game INTERFACE)
-get_property(game_libraries GLOBAL PROPERTY RUNEDEEP_LAYER_LIBRARIES)
-list(REMOVE_ITEM game_libraries runedeep_sdl)
-target_link_libraries(runedeep_game INTERFACE ${game_libraries})
 
 # The fonts, preloaded at the paths the SDL backend opens them from on the desktop.
 set(RUNEDEEP_WEB_FONTS
